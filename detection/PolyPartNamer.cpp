@@ -1,0 +1,29 @@
+#include "detection/PolyPartNamer.h"
+
+#include <cstring>
+
+#include "module/Prefix.h"
+
+PolyPartNamer::PolyPartNamer(st_MeshEditOp* op) : op(op), lastPart(0) {
+  std::memcpy(nameBuf, prefix, prefixLength);
+  nameBuf[13] = '\0';
+}
+
+void PolyPartNamer::scan(const st_EDPolygonInfo* info) {
+  if ((info->flags & EDPF_SELECT) == 0) return;
+  // A tag that does not begin with the prefix is a user's name.
+  const char* tag = op->polyTag(op->state, info->pol, ED_TAG_PART);
+  if (tag != nullptr && std::strncmp(tag, prefix, prefixLength) != 0) return;
+  uint32_t part;
+  std::memcpy(&part, info->userData, sizeof part);
+  // The five lowest digits, regenerated only when the part changes.
+  if (part != lastPart) {
+    uint32_t rest = part;
+    for (int position = 12; position >= 8; --position) {
+      nameBuf[position] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    }
+    lastPart = part;
+  }
+  op->polTag(op->state, info->pol, ED_TAG_PART, nameBuf);
+}

@@ -1,0 +1,35 @@
+#include "detection/PolyPointLister.h"
+
+#include <cstring>
+
+PolyPointLister::PointInfo::PointInfo() : stacked(false) {}
+
+void PolyPointLister::PointInfo::addPoly(const st_EDPolygonInfo* info, PolyPointLister* lister) {
+  // A slot of its own holds the polygon's identity; the element points at it.
+  st_GCorePolygon** slot = lister->polyPool.alloc();
+  *slot = info->pol;
+  polys.add(slot, &lister->elemPool);
+}
+
+PolyPointLister::PolyPointLister(uint32_t pointCount, st_MeshEditOp* op)
+    : pointCount(pointCount), pointInfos(nullptr), op(op) {
+  pointInfos = new PointInfo[pointCount];
+}
+
+PolyPointLister::~PolyPointLister() {
+  // The records go first (their lists only detach), then the pools' frames.
+  delete[] pointInfos;
+  polyPool.kill();
+  elemPool.kill();
+}
+
+void PolyPointLister::scan(const st_EDPolygonInfo* info) {
+  for (int32_t i = 0; i < info->numPnts; ++i) {
+    // Each position costs one lookup of the point's index.
+    const st_EDPointInfo* point = op->pointInfo(op->state, info->points[i]);
+    uint32_t index;
+    std::memcpy(&index, point->userData, sizeof index);
+    if (index >= pointCount) continue;
+    pointInfos[index].addPoly(info, this);
+  }
+}

@@ -1,0 +1,146 @@
+// Host: the stand-in for the modelling host's mesh-edit interface.
+//
+// It presents one Mesh to a plug-in exactly as the host's "MeshDataEdit"
+// class does: an activation receives the begin function, begin opens an
+// edit over the mesh with per-element buffers, the scans visit the points
+// and polygons of the foreground layers in mesh order, and `done` keeps the
+// edit's tag changes (error 0) or discards them (any other code).
+//
+// Identities lead straight to records (a point's or polygon's identity is
+// the address of its record, buffer beside it), so pointInfo and polyInfo
+// cost a range check. Everything the plug-in did stays visible afterwards:
+// call counts, per-scan counts, done's arguments and the last edit's
+// buffers. One Host serves one thread; the mesh's points and polygons must
+// not change while the Host exists (its tags and selection may).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/ModuleDescriptor.h"
+#include "standin/Mesh.h"
+#include "standin/Module.h"
+
+namespace standin {
+
+// How often the plug-in called each operation.
+struct CallCounts {
+  uint64_t begin = 0;
+  uint64_t done = 0;
+  uint64_t pointScan = 0;
+  uint64_t polyScan = 0;
+  uint64_t pointInfo = 0;
+  uint64_t polyInfo = 0;
+  uint64_t polyTag = 0;
+  uint64_t polTag = 0;
+  uint64_t refused = 0;  // calls with a foreign identity, outside an open edit, or nested begins
+};
+
+// One scan of an activation.
+struct ScanReport {
+  bool points = false;   // a point scan, else a polygon scan
+  int32_t layers = 0;    // its layer argument
+  uint64_t visited = 0;  // callback calls made
+  EDError result = 0;    // what the scan returned
+  CallCounts during;     // the operations called from inside its callbacks
+};
+
+// What one activation did.
+struct ActivationReport {
+  int32_t returned = 0;           // the activation function's result
+  uint32_t doneCalls = 0;         // number of `done` calls
+  EDError doneError = 0;          // error code of the last `done`
+  int32_t doneSelm = 0;           // selection mode of the last `done`
+  int32_t pointBufferBytes = -1;  // begin's arguments; -1 when begin was not called
+  int32_t polygonBufferBytes = -1;
+  int32_t beginSelm = -1;
+  bool committed = false;         // the edit's changes reached the mesh
+  CallCounts calls;               // every operation over the whole activation
+  std::vector<ScanReport> scans;  // in call order
+};
+
+class Host {
+ public:
+  explicit Host(Mesh& mesh);
+  ~Host();
+
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Which layers scans cover; by default every layer.
+  void setForegroundLayers(const std::vector<int32_t>& layers);
+  void setAllLayersForeground();
+  // Whether a scan with layer argument 1 visits the point / polygon.
+  bool pointCovered(uint32_t point) const;
+  bool polygonCovered(uint32_t polygon) const;
+
+  // Runs one activation of the module's server; `version` is the interface
+  // version offered.
+  ActivationReport activate(const Module& module, int32_t version = hostVersion);
+  // The same with any activation function (for tests of the host itself).
+  ActivationReport activate(ActivateFunc activation, int32_t version = hostVersion);
+
+  // The first four bytes of an element's buffer in the last edit (0 when
+  // the edit asked for fewer), in native byte order.
+  uint32_t pointBuffer(uint32_t point) const;
+  uint32_t polygonBuffer(uint32_t polygon) const;
+
+  Mesh& mesh() { return mesh_; }
+
+  static constexpr int32_t hostVersion = 3;  // the "MeshDataEdit" version this host offers
+
+ private:
+  struct PointRecord {
+    st_EDPointInfo info;
+    alignas(8) unsigned char buffer[8];  // the point's buffer when begin asked for 8 bytes or fewer
+  };
+  struct PolygonRecord {
+    st_EDPolygonInfo info;
+    alignas(
+        8) unsigned char buffer[8];  // the polygon's buffer when begin asked for 8 bytes or fewer
+  };
+
+  // The C entry points the plug-in is handed; state is the Host itself.
+  static st_MeshEditOp* begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
+  static void* global(const char* serviceName, int32_t useMode);
+  static EDError done(st_EDState* state, EDError error, int32_t selm);
+  static EDError pointScan(st_EDState* state, EDPointScanFunc func, void* data, int32_t layers);
+  static EDError polyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32_t layers);
+  static st_EDPointInfo* pointInfo(st_EDState* state, st_GCorePoint* point);
+  static st_EDPolygonInfo* polyInfo(st_EDState* state, st_GCorePolygon* polygon);
+  static const char* polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type);
+  static EDError polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
+                        const char* text);
+
+  static Host* self(st_EDState* state) { return reinterpret_cast<Host*>(state); }
+  st_MeshEditOp* open(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
+  PointRecord* pointRecord(st_GCorePoint* point);
+  PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
+  uint32_t polygonNumber(const PolygonRecord* record) const;
+  void updateCoverage();
+
+  Mesh& mesh_;
+  std::vector<PointRecord> points_;         // one per mesh point, in mesh order; never resized
+  std::vector<PolygonRecord> polygons_;     // one per mesh polygon, in mesh order; never resized
+  std::vector<st_GCorePoint*> identities_;  // every polygon's point identities, back to back
+  std::vector<uint8_t> pointCovered_;       // per point, 1 when scans visit it
+  std::vector<uint8_t> polygonCovered_;     // per polygon, 1 when scans visit it
+  bool allCovered_ = true;                  // every element is covered (scans skip no test)
+  std::vector<int32_t> foreground_;         // covered layers; empty means all
+  std::vector<unsigned char> pointSpill_;   // buffers of begins asking for more than 8 bytes
+  std::vector<unsigned char> polygonSpill_;
+  int32_t pointBytes_ = 0;  // buffer sizes of the last edit
+  int32_t polygonBytes_ = 0;
+
+  st_MeshEditOp op_{};                  // handed out by begin; state == this
+  bool editOpen_ = false;               // between begin and done
+  bool activating_ = false;             // inside activate(); begin is refused otherwise
+  TagTable editTags_;                   // the mesh's tags plus those the edit added
+  std::vector<int32_t> editTagIds_;     // per polygon, the edit's view of its tag
+  int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
+  ActivationReport report_;             // of the running or last activation
+  ScanReport* scan_ = nullptr;          // the scan running now, or null
+};
+
+}  // namespace standin

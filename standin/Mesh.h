@@ -1,0 +1,69 @@
+// Mesh: the stand-in host's in-memory model of one object.
+//
+// Points are numbered 0..pointCount()-1 and polygons 0..polygonCount()-1 in
+// the order in which the host's scans visit them. A polygon is a list of
+// point numbers (any length, repeats allowed), a selected flag, a layer and
+// an optional PART tag. Coordinates are not kept: nothing here needs them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "standin/TagTable.h"
+
+namespace standin {
+
+class Mesh {
+ public:
+  // Adds a point on `layer` (1-based); returns its number.
+  uint32_t addPoint(int32_t layer = 1);
+  // Adds `count` points on `layer`; returns the number of the first.
+  uint32_t addPoints(uint32_t count, int32_t layer = 1);
+  // Adds a polygon over existing points; returns its number.
+  uint32_t addPolygon(const uint32_t* points, uint32_t count, bool selected = true,
+                      std::optional<std::string_view> tag = std::nullopt, int32_t layer = 1);
+  uint32_t addPolygon(std::initializer_list<uint32_t> points, bool selected = true,
+                      std::optional<std::string_view> tag = std::nullopt, int32_t layer = 1);
+  void reserve(uint32_t points, uint32_t polygons, uint64_t positions);
+
+  uint32_t pointCount() const { return static_cast<uint32_t>(pointLayers_.size()); }
+  uint32_t polygonCount() const { return static_cast<uint32_t>(polygonSelected_.size()); }
+  uint64_t positionCount() const { return polygonPoints_.size(); }
+
+  // The polygon's point numbers: polygonSize(p) entries from polygonPoints(p).
+  const uint32_t* polygonPoints(uint32_t polygon) const;
+  uint32_t polygonSize(uint32_t polygon) const;
+  int32_t pointLayer(uint32_t point) const { return pointLayers_[point]; }
+  int32_t polygonLayer(uint32_t polygon) const { return polygonLayers_[polygon]; }
+
+  bool selected(uint32_t polygon) const { return polygonSelected_[polygon] != 0; }
+  void setSelected(uint32_t polygon, bool selected);
+
+  // PART tag: null when the polygon has none.
+  const std::string* tag(uint32_t polygon) const;
+  int32_t tagId(uint32_t polygon) const { return polygonTags_[polygon]; }
+  void setTag(uint32_t polygon, std::optional<std::string_view> tag);
+  void setTagId(uint32_t polygon, int32_t id);
+  TagTable& tags() { return tags_; }
+  const TagTable& tags() const { return tags_; }
+
+  // What the point's buffer holds when an edit begins (0 unless preset);
+  // lets tests put any value into the buffer of a point no scan visits.
+  void presetPointBuffer(uint32_t point, uint32_t value);
+  uint32_t pointBufferPreset(uint32_t point) const;
+
+ private:
+  std::vector<int32_t> pointLayers_;        // per point, 1-based layer
+  std::vector<uint32_t> pointPresets_;      // empty, or one initial buffer value per point
+  std::vector<uint64_t> polygonStarts_{0};  // polygonCount()+1 offsets into polygonPoints_
+  std::vector<uint32_t> polygonPoints_;     // point numbers, each below pointCount()
+  std::vector<uint8_t> polygonSelected_;    // per polygon, 0 or 1
+  std::vector<int32_t> polygonLayers_;      // per polygon, 1-based layer
+  std::vector<int32_t> polygonTags_;        // per polygon, id in tags_ or TagTable::none
+  TagTable tags_;
+};
+
+}  // namespace standin

@@ -1,0 +1,132 @@
+#include "standin/Module.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace standin {
+
+namespace {
+
+// Server arrays are short; a walk this long means a missing end entry.
+constexpr int maxServerRecords = 1024;
+
+std::string hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
+#if defined(_WIN32)
+void* openLibrary(const std::string& path, std::string* reason) {
+  HMODULE handle = LoadLibraryA(path.c_str());
+  if (handle == nullptr) {
+    char message[512] = {0};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   GetLastError(), 0, message, sizeof message, nullptr);
+    size_t length = std::strlen(message);
+    while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r')) {
+      message[--length] = '\0';
+    }
+    *reason = message;
+  }
+  return reinterpret_cast<void*>(handle);
+}
+void* findSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeLibrary(void* handle) {
+  FreeLibrary(static_cast<HMODULE>(handle));
+}
+#else
+void* openLibrary(const std::string& path, std::string* reason) {
+  // A bare name would be searched for on the library path; a module is a file.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* message = dlerror();
+    *reason = message != nullptr ? message : "unknown loader error";
+  }
+  return handle;
+}
+void* findSymbol(void* handle, const char* name) {
+  return dlsym(handle, name);
+}
+void closeLibrary(void* handle) {
+  dlclose(handle);
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<Module> Module::load(const std::string& path, std::string* error) {
+  std::unique_ptr<Module> module(new Module());
+  module->path_ = path;
+  auto fail = [&](const std::string& what) {
+    *error = "module " + path + ": " + what;
+    return nullptr;
+  };
+
+  // Open the file.
+  std::string reason;
+  module->handle_ = openLibrary(path, &reason);
+  if (module->handle_ == nullptr) return fail("cannot be loaded: " + reason);
+
+  // Check the descriptor.
+  const auto* descriptor =
+      static_cast<const st_ModuleDescriptor*>(findSymbol(module->handle_, "_mod_descrip"));
+  if (descriptor == nullptr) return fail("exports no _mod_descrip; not a plug-in module");
+  if (descriptor->sync != MOD_SYNC) {
+    return fail("bad sync word " + hex(descriptor->sync) + " (expected " + hex(MOD_SYNC) + ")");
+  }
+  if (descriptor->version != MOD_VERSION) {
+    return fail("module version " + std::to_string(descriptor->version) + ", this host reads " +
+                std::to_string(MOD_VERSION));
+  }
+  if (descriptor->machine != MOD_MACHINE_NATIVE) {
+    return fail("built for machine " + hex(descriptor->machine) + ", this host is " +
+                hex(MOD_MACHINE_NATIVE));
+  }
+  if (descriptor->startup == nullptr || descriptor->servers == nullptr) {
+    return fail("descriptor has no start-up function or no server records");
+  }
+
+  // Find the server.
+  const st_ServerRecord* server = nullptr;
+  for (int i = 0; i < maxServerRecords && descriptor->servers[i].className != nullptr; ++i) {
+    const st_ServerRecord& record = descriptor->servers[i];
+    if (record.name != nullptr && std::strcmp(record.className, serverClass) == 0 &&
+        std::strcmp(record.name, serverName) == 0) {
+      server = &record;
+      break;
+    }
+  }
+  if (server == nullptr) {
+    return fail(std::string("has no server of class ") + serverClass + " named " + serverName);
+  }
+  if (server->activate == nullptr) return fail("server has no activation function");
+  module->descriptor_ = descriptor;
+  module->server_ = server;
+
+  // Start it.
+  module->startupResult_ = descriptor->startup();
+  if (module->startupResult_ == nullptr) {
+    module->descriptor_ = nullptr;  // refused: no shut-down is owed
+    return fail("start-up refused (returned null)");
+  }
+  return module;
+}
+
+Module::~Module() {
+  if (descriptor_ != nullptr && descriptor_->shutdown != nullptr) {
+    descriptor_->shutdown(startupResult_);
+  }
+  if (handle_ != nullptr) closeLibrary(handle_);
+}
+
+}  // namespace standin

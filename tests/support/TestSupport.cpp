@@ -1,0 +1,74 @@
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace testsupport {
+
+namespace {
+
+thread_local const std::function<void(st_MeshEditOp*)>* editBody = nullptr;
+thread_local EDError editDoneError = EDERR_NONE;
+
+int32_t editActivation(int32_t, GlobalFunc, MeshEditBegin begin, void*) {
+  st_MeshEditOp* op = begin(4, 4, EDSELM_USER);
+  if (op == nullptr) return 1;
+  (*editBody)(op);
+  op->done(op->state, editDoneError, EDSELM_USER);
+  return 0;
+}
+
+}  // namespace
+
+const char* builtModulePath() {
+  return AUTOPARTS_MODULE_PATH;
+}
+
+std::unique_ptr<standin::Module> loadBuiltModule() {
+  std::string error;
+  auto module = standin::Module::load(builtModulePath(), &error);
+  EXPECT_NE(module, nullptr) << error;
+  return module;
+}
+
+standin::ActivationReport withEdit(standin::Host& host,
+                                   const std::function<void(st_MeshEditOp*)>& body,
+                                   EDError doneError) {
+  editBody = &body;
+  editDoneError = doneError;
+  standin::ActivationReport report = host.activate(&editActivation);
+  editBody = nullptr;
+  return report;
+}
+
+standin::Mesh meshFrom(const std::string& polygons, uint32_t pointCount) {
+  std::vector<std::vector<uint32_t>> lists;
+  std::stringstream all(polygons);
+  std::string group;
+  uint32_t points = pointCount;
+  while (std::getline(all, group, ';')) {
+    std::stringstream numbers(group);
+    std::vector<uint32_t> list;
+    uint32_t number;
+    while (numbers >> number) {
+      list.push_back(number);
+      if (number + 1 > points) points = number + 1;
+    }
+    lists.push_back(list);
+  }
+  standin::Mesh mesh;
+  mesh.addPoints(points);
+  for (const auto& list : lists) {
+    mesh.addPolygon(list.data(), static_cast<uint32_t>(list.size()));
+  }
+  return mesh;
+}
+
+std::vector<uint32_t> polygonBuffers(const standin::Host& host, uint32_t polygonCount) {
+  std::vector<uint32_t> parts(polygonCount);
+  for (uint32_t q = 0; q < polygonCount; ++q) parts[q] = host.polygonBuffer(q);
+  return parts;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,34 @@
+// Helpers shared by the tests: the built module, edits opened on the
+// stand-in host outside any module, and the table of small shapes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standin/Host.h"
+#include "standin/Mesh.h"
+#include "standin/Module.h"
+
+namespace testsupport {
+
+// The module built beside the tests; fails the test when it does not load.
+std::unique_ptr<standin::Module> loadBuiltModule();
+const char* builtModulePath();
+
+// Runs `body` inside an activation on `host`, with an edit opened by
+// begin(4, 4, 1); ends the edit with `doneError` afterwards.
+standin::ActivationReport withEdit(standin::Host& host,
+                                   const std::function<void(st_MeshEditOp*)>& body,
+                                   EDError doneError = EDERR_NONE);
+
+// A mesh written as text, one polygon per ';'-separated group of point
+// numbers, e.g. "0 1 2; 2 3 4" (an empty group is a polygon without
+// points). Points are 0..max used (or `pointCount` when larger).
+standin::Mesh meshFrom(const std::string& polygons, uint32_t pointCount = 0);
+
+// The part number in every polygon buffer, in polygon order.
+std::vector<uint32_t> polygonBuffers(const standin::Host& host, uint32_t polygonCount);
+
+}  // namespace testsupport
