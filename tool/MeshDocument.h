@@ -1,0 +1,37 @@
+// MeshDocument: one mesh file, read into the stand-in host's Mesh.
+//
+// Each file format (OBJ, LWO2) reads its file into a document that keeps
+// whatever it needs to write the file back byte for byte except for the
+// PART tags, which it writes from the mesh as the run left them. The
+// command-line tool reads a document, runs the plug-in on its mesh through
+// the stand-in host, and writes the document out.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "standin/Mesh.h"
+
+class MeshDocument {
+ public:
+  virtual ~MeshDocument() = default;
+
+  // A short name of the format, such as "OBJ" or "LWO2".
+  virtual const char* formatName() const = 0;
+
+  // The points and polygons in scan order, with selection and tags.
+  standin::Mesh& mesh() { return mesh_; }
+  const standin::Mesh& mesh() const { return mesh_; }
+
+  // Three coordinates per point, in point order, for pictures. False with
+  // `*error` set when the file's coordinates cannot be read as numbers.
+  virtual bool pointPositions(std::vector<float>* xyz, std::string* error) const = 0;
+
+  // Writes the file with the mesh's current tags. False with `*error` set
+  // when the output cannot be made (nothing is then promised of `out`).
+  virtual bool write(std::ostream& out, std::string* error) const = 0;
+
+ protected:
+  standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
+};
