@@ -1,0 +1,127 @@
+#include "tests/reliability/GuardedActivation.h"
+
+#include "tests/reliability/AllocationFaults.h"
+
+namespace {
+
+using Section = AllocationFaults::Section;
+
+// The running activation; valid from run() until it returns.
+ActivateFunc moduleActivate = nullptr;  // the module's activation function
+MeshEditBegin hostBegin = nullptr;      // the host's begin function
+st_MeshEditOp* hostOp = nullptr;        // the host's edit record, once begin opened one
+st_MeshEditOp guardedOp{};              // what the module sees instead
+GuardedActivation::Crossings crossed;   // exceptions caught so far
+
+// A scan's callback and data as the module gave them.
+template <typename Func>
+struct Callback {
+  Func func;
+  void* data;
+};
+
+template <typename Info, typename Func>
+EDError intoPlugin(void* data, const Info* info) {
+  const auto* callback = static_cast<const Callback<Func>*>(data);
+  Section plugin(true);
+  try {
+    return callback->func(callback->data, info);
+  } catch (...) {
+    ++crossed.fromPlugin;
+    return EDERR_FAILED;
+  }
+}
+
+// Calls a host operation as the host's code.
+template <typename Result, typename Call>
+Result intoHost(Result failed, Call call) {
+  Section host(false);
+  try {
+    return call();
+  } catch (...) {
+    ++crossed.fromHost;
+    return failed;
+  }
+}
+
+EDError guardedDone(st_EDState* state, EDError error, int32_t selm) {
+  return intoHost<EDError>(EDERR_FAILED, [&] { return hostOp->done(state, error, selm); });
+}
+
+EDError guardedPointScan(st_EDState* state, EDPointScanFunc func, void* data, int32_t layers) {
+  Callback<EDPointScanFunc> callback{func, data};
+  return intoHost<EDError>(EDERR_FAILED, [&] {
+    return hostOp->pointScan(state, &intoPlugin<st_EDPointInfo, EDPointScanFunc>, &callback,
+                             layers);
+  });
+}
+
+EDError guardedPolyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32_t layers) {
+  Callback<EDPolyScanFunc> callback{func, data};
+  return intoHost<EDError>(EDERR_FAILED, [&] {
+    return hostOp->polyScan(state, &intoPlugin<st_EDPolygonInfo, EDPolyScanFunc>, &callback,
+                            layers);
+  });
+}
+
+st_EDPointInfo* guardedPointInfo(st_EDState* state, st_GCorePoint* point) {
+  return intoHost<st_EDPointInfo*>(nullptr, [&] { return hostOp->pointInfo(state, point); });
+}
+
+st_EDPolygonInfo* guardedPolyInfo(st_EDState* state, st_GCorePolygon* polygon) {
+  return intoHost<st_EDPolygonInfo*>(nullptr, [&] { return hostOp->polyInfo(state, polygon); });
+}
+
+const char* guardedPolyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type) {
+  return intoHost<const char*>(nullptr, [&] { return hostOp->polyTag(state, polygon, type); });
+}
+
+EDError guardedPolTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
+                      const char* text) {
+  return intoHost<EDError>(EDERR_FAILED,
+                           [&] { return hostOp->polTag(state, polygon, type, text); });
+}
+
+st_MeshEditOp* guardedBegin(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
+  hostOp =
+      intoHost<st_MeshEditOp*>(nullptr, [&] { return hostBegin(pointBytes, polygonBytes, selm); });
+  if (hostOp == nullptr) return nullptr;
+  // The same state, every operation through the boundary.
+  guardedOp.state = hostOp->state;
+  guardedOp.done = guardedDone;
+  guardedOp.pointScan = guardedPointScan;
+  guardedOp.polyScan = guardedPolyScan;
+  guardedOp.pointInfo = guardedPointInfo;
+  guardedOp.polyInfo = guardedPolyInfo;
+  guardedOp.polyTag = guardedPolyTag;
+  guardedOp.polTag = guardedPolTag;
+  return &guardedOp;
+}
+
+int32_t guardedActivate(int32_t version, GlobalFunc global, MeshEditBegin begin, void* serverData) {
+  hostBegin = begin;
+  Section plugin(true);
+  try {
+    return moduleActivate(version, global, guardedBegin, serverData);
+  } catch (...) {
+    ++crossed.fromPlugin;
+    return EDERR_FAILED;
+  }
+}
+
+}  // namespace
+
+standin::ActivationReport GuardedActivation::run(standin::Host& host,
+                                                 const standin::Module& module) {
+  moduleActivate = module.server().activate;
+  crossed = Crossings{};
+  standin::ActivationReport report = host.activate(&guardedActivate);
+  moduleActivate = nullptr;
+  hostBegin = nullptr;
+  hostOp = nullptr;
+  return report;
+}
+
+GuardedActivation::Crossings GuardedActivation::crossings() {
+  return crossed;
+}
