@@ -1,0 +1,75 @@
+#include "tool/AtomicOutput.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+AtomicOutput::~AtomicOutput() {
+  discard();
+}
+
+void AtomicOutput::discard() {
+  if (stream_.is_open()) stream_.close();
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool AtomicOutput::open(const std::string& target, std::string* error) {
+  discard();
+  target_ = target;
+  // A hidden name beside the target, made unique by mkstemp.
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = folder + "." + base + ".autoparts-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    *error = target + ": cannot create a file in its folder: " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  temporary_ = name.data();
+  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+  if (!stream_) {
+    *error = temporary_ + ": cannot open for writing";
+    discard();
+    return false;
+  }
+  return true;
+}
+
+bool AtomicOutput::commit(std::string* error) {
+  // Everything on disk first.
+  stream_.flush();
+  const bool written = static_cast<bool>(stream_);
+  stream_.close();
+  if (!written || stream_.fail()) {
+    *error = target_ + ": cannot write (is the disk full?)";
+    discard();
+    return false;
+  }
+  // The replaced file's permissions, or those a new file gets.
+  struct stat status {};
+  mode_t mode = 0;
+  if (::stat(target_.c_str(), &status) == 0) {
+    mode = status.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::chmod(temporary_.c_str(), mode);
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    *error = target_ + ": cannot replace: " + std::strerror(errno);
+    discard();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}

@@ -1,0 +1,77 @@
+#include "tool/FormatRegistry.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tool/obj/ObjDocument.h"
+
+namespace {
+
+bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
+  return true;
+}
+
+std::unique_ptr<MeshDocument> readObjFile(const std::string& path, std::string* error,
+                                          const ReadProgress& progress) {
+  return ObjDocument::readFile(path, error, progress);
+}
+
+std::unique_ptr<MeshDocument> readObjBytes(const char* data, size_t size, const std::string& name,
+                                           std::string* error) {
+  return ObjDocument::readBytes(data, size, name, error);
+}
+
+// Formats with a signature first; OBJ, which takes anything, last.
+const DocumentFormat formats[] = {
+    {"OBJ", &anyContent, &readObjFile, &readObjBytes},
+};
+
+constexpr size_t headBytes = 16;
+
+}  // namespace
+
+const DocumentFormat* documentFormats(size_t* count) {
+  *count = sizeof formats / sizeof formats[0];
+  return formats;
+}
+
+const DocumentFormat& formatOf(const unsigned char* head, size_t size) {
+  for (const DocumentFormat& format : formats) {
+    if (format.recognises(head, size)) return format;
+  }
+  return formats[sizeof formats / sizeof formats[0] - 1];
+}
+
+std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
+                                           const ReadProgress& progress) {
+  // Read the first bytes to tell the format.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = path + ": cannot open: " + std::strerror(errno);
+    return nullptr;
+  }
+  unsigned char head[headBytes];
+  size_t size = 0;
+  while (size < headBytes) {
+    const ssize_t got = ::read(fd, head + size, headBytes - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = path + ": cannot read: " + std::strerror(errno);
+      ::close(fd);
+      return nullptr;
+    }
+    if (got == 0) break;
+    size += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return formatOf(head, size).readFile(path, error, progress);
+}
+
+std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
+                                           std::string* error) {
+  const auto* head = reinterpret_cast<const unsigned char*>(data);
+  return formatOf(head, size < headBytes ? size : headBytes).readBytes(data, size, name, error);
+}

@@ -1,0 +1,48 @@
+// FormatRegistry: which file format a mesh file is in, and its reader.
+//
+// The tool accepts any format it knows without being told which: the first
+// bytes of the file decide, and the first format whose test accepts them
+// reads it. Wavefront OBJ, which has no signature, comes last and takes
+// every file the others refuse. Adding a format is one entry in the table
+// in FormatRegistry.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tool/MeshDocument.h"
+
+// Called now and then while a file is read, with the bytes read and the total.
+using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
+
+struct DocumentFormat {
+  const char* name;  // as formatName() gives it
+  // Whether a file starting with `size` bytes at `head` (at most 16; fewer
+  // when the file is shorter) is in this format.
+  bool (*recognises)(const unsigned char* head, size_t size);
+  // Reads the file at `path`; null with `*error` set ("FILE:LINE: what").
+  std::unique_ptr<MeshDocument> (*readFile)(const std::string& path, std::string* error,
+                                            const ReadProgress& progress);
+  // Reads `size` bytes at `data` (which must outlive the document), named
+  // `name` in messages.
+  std::unique_ptr<MeshDocument> (*readBytes)(const char* data, size_t size, const std::string& name,
+                                             std::string* error);
+};
+
+// The known formats, in the order in which they are tried; `count` set to their number.
+const DocumentFormat* documentFormats(size_t* count);
+
+// The format of a file that starts with `head`; never null (the last format takes anything).
+const DocumentFormat& formatOf(const unsigned char* head, size_t size);
+
+// Reads the file at `path` in the format its content names. Null with
+// `*error` set when the file cannot be read or is not a valid mesh file.
+std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
+                                           const ReadProgress& progress = {});
+
+// Reads bytes in the format their content names (a fuzzer's entry point).
+std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
+                                           std::string* error);

@@ -1,0 +1,159 @@
+#include "tool/Options.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr uint64_t largestFace = UINT32_MAX;
+constexpr uint64_t largestLayer = INT32_MAX;
+
+// "--name=value" or "--name value": the value of option `name` at argv[*i],
+// advancing *i past it. Null when argv[*i] is not that option.
+const char* valueOf(const char* name, int argc, const char* const* argv, int* i,
+                    std::string* error) {
+  const char* arg = argv[*i];
+  const size_t length = std::strlen(name);
+  if (std::strncmp(arg, name, length) != 0) return nullptr;
+  if (arg[length] == '=') return arg + length + 1;
+  if (arg[length] != '\0') return nullptr;
+  if (*i + 1 >= argc) {
+    *error = std::string(name) + " needs a value";
+    return nullptr;
+  }
+  ++*i;
+  return argv[*i];
+}
+
+}  // namespace
+
+bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+  bool inputGiven = false;
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    const char* value = nullptr;
+    std::string problem;
+    // A plain word is the input file; "--" ends the options.
+    if (optionsEnd || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
+      if (inputGiven) {
+        *error = std::string("one input file only (\"") + options->input + "\" and \"" + arg +
+                 "\" given)";
+        return false;
+      }
+      options->input = arg;
+      inputGiven = true;
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      optionsEnd = true;
+    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      options->help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      options->version = true;
+    } else if (std::strcmp(arg, "--in-place") == 0) {
+      options->inPlace = true;
+    } else if (std::strcmp(arg, "--parts") == 0) {
+      options->parts = true;
+    } else if ((value = valueOf("-o", argc, argv, &i, &problem)) != nullptr ||
+               (value = valueOf("--output", argc, argv, &i, &problem)) != nullptr) {
+      if (*value == '\0') {
+        *error = "-o needs a file name";
+        return false;
+      }
+      options->output = value;
+    } else if ((value = valueOf("--module", argc, argv, &i, &problem)) != nullptr) {
+      options->modulePath = value;
+    } else if ((value = valueOf("--select-group", argc, argv, &i, &problem)) != nullptr) {
+      options->selectGroups.emplace_back(value);
+    } else if ((value = valueOf("--select", argc, argv, &i, &problem)) != nullptr) {
+      RangeList faces;
+      if (!faces.parse(value, largestFace, &problem)) {
+        *error = "--select: " + problem;
+        return false;
+      }
+      // Repeated --select options add up.
+      options->selectFaces.append(faces);
+    } else if ((value = valueOf("--layers", argc, argv, &i, &problem)) != nullptr) {
+      if (!options->layers.parse(value, largestLayer, &problem)) {
+        *error = "--layers: " + problem;
+        return false;
+      }
+    } else {
+      *error = problem.empty() ? std::string("unknown option \"") + arg + "\"" : problem;
+      return false;
+    }
+    if (!problem.empty()) {
+      *error = problem;
+      return false;
+    }
+  }
+  if (options->help || options->version) return true;
+  // What the options must agree on.
+  if (!inputGiven) {
+    *error = "no input file given";
+    return false;
+  }
+  if (options->inPlace && !options->output.empty()) {
+    *error = "give either -o FILE or --in-place, not both";
+    return false;
+  }
+  return true;
+}
+
+std::string usageText() {
+  return R"(Usage: autoparts [OPTIONS] INPUT
+
+Runs the VeskAutoParts plug-in on a mesh file, as LightWave Modeler would:
+the polygons are divided into connected parts (polygons that share a point,
+directly or through other polygons), the parts are numbered in file order,
+and every selected polygon gets the part name AutoPart00001, AutoPart00002,
+... as its PART tag. Part names that you gave are kept: only polygons with no
+part name, or with one beginning with "AutoPart", are renamed.
+
+Formats: Wavefront OBJ (.obj); the format is told from the file's content.
+In an OBJ file a polygon's part is its group: `g wheel` puts the faces after
+it in part "wheel" (of several names, the first counts); faces outside any
+group or in group "default" have no part name. On writing, only the group
+lines change: every face is put in the group that names its part, faces
+without one after a bare `g`. Every other line (points, UVs, normals,
+materials, smoothing groups, comments, line endings) is kept byte for byte,
+and faces are never reordered, merged, split or dropped. Faces of one or two
+points and `p` and `l` statements count as polygons.
+
+Options:
+  -o, --output FILE    write the result to FILE (written beside it under a
+                       temporary name, then renamed: a failure leaves no
+                       half-written file)
+      --in-place       replace INPUT with the result (the same way)
+                       Without -o or --in-place nothing is written; the
+                       summary shows what the run would do.
+      --select RANGES  run on these faces only: 1-based face numbers in file
+                       order, such as 1-100,250 (repeatable)
+      --select-group NAME
+                       run on the faces whose part is NAME before the run
+                       ("default": those without one); repeatable, any of
+                       the names. With --select, faces must match both.
+                       Faces not selected keep their part names but still
+                       connect the selected ones.
+      --layers LIST    foreground layers, such as 1,3-4 (default: all);
+                       every OBJ face is on layer 1
+      --parts          list every part name with its polygon count
+      --module PATH    the plug-in module to load (default: the module built
+                       beside this program)
+  -h, --help           show this text
+      --version        show the version
+
+The summary goes to standard error: points, polygons, parts found, polygons
+named, part names of your own kept. Progress is shown on a terminal when a
+run takes more than a moment. Errors name the file and line.
+
+Exit status:
+  0  success
+  1  the run failed or the output could not be written (the input is fine)
+  2  bad command line, or an input that cannot be read or is not a valid
+     mesh file (a malformed statement, a face index out of range, a file
+     that is not text); nothing is written
+  3  the plug-in module will not load
+)";
+}

@@ -1,0 +1,82 @@
+#include "tool/Summary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+
+namespace {
+
+bool isAutomatic(const std::string& tag) {
+  return tag.compare(0, 8, "AutoPart") == 0;
+}
+
+}  // namespace
+
+Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
+                 const standin::TagTable& tableBefore, const standin::Host& host,
+                 const standin::ActivationReport& report)
+    : points_(mesh.pointCount()), polygons_(mesh.polygonCount()) {
+  // Parts: the highest part number in the polygons' buffers.
+  const bool buffers = report.polygonBufferBytes >= 4;
+  for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
+    if (!host.polygonCovered(polygon)) continue;
+    if (buffers) partsFound_ = std::max<uint64_t>(partsFound_, host.polygonBuffer(polygon));
+    if (mesh.selected(polygon)) ++selected_;
+  }
+  // Names given and kept among the selected polygons.
+  std::vector<uint8_t> userNameSeen(static_cast<size_t>(tableBefore.size()), 0);
+  for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
+    if (!mesh.selected(polygon) || !host.polygonCovered(polygon)) continue;
+    const int32_t before = tagsBefore[polygon];
+    if (before != standin::TagTable::none && !isAutomatic(tableBefore.text(before))) {
+      ++userKept_;
+      if (userNameSeen[static_cast<size_t>(before)] == 0) ++userNames_;
+      userNameSeen[static_cast<size_t>(before)] = 1;
+    } else if (report.committed && mesh.tag(polygon) != nullptr) {
+      ++named_;
+    }
+  }
+  // Every tag after the run, with its polygon count.
+  std::vector<int64_t> row(static_cast<size_t>(mesh.tags().size()), -1);
+  for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
+    const int32_t id = mesh.tagId(polygon);
+    if (id == standin::TagTable::none) {
+      ++untagged_;
+      continue;
+    }
+    int64_t& at = row[static_cast<size_t>(id)];
+    if (at < 0) {
+      at = static_cast<int64_t>(parts_.size());
+      parts_.emplace_back(mesh.tags().text(id), 0);
+    }
+    ++parts_[static_cast<size_t>(at)].second;
+  }
+}
+
+void Summary::print(std::ostream& out, const std::string& name, const char* format,
+                    bool parts) const {
+  out << "autoparts: " << name << " (" << format << "): " << points_ << " points, " << polygons_
+      << " polygons, " << selected_ << " selected\n"
+      << "  parts found      " << partsFound_ << "\n"
+      << "  polygons named   " << named_ << "\n"
+      << "  user tags kept   " << userKept_ << " polygons in " << userNames_
+      << (userNames_ == 1 ? " part\n" : " parts\n");
+  if (partsFound_ > distinctNames) {
+    out << "autoparts: warning: " << partsFound_
+        << " parts found, but part names keep five digits, so they repeat from there on "
+           "(part 100000 is AutoPart00000, part 100001 is AutoPart00001 like part 1)\n";
+  }
+  if (!parts) return;
+  size_t width = std::strlen("(no part name)");
+  for (const auto& part : parts_) width = std::max(width, part.first.size());
+  out << "  " << std::left << std::setw(static_cast<int>(width)) << "part"
+      << "  polygons\n";
+  for (const auto& part : parts_) {
+    out << "  " << std::setw(static_cast<int>(width)) << part.first << "  " << part.second << "\n";
+  }
+  if (untagged_ > 0) {
+    out << "  " << std::setw(static_cast<int>(width)) << "(no part name)"
+        << "  " << untagged_ << "\n";
+  }
+  out << std::right;
+}

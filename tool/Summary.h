@@ -1,0 +1,46 @@
+// Summary: what one run did to a mesh, for the user.
+//
+// After the run the tool tells the user how many points and polygons the
+// file held, how many connected parts the plug-in found, how many polygons
+// it named and how many kept a part name of the user's own, and on request
+// every part name with its polygon count.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/Host.h"
+#include "standin/Mesh.h"
+
+class Summary {
+ public:
+  // Part numbers above this give names that an earlier part already has.
+  static constexpr uint64_t distinctNames = 99999;
+
+  // The mesh before the run is `tagsBefore` (each polygon's tag id) over
+  // `tableBefore`; `mesh` and `host` are as the run left them.
+  Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
+          const standin::TagTable& tableBefore, const standin::Host& host,
+          const standin::ActivationReport& report);
+
+  // Prints the summary of the file `name` (format `format`); with `parts`
+  // the table of part names too.
+  void print(std::ostream& out, const std::string& name, const char* format, bool parts) const;
+
+  uint64_t partsFound() const { return partsFound_; }
+  uint64_t named() const { return named_; }
+
+ private:
+  uint32_t points_ = 0;
+  uint32_t polygons_ = 0;
+  uint32_t selected_ = 0;    // polygons the run could name
+  uint64_t partsFound_ = 0;  // the highest part number the plug-in gave
+  uint64_t named_ = 0;       // selected polygons given an automatic name
+  uint64_t userKept_ = 0;    // selected polygons that kept a name of the user's
+  uint64_t userNames_ = 0;   // distinct names among those
+  uint64_t untagged_ = 0;    // polygons without a tag after the run
+  std::vector<std::pair<std::string, uint64_t>> parts_;  // tag and polygons, in order of first use
+};

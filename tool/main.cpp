@@ -1,0 +1,140 @@
+// autoparts: runs the plug-in on a mesh file through the stand-in host.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standin/Host.h"
+#include "standin/Module.h"
+#include "tool/AtomicOutput.h"
+#include "tool/FormatRegistry.h"
+#include "tool/Options.h"
+#include "tool/Progress.h"
+#include "tool/Selection.h"
+#include "tool/Summary.h"
+
+namespace {
+
+int fail(int status, const std::string& message) {
+  std::cerr << "autoparts: " << message << "\n";
+  return status;
+}
+
+// The module built beside this program: next to it, or where the build puts it.
+std::string defaultModulePath(const char* argv0) {
+  std::string self;
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) {
+    self.assign(buffer, static_cast<size_t>(length));
+  } else if (argv0 != nullptr) {
+    self = argv0;
+  }
+  const size_t slash = self.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
+  const std::string candidates[] = {folder + "/" + AUTOPARTS_MODULE_FILE,
+                                    folder + "/" + AUTOPARTS_MODULE_FROM_TOOL};
+  for (const std::string& candidate : candidates) {
+    if (::access(candidate.c_str(), R_OK) == 0) return candidate;
+  }
+  return candidates[1];
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The command line.
+  Options options;
+  std::string error;
+  if (!parseOptions(argc, argv, &options, &error)) {
+    return fail(exitBadInput, error + "\nTry 'autoparts --help' for more information.");
+  }
+  if (options.help) {
+    std::cout << usageText();
+    return exitSuccess;
+  }
+  if (options.version) {
+    std::cout << "autoparts " << AUTOPARTS_VERSION << "\n";
+    return exitSuccess;
+  }
+  std::string output = options.inPlace ? options.input : options.output;
+  if (!options.inPlace && !output.empty() && sameFile(output, options.input)) {
+    return fail(exitBadInput, output +
+                                  ": is the input file; give --in-place to replace it, or "
+                                  "another output file");
+  }
+
+  // The plug-in, before the work of reading.
+  const std::string modulePath =
+      options.modulePath.empty() ? defaultModulePath(argv[0]) : options.modulePath;
+  std::unique_ptr<standin::Module> module = standin::Module::load(modulePath, &error);
+  if (module == nullptr) return fail(exitModuleFailure, error);
+
+  // The mesh.
+  Progress progress(::isatty(STDERR_FILENO) != 0);
+  progress.start("reading " + options.input);
+  std::unique_ptr<MeshDocument> document =
+      readDocument(options.input, &error,
+                   [&progress](uint64_t done, uint64_t total) { progress.update(done, total); });
+  progress.finish();
+  if (document == nullptr) return fail(exitBadInput, error);
+  standin::Mesh& mesh = document->mesh();
+  if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
+    return fail(exitBadInput, error);
+  }
+
+  // One activation, as the host runs it.
+  const std::vector<int32_t> tagsBefore = [&mesh] {
+    std::vector<int32_t> ids(mesh.polygonCount());
+    for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+      ids[polygon] = mesh.tagId(polygon);
+    }
+    return ids;
+  }();
+  const standin::TagTable tableBefore = mesh.tags();
+  standin::Host host(mesh);
+  if (!options.layers.empty()) {
+    std::vector<int32_t> layers;
+    for (const auto& range : options.layers.ranges()) {
+      for (uint64_t layer = range.first; layer <= range.second && layers.size() < 65536; ++layer) {
+        layers.push_back(static_cast<int32_t>(layer));
+      }
+    }
+    host.setForegroundLayers(layers);
+  }
+  const standin::ActivationReport report = host.activate(*module);
+  if (!report.committed) {
+    return fail(exitFailure, "the plug-in discarded its edit (error " +
+                                 std::to_string(report.doneError) +
+                                 "); nothing was changed or written");
+  }
+
+  // The result, whole or not at all.
+  if (!output.empty()) {
+    AtomicOutput file;
+    progress.start("writing " + output);
+    const bool written =
+        file.open(output, &error) && document->write(file.stream(), &error) && file.commit(&error);
+    progress.finish();
+    if (!written) return fail(exitFailure, error);
+  }
+  Summary(mesh, tagsBefore, tableBefore, host, report)
+      .print(std::cerr, options.input, document->formatName(), options.parts);
+  if (output.empty()) {
+    std::cerr << "autoparts: nothing written (give -o FILE or --in-place)\n";
+  } else {
+    std::cerr << "autoparts: written to " << output << "\n";
+  }
+  return exitSuccess;
+}

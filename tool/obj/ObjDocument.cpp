@@ -1,0 +1,332 @@
+#include "tool/obj/ObjDocument.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+enum class Kind { point, polygon, group, other };
+
+Kind kindOf(std::string_view keyword) {
+  if (keyword.size() != 1) return Kind::other;
+  switch (keyword[0]) {
+    case 'v':
+      return Kind::point;
+    case 'f':
+    case 'p':
+    case 'l':
+      return Kind::polygon;
+    case 'g':
+      return Kind::group;
+    default:
+      return Kind::other;
+  }
+}
+
+std::string where(const std::string& name, uint64_t line) {
+  return name + ":" + std::to_string(line) + ": ";
+}
+
+int64_t modificationTime(const struct stat& status) {
+  return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+// A signed decimal at the front of `text`, consumed; false when there is
+// none. Values beyond 64 bits saturate (they are out of range anyway).
+bool takeInteger(std::string_view* text, int64_t* value) {
+  size_t i = 0;
+  const bool negative = i < text->size() && (*text)[i] == '-';
+  if (negative || (i < text->size() && (*text)[i] == '+')) ++i;
+  const size_t digits = i;
+  int64_t magnitude = 0;
+  constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 10 - 10;
+  while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') {
+    if (magnitude < limit) magnitude = magnitude * 10 + ((*text)[i] - '0');
+    ++i;
+  }
+  if (i == digits) return false;
+  *value = negative ? -magnitude : magnitude;
+  text->remove_prefix(i);
+  return true;
+}
+
+// The point index of a polygon's word: "i", "i/t", "i//n" or "i/t/n".
+bool parsePointWord(std::string_view word, int64_t* index) {
+  int64_t ignored = 0;
+  if (!takeInteger(&word, index)) return false;
+  if (word.empty()) return true;
+  if (word[0] != '/') return false;
+  word.remove_prefix(1);
+  const bool texture = takeInteger(&word, &ignored);
+  if (word.empty()) return texture;
+  if (word[0] != '/') return false;
+  word.remove_prefix(1);
+  return takeInteger(&word, &ignored) && word.empty();
+}
+
+std::string shown(std::string_view word) {
+  constexpr size_t longest = 40;
+  if (word.size() <= longest) return std::string(word);
+  return std::string(word.substr(0, longest)) + "...";
+}
+
+}  // namespace
+
+std::optional<std::string_view> ObjDocument::groupTag(ObjWords words) {
+  const std::string_view first = words.next();
+  if (first.empty() || first == "default") return std::nullopt;
+  return first;
+}
+
+std::string ObjDocument::groupStatement(const std::string* tag, std::string_view lineEnding) {
+  std::string statement = tag == nullptr ? "g" : "g " + *tag;
+  statement += lineEnding;
+  return statement;
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
+                                                   const Progress& progress) {
+  // Open the file and note what it is, so that writing can tell if it changed.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = path + ": cannot open: " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    *error = path + ": not a regular file";
+    ::close(fd);
+    return nullptr;
+  }
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  document->name_ = path;
+  document->fromFile_ = true;
+  document->size_ = static_cast<size_t>(status.st_size);
+  document->modified_ = modificationTime(status);
+  // One streaming pass.
+  ObjStatementReader reader(fd, path);
+  const bool ok = document->read(reader, error, progress, document->size_);
+  ::close(fd);
+  if (!ok) return nullptr;
+  return document;
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t size,
+                                                    const std::string& name, std::string* error) {
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  document->name_ = name;
+  document->bytes_ = data;
+  document->size_ = size;
+  ObjStatementReader reader(data, size, name);
+  if (!document->read(reader, error, {}, size)) return nullptr;
+  return document;
+}
+
+bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Progress& progress,
+                       uint64_t total) {
+  constexpr uint64_t pointLimit = std::numeric_limits<uint32_t>::max() - 1;
+  int32_t groupId = standin::TagTable::none;  // the tag of faces read now
+  std::vector<uint32_t> points;               // the polygon being read
+  uint64_t statements = 0;
+  bool endingSeen = false;
+  ObjStatement statement;
+  while (reader.next(&statement)) {
+    // Report progress every so many statements.
+    if (progress && (++statements & 0xffff) == 0) progress(reader.consumed(), total);
+    if (!endingSeen && statement.eol != statement.end) {
+      lineEnding_ = std::string(statement.lineEnding());
+      endingSeen = true;
+    }
+    ObjWords words(statement);
+    const std::string_view keyword = words.next();
+    switch (kindOf(keyword)) {
+      case Kind::point:
+        // Coordinates are kept by copying the statement; here it is only counted.
+        if (mesh_.pointCount() >= pointLimit) {
+          *error = where(name_, statement.line) + "too many points (the limit is " +
+                   std::to_string(pointLimit) + ")";
+          return false;
+        }
+        mesh_.addPoint();
+        break;
+      case Kind::group: {
+        const std::optional<std::string_view> tag = groupTag(words);
+        groupId = tag ? mesh_.tags().intern(*tag) : standin::TagTable::none;
+        break;
+      }
+      case Kind::polygon: {
+        // Resolve each word to a point defined before the polygon.
+        points.clear();
+        const int64_t defined = mesh_.pointCount();
+        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+          if (word[0] == '#') break;  // a comment ends the statement
+          int64_t index = 0;
+          if (!parsePointWord(word, &index)) {
+            *error = where(name_, statement.line) + "malformed point reference \"" + shown(word) +
+                     "\" in '" + std::string(keyword) + "' (expected i, i/t, i//n or i/t/n)";
+            return false;
+          }
+          const int64_t point = index > 0 ? index - 1 : defined + index;
+          if (index == 0 || point < 0 || point >= defined) {
+            *error = where(name_, statement.line) + "point " + shown(word) +
+                     (index == 0 ? " does not exist (point numbers start at 1)"
+                                 : " is out of range: " + std::to_string(defined) +
+                                       " points are defined before this line");
+            return false;
+          }
+          points.push_back(static_cast<uint32_t>(point));
+        }
+        if (points.empty()) {
+          *error = where(name_, statement.line) + "'" + std::string(keyword) + "' without points";
+          return false;
+        }
+        if (mesh_.polygonCount() >= pointLimit) {
+          *error = where(name_, statement.line) + "too many polygons";
+          return false;
+        }
+        const uint32_t polygon =
+            mesh_.addPolygon(points.data(), static_cast<uint32_t>(points.size()));
+        mesh_.setTagId(polygon, groupId);
+        break;
+      }
+      case Kind::other:
+        break;
+    }
+  }
+  if (!reader.error().empty()) {
+    *error = reader.error();
+    return false;
+  }
+  if (progress) progress(total, total);
+  return true;
+}
+
+bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
+                         std::string* error) const {
+  if (!fromFile_) {
+    ObjStatementReader reader(bytes_, size_, name_);
+    ObjStatement statement;
+    while (reader.next(&statement)) {
+      if (!visit(statement)) return false;
+    }
+    return true;
+  }
+  // The file must still be the one that was read.
+  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = name_ + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || static_cast<size_t>(status.st_size) != size_ ||
+      modificationTime(status) != modified_) {
+    *error = name_ + ": the file changed while it was being worked on";
+    ::close(fd);
+    return false;
+  }
+  ObjStatementReader reader(fd, name_);
+  ObjStatement statement;
+  bool ok = true;
+  while (ok && reader.next(&statement)) ok = visit(statement);
+  if (ok && !reader.error().empty()) {
+    *error = reader.error();
+    ok = false;
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) const {
+  xyz->clear();
+  xyz->reserve(size_t{3} * mesh_.pointCount());
+  std::string fault;
+  const bool ok = rescan(
+      [&](const ObjStatement& statement) {
+        ObjWords words(statement);
+        if (kindOf(words.next()) != Kind::point) return true;
+        // Three numbers; a fourth (the weight) and colours are not needed.
+        for (int axis = 0; axis < 3; ++axis) {
+          const std::string_view word = words.next();
+          float value = 0;
+          const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+          if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
+            fault = where(name_, statement.line) + "a point needs three numbers";
+            return false;
+          }
+          xyz->push_back(value);
+        }
+        return true;
+      },
+      error);
+  if (!fault.empty()) *error = fault;
+  return ok;
+}
+
+bool ObjDocument::write(std::ostream& out, std::string* error) const {
+  constexpr int32_t unknownTag = -2;  // a group no polygon's tag names
+  const standin::TagTable& tags = mesh_.tags();
+  const uint32_t polygonCount = mesh_.polygonCount();
+  uint32_t polygon = 0;                       // polygons written so far
+  int32_t current = standin::TagTable::none;  // the tag of the group in force
+  bool stated = false;                        // a group statement has been written
+  std::string fault;
+  const bool ok = rescan(
+      [&](const ObjStatement& statement) {
+        ObjWords words(statement);
+        switch (kindOf(words.next())) {
+          case Kind::group: {
+            // Kept only where it names the tag of the face that follows.
+            if (polygon >= polygonCount) return true;
+            const std::optional<std::string_view> name = groupTag(words);
+            int32_t id = standin::TagTable::none;
+            if (name) {
+              id = tags.find(*name);
+              if (id == standin::TagTable::none) id = unknownTag;
+            }
+            if (id != mesh_.tagId(polygon) || (stated && id == current)) return true;
+            current = id;
+            stated = true;
+            break;
+          }
+          case Kind::polygon: {
+            if (polygon >= polygonCount) {
+              fault = name_ + ": the file changed while it was being worked on";
+              return false;
+            }
+            // A new group statement where the face's tag is not the one in force.
+            const int32_t id = mesh_.tagId(polygon);
+            if (id != current) {
+              const std::string_view ending =
+                  statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
+              out << groupStatement(mesh_.tag(polygon), ending);
+              current = id;
+              stated = true;
+            }
+            ++polygon;
+            break;
+          }
+          default:
+            break;
+        }
+        out.write(statement.begin, static_cast<std::streamsize>(statement.end - statement.begin));
+        return true;
+      },
+      error);
+  if (!fault.empty()) *error = fault;
+  if (!ok) return false;
+  if (polygon != polygonCount) {
+    *error = name_ + ": the file changed while it was being worked on";
+    return false;
+  }
+  if (!out) {
+    *error = "cannot write the output";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,77 @@
+// ObjDocument: a Wavefront OBJ file as a mesh for the plug-in.
+//
+// The plug-in needs only the mesh's topology and its PART tags, and the file
+// must come back unchanged except for its groups, so the document keeps no
+// copy of the text and does not parse coordinates: reading counts the `v`
+// statements (the points, in file order) and takes the point lists of the
+// `f`, `p` and `l` statements (the polygons, in file order); writing walks
+// the input again, copies every statement byte for byte and rewrites only
+// the group statements from the tags. Memory is the mesh plus one read
+// buffer.
+//
+// Groups and tags (kept here and nowhere else):
+//   - a face's PART tag is the first name of the group statement it stands
+//     under (`g wheel rim` tags its faces "wheel");
+//   - a face before any group statement, under a `g` without names, or under
+//     `g default` has no tag;
+//   - on writing, a face whose tag differs from the group in force gets a
+//     new group statement just before it: `g NAME`, or a bare `g` for a face
+//     without a tag. An original group statement stays as it was written
+//     when it names the tag of the face that follows it; the others are
+//     dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/MeshDocument.h"
+#include "tool/obj/ObjStatementReader.h"
+
+class ObjDocument : public MeshDocument {
+ public:
+  // Called now and then while reading with the bytes read so far and the
+  // input's size.
+  using Progress = std::function<void(uint64_t done, uint64_t total)>;
+
+  // Reads the file at `path` in one pass. Null with `*error` set to
+  // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
+  static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
+                                               const Progress& progress = {});
+  // Reads `size` bytes at `data`, named `name` in messages. The bytes are
+  // not copied: they must outlive the document, which writes from them.
+  static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
+                                                const std::string& name, std::string* error);
+
+  const char* formatName() const override { return "OBJ"; }
+  bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool write(std::ostream& out, std::string* error) const override;
+
+  // The tag a group statement gives the faces after it (`words` is
+  // positioned after the `g`): its first name, or none.
+  static std::optional<std::string_view> groupTag(ObjWords words);
+  // The group statement that puts the faces after it under `tag` (null: no
+  // tag), ended with `lineEnding`.
+  static std::string groupStatement(const std::string* tag, std::string_view lineEnding);
+
+ private:
+  ObjDocument() = default;
+
+  bool read(ObjStatementReader& reader, std::string* error, const Progress& progress,
+            uint64_t total);
+  // Runs `visit` on every statement of the input again, in order.
+  bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
+
+  std::string name_;               // the path, or the name given with the bytes
+  bool fromFile_ = false;          // the input is the file at name_, else bytes_
+  const char* bytes_ = nullptr;    // the caller's bytes when !fromFile_
+  size_t size_ = 0;                // input size in bytes
+  int64_t modified_ = 0;           // the file's modification time (ns) when read
+  std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
+};

@@ -1,0 +1,82 @@
+// ObjStatementReader: splits Wavefront OBJ text into statements.
+//
+// OBJ files run to tens of millions of lines, and the tool must both read
+// them and write them back byte for byte except for their group
+// statements. Both passes split the text with this one reader, so they agree
+// on every statement boundary. It reads a file in one streaming pass through
+// a buffer that holds whole statements only (memory is the buffer, not the
+// file), or walks an in-memory byte range without copying it.
+//
+// A statement is one line, or several when a line ends with a backslash
+// (a continuation). Only LF ends a line; a CR before it belongs to the line
+// ending. Each statement comes with its own bytes, line ending included,
+// exactly as they stand in the input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ObjStatement {
+  const char* begin = nullptr;  // first byte of its first line
+  const char* end = nullptr;    // one past its last line ending (or the input's end)
+  const char* eol = nullptr;    // start of the final line ending; == end when there is none
+  uint64_t line = 0;            // 1-based number of its first line
+  uint64_t offset = 0;          // byte offset of `begin` in the input
+
+  std::string_view bytes() const { return {begin, static_cast<size_t>(end - begin)}; }
+  std::string_view lineEnding() const { return {eol, static_cast<size_t>(end - eol)}; }
+};
+
+// The whitespace-separated words of a statement. A backslash that ends a
+// line, and every line ending, count as whitespace.
+class ObjWords {
+ public:
+  explicit ObjWords(const ObjStatement& statement) : next_(statement.begin), end_(statement.end) {}
+  // The next word, or an empty view when none is left.
+  std::string_view next();
+
+ private:
+  const char* next_;  // where the search for the next word starts; <= end_
+  const char* end_;   // the statement's end
+};
+
+class ObjStatementReader {
+ public:
+  // Reads the open file descriptor `fd` (not owned, not closed) from its
+  // current position; `name` is used in messages.
+  ObjStatementReader(int fd, std::string name);
+  // Walks `size` bytes at `data`, which must outlive the reader.
+  ObjStatementReader(const char* data, size_t size, std::string name);
+
+  ObjStatementReader(const ObjStatementReader&) = delete;
+  ObjStatementReader& operator=(const ObjStatementReader&) = delete;
+
+  // The next statement; its pointers stay valid until the next call. False
+  // at the end of the input, or on a failure with error() set (a read error
+  // or a zero byte, which no text file holds).
+  bool next(ObjStatement* statement);
+
+  // Empty, or "FILE:LINE: what" for the failure that ended next().
+  const std::string& error() const { return error_; }
+  // Bytes of the input handed out as statements so far.
+  uint64_t consumed() const { return consumed_; }
+
+ private:
+  bool fill();  // reads more of the file behind the unconsumed bytes; false at its end
+
+  static constexpr size_t chunkBytes = size_t{4} << 20;  // read size; the buffer holds this or
+                                                         // the longest statement, if longer
+  int fd_ = -1;                                          // the file, or -1 for a byte range
+  std::string name_;                                     // for messages
+  std::vector<char> buffer_;    // file bytes [start_, fill_) not yet handed out
+  const char* data_ = nullptr;  // the bytes being split: buffer_ or the caller's range
+  size_t start_ = 0;            // first byte of data_ not handed out
+  size_t fill_ = 0;             // bytes valid in data_
+  bool atEnd_ = false;          // no byte follows data_[fill_ - 1]
+  uint64_t consumed_ = 0;       // input offset of data_[start_]
+  uint64_t line_ = 1;           // line number at data_[start_]
+  std::string error_;           // set once next() fails
+};
