@@ -9,16 +9,16 @@ namespace {
 
 // What the operators know; plain data, so that it exists before any allocation.
 struct WatchState {
-  bool watching;                                   // an AllocationWatch is alive
-  int failIn;                                      // allocations to pass before one fails; -1: none
-  uint64_t news;                                   // watched blocks handed out
-  uint64_t deletes;                                // watched blocks released
-  uint64_t failures;                               // allocations made to fail
-  uint64_t strayDeletes;                           // releases of unknown or released blocks
-  size_t lastSize;                                 // size of the latest watched allocation
-  bool overflowed;                                 // the table below ran out of room
-  int aliveCount;                                  // used entries of `alive`
-  const void* alive[AllocationWatch::capacity];    // watched blocks not yet released
+  bool watching;                                 // an AllocationWatch is alive
+  int failIn;                                    // allocations to pass before one fails; -1: none
+  uint64_t news;                                 // watched blocks handed out
+  uint64_t deletes;                              // watched blocks released
+  uint64_t failures;                             // allocations made to fail
+  uint64_t strayDeletes;                         // releases of unknown or released blocks
+  size_t lastSize;                               // size of the latest watched allocation
+  bool overflowed;                               // the table below ran out of room
+  int aliveCount;                                // used entries of `alive`
+  const void* alive[AllocationWatch::capacity];  // watched blocks not yet released
 };
 
 WatchState state;
