@@ -1,0 +1,102 @@
+// Rendering speed of the preview on large meshes.
+//
+// Builds a mesh of many welded spheres (one part each) made of quads,
+// numbers the parts as a run would, and times each stage of the preview:
+// census, rendering and PNG encoding. Prints one line of figures per mesh
+// size. Usage: autoparts_bench_preview [POLYGONS [OUT.png]]; the default
+// measures 100k, 1M and 4M polygons.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "standin/Mesh.h"
+#include "tool/preview/PreviewRenderer.h"
+
+namespace {
+
+struct Scene {
+  standin::Mesh mesh;
+  std::vector<float> positions;
+  std::vector<uint32_t> parts;
+};
+
+// `spheres` UV spheres on a grid, each of rings x segments quads.
+Scene spheresOf(uint32_t spheres, uint32_t rings, uint32_t segments) {
+  Scene scene;
+  const uint32_t side = static_cast<uint32_t>(std::ceil(std::sqrt(static_cast<double>(spheres))));
+  const uint32_t perSphere = (rings + 1) * segments;
+  scene.mesh.reserve(spheres * perSphere, spheres * rings * segments,
+                     static_cast<uint64_t>(spheres) * rings * segments * 4);
+  scene.positions.reserve(static_cast<size_t>(spheres) * perSphere * 3);
+  for (uint32_t s = 0; s < spheres; ++s) {
+    const float cx = static_cast<float>(s % side) * 2.5f;
+    const float cz = static_cast<float>(s / side) * 2.5f;
+    const uint32_t first = scene.mesh.addPoints(perSphere);
+    for (uint32_t r = 0; r <= rings; ++r) {
+      const double theta = M_PI * r / rings;
+      for (uint32_t g = 0; g < segments; ++g) {
+        const double phi = 2 * M_PI * g / segments;
+        scene.positions.push_back(cx + static_cast<float>(std::sin(theta) * std::cos(phi)));
+        scene.positions.push_back(static_cast<float>(std::cos(theta)));
+        scene.positions.push_back(cz + static_cast<float>(std::sin(theta) * std::sin(phi)));
+      }
+    }
+    for (uint32_t r = 0; r < rings; ++r) {
+      for (uint32_t g = 0; g < segments; ++g) {
+        const uint32_t a = first + r * segments + g;
+        const uint32_t b = first + r * segments + (g + 1) % segments;
+        scene.mesh.addPolygon({a, b, b + segments, a + segments});
+        scene.parts.push_back(s + 1);
+      }
+    }
+  }
+  return scene;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void measure(uint32_t polygons, const char* out) {
+  // About 64 spheres of equal size make up the polygon count.
+  const uint32_t spheres = 64;
+  const auto segments = static_cast<uint32_t>(
+      std::max(8.0, std::sqrt(2.0 * polygons / static_cast<double>(spheres))));
+  const uint32_t rings = std::max(4u, segments / 2);
+  const Scene scene = spheresOf(spheres, rings, segments);
+
+  preview::PreviewOptions options;
+  preview::PreviewRenderer renderer(options);
+  const auto start = std::chrono::steady_clock::now();
+  const preview::PreviewImage image = renderer.render(scene.mesh, scene.positions, scene.parts);
+  const double render = secondsSince(start);
+  const auto encodeStart = std::chrono::steady_clock::now();
+  const std::vector<unsigned char> png = image.encodePng();
+  const double encode = secondsSince(encodeStart);
+
+  std::printf(
+      "%10u polygons %10u points  %dx%d  render %7.1f ms  (%5.1f ns/polygon)  png %6.1f ms  %7.1f "
+      "KiB\n",
+      scene.mesh.polygonCount(), scene.mesh.pointCount(), image.width(), image.height(),
+      render * 1e3, render * 1e9 / scene.mesh.polygonCount(), encode * 1e3,
+      static_cast<double>(png.size()) / 1024.0);
+  if (out != nullptr) {
+    std::string error;
+    if (!image.writePng(out, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    measure(static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)),
+            argc > 2 ? argv[2] : nullptr);
+    return 0;
+  }
+  for (uint32_t polygons : {100000u, 1000000u, 4000000u}) measure(polygons, nullptr);
+  return 0;
+}

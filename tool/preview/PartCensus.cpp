@@ -1,0 +1,83 @@
+#include "tool/preview/PartCensus.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "tool/preview/PartPalette.h"
+
+namespace preview {
+
+namespace {
+
+constexpr char kAutoPrefix[] = "AutoPart";  // tags the run writes begin with this
+constexpr size_t kAutoPrefixLength = sizeof(kAutoPrefix) - 1;
+
+bool isAutomatic(const std::string& tag) {
+  return tag.size() >= kAutoPrefixLength &&
+         std::memcmp(tag.data(), kAutoPrefix, kAutoPrefixLength) == 0;
+}
+
+}  // namespace
+
+PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
+                       size_t largestShown) {
+  const uint32_t polygons = mesh.polygonCount();
+  assert(partNumbers.size() == polygons && "one part number per polygon");
+
+  // Polygons per part number.
+  uint32_t maxPart = 0;
+  for (uint32_t part : partNumbers) maxPart = std::max(maxPart, part);
+  assert(maxPart <= polygons && "part numbers never exceed the polygon count");
+  std::vector<uint32_t> perPart(static_cast<size_t>(maxPart) + 1, 0);
+  for (uint32_t part : partNumbers) ++perPart[part];
+  unnumbered_ = perPart[0];
+  for (uint32_t part = 1; part <= maxPart; ++part) {
+    if (perPart[part] != 0) ++partCount_;
+  }
+
+  // The biggest few parts.
+  std::vector<PartCount> all;
+  all.reserve(partCount_);
+  for (uint32_t part = 1; part <= maxPart; ++part) {
+    if (perPart[part] != 0) all.push_back(PartCount{part, perPart[part]});
+  }
+  const size_t shown = std::min(largestShown, all.size());
+  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(),
+                    [](const PartCount& a, const PartCount& b) {
+                      return a.polygons != b.polygons ? a.polygons > b.polygons : a.part < b.part;
+                    });
+  largest_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown));
+
+  // Which tag ids are kept ones; their census index is given on first use.
+  const standin::TagTable& tags = mesh.tags();
+  std::vector<int32_t> keptIndex(static_cast<size_t>(tags.size()), -1);
+  std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
+  for (int32_t id = 0; id < tags.size(); ++id) automatic[id] = isAutomatic(tags.text(id)) ? 1 : 0;
+
+  // Each polygon's key: its kept tag's, else its part's.
+  const uint32_t firstTagKey = maxPart + 1;
+  keys_.resize(polygons);
+  for (uint32_t q = 0; q < polygons; ++q) {
+    const int32_t tag = mesh.tagId(q);
+    if (tag == standin::TagTable::none || automatic[tag] != 0) {
+      keys_[q] = partNumbers[q];
+      continue;
+    }
+    if (keptIndex[tag] < 0) {
+      keptIndex[tag] = static_cast<int32_t>(keptTags_.size());
+      const auto index = static_cast<uint32_t>(keptTags_.size());
+      keptTags_.push_back(KeptTag{tags.text(tag), 0, PartPalette::keptTagColour(index)});
+    }
+    ++keptTags_[keptIndex[tag]].polygons;
+    keys_[q] = firstTagKey + static_cast<uint32_t>(keptIndex[tag]);
+  }
+
+  // The colour of every key.
+  colours_.resize(static_cast<size_t>(firstTagKey) + keptTags_.size());
+  colours_[0] = PartPalette::unnumberedColour();
+  for (uint32_t part = 1; part <= maxPart; ++part) colours_[part] = PartPalette::partColour(part);
+  for (size_t k = 0; k < keptTags_.size(); ++k) colours_[firstTagKey + k] = keptTags_[k].colour;
+}
+
+}  // namespace preview

@@ -1,0 +1,63 @@
+// PartCensus: what colour each polygon is drawn in, and what the legend counts.
+//
+// After a run every polygon carries a part number (0 when no scan reached
+// it) and perhaps a PART tag. A tag that does not begin with "AutoPart" is
+// one the run kept, and such polygons show their tag's colour rather than
+// their part's, so the picture shows what the run left alone. The census
+// makes that decision once per polygon and gathers the counts: parts,
+// polygons per part, polygons per kept tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "standin/Mesh.h"
+#include "tool/preview/PreviewImage.h"
+
+namespace preview {
+
+class PartCensus {
+ public:
+  struct PartCount {
+    uint32_t part = 0;      // part number, 1 or more
+    uint32_t polygons = 0;  // polygons carrying it, kept tags or not
+  };
+  struct KeptTag {
+    std::string text;       // the tag as the mesh holds it
+    uint32_t polygons = 0;  // polygons carrying it
+    Rgb colour;             // what they are drawn in
+  };
+
+  // `partNumbers` holds one part number per polygon of `mesh`, each 0 (not
+  // numbered) or at most the polygon count. Keeps no reference to either.
+  // `largestShown` is how many of the biggest parts largest() lists.
+  PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
+             size_t largestShown = 5);
+
+  uint32_t polygonCount() const { return static_cast<uint32_t>(keys_.size()); }
+  // Distinct part numbers above 0.
+  uint32_t partCount() const { return partCount_; }
+  // Polygons with part number 0.
+  uint32_t unnumbered() const { return unnumbered_; }
+  // The biggest parts, most polygons first, ties by lower number.
+  const std::vector<PartCount>& largest() const { return largest_; }
+  // Every kept tag, in order of first appearance in the polygon order.
+  const std::vector<KeptTag>& keptTags() const { return keptTags_; }
+
+  // The colour polygon `polygon` (below polygonCount()) is drawn in, and a
+  // key that is equal for two polygons exactly when they share that colour's
+  // meaning (same part, or same kept tag).
+  uint32_t key(uint32_t polygon) const { return keys_[polygon]; }
+  Rgb colour(uint32_t polygon) const { return colours_[keys_[polygon]]; }
+
+ private:
+  uint32_t partCount_ = 0;          // distinct part numbers above 0
+  uint32_t unnumbered_ = 0;         // polygons with part number 0
+  std::vector<PartCount> largest_;  // at most largestShown entries, biggest first
+  std::vector<KeptTag> keptTags_;   // first appearance order
+  std::vector<uint32_t> keys_;      // per polygon: 0 unnumbered, 1..max part, then kept tags
+  std::vector<Rgb> colours_;        // per key
+};
+
+}  // namespace preview

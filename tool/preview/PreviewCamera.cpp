@@ -1,0 +1,118 @@
+#include "tool/preview/PreviewCamera.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace preview {
+
+namespace {
+
+constexpr double kHalfFieldOfView = 0.26;  // radians, about 30 degrees across
+constexpr double kMargin = 0.06;           // of the area left free on each side
+
+struct Vec {
+  double x, y, z;
+};
+
+Vec cross(const Vec& a, const Vec& b) {
+  return Vec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double dot(const Vec& a, const Vec& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec normalised(const Vec& v) {
+  const double length = std::sqrt(dot(v, v));
+  return Vec{v.x / length, v.y / length, v.z / length};
+}
+
+}  // namespace
+
+PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double hi[3], int width,
+                             int height) {
+  assert(width > 0 && height > 0 && "the picture area needs at least one pixel");
+
+  // The view's direction and the world's up as seen from it. The mesh's
+  // coordinates are left-handed: +X right, +Y up, +Z away from the front.
+  Vec forward{0, 0, 1};
+  Vec upHint{0, 1, 0};
+  switch (view) {
+    case PreviewView::front:
+      break;
+    case PreviewView::side:
+      forward = Vec{-1, 0, 0};
+      break;
+    case PreviewView::top:
+      forward = Vec{0, -1, 0};
+      upHint = Vec{0, 0, 1};
+      break;
+    case PreviewView::iso:
+      forward = normalised(Vec{-0.62, -0.45, 0.78});
+      break;
+  }
+  const Vec right = normalised(cross(upHint, forward));
+  const Vec up = cross(forward, right);
+
+  // Stand back until the box's bounding sphere fits the field of view.
+  const Vec centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+  const Vec half{(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
+  radius_ = std::sqrt(dot(half, half));
+  if (!(radius_ > 1e-30)) radius_ = 1;
+  const double distance = radius_ / std::sin(kHalfFieldOfView) * 1.02;
+  eye_[0] = centre.x - forward.x * distance;
+  eye_[1] = centre.y - forward.y * distance;
+  eye_[2] = centre.z - forward.z * distance;
+
+  // The corners' extent on the unit image plane.
+  double minU = 1e300, maxU = -1e300, minV = 1e300, maxV = -1e300;
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec p{(corner & 1) ? hi[0] : lo[0], (corner & 2) ? hi[1] : lo[1],
+                (corner & 4) ? hi[2] : lo[2]};
+    const Vec d{p.x - eye_[0], p.y - eye_[1], p.z - eye_[2]};
+    const double depth = dot(d, forward);
+    const double u = dot(d, right) / depth;
+    const double v = dot(d, up) / depth;
+    minU = std::min(minU, u);
+    maxU = std::max(maxU, u);
+    minV = std::min(minV, v);
+    maxV = std::max(maxV, v);
+  }
+
+  // Scale so the extent fills the area less its margins, centred.
+  const double usableW = width * (1 - 2 * kMargin);
+  const double usableH = height * (1 - 2 * kMargin);
+  const double spanU = std::max(maxU - minU, 1e-12);
+  const double spanV = std::max(maxV - minV, 1e-12);
+  const double focal = std::min(usableW / spanU, usableH / spanV);
+  offsetX_ = static_cast<float>(width / 2.0 - focal * (minU + maxU) / 2);
+  offsetY_ = static_cast<float>(height / 2.0 + focal * (minV + maxV) / 2);
+  const Vec axes[3] = {right, up, forward};
+  const double scales[3] = {focal, -focal, 1};
+  for (int r = 0; r < 3; ++r) {
+    rows_[r][0] = static_cast<float>(axes[r].x * scales[r]);
+    rows_[r][1] = static_cast<float>(axes[r].y * scales[r]);
+    rows_[r][2] = static_cast<float>(axes[r].z * scales[r]);
+  }
+
+  // Light from above, to the left of and behind the camera.
+  const Vec towardsLight = normalised(Vec{-0.45 * right.x + 0.7 * up.x - 0.55 * forward.x,
+                                          -0.45 * right.y + 0.7 * up.y - 0.55 * forward.y,
+                                          -0.45 * right.z + 0.7 * up.z - 0.55 * forward.z});
+  light_[0] = towardsLight.x;
+  light_[1] = towardsLight.y;
+  light_[2] = towardsLight.z;
+}
+
+ScreenPoint PreviewCamera::project(const float point[3]) const {
+  // Relative to the eye first, so that large coordinates keep their detail.
+  const auto dx = static_cast<float>(point[0] - eye_[0]);
+  const auto dy = static_cast<float>(point[1] - eye_[1]);
+  const auto dz = static_cast<float>(point[2] - eye_[2]);
+  const float x = rows_[0][0] * dx + rows_[0][1] * dy + rows_[0][2] * dz;
+  const float y = rows_[1][0] * dx + rows_[1][1] * dy + rows_[1][2] * dz;
+  const float depth = rows_[2][0] * dx + rows_[2][1] * dy + rows_[2][2] * dz;
+  const float inv = 1.0f / depth;
+  return ScreenPoint{offsetX_ + x * inv, offsetY_ + y * inv, inv};
+}
+
+}  // namespace preview

@@ -1,0 +1,90 @@
+#include "tool/preview/PreviewImage.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace preview {
+
+namespace {
+
+// Collects the encoder's output, which it hands over in pieces.
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+PreviewImage::PreviewImage(int width, int height, Rgb fill) : width_(width), height_(height) {
+  assert(width > 0 && height > 0 && "a picture needs at least one pixel");
+  pixels_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t i = 0; i < pixels_.size(); i += 3) {
+    pixels_[i] = fill.r;
+    pixels_[i + 1] = fill.g;
+    pixels_[i + 2] = fill.b;
+  }
+}
+
+Rgb PreviewImage::pixel(int x, int y) const {
+  assert(x >= 0 && x < width_ && y >= 0 && y < height_ && "pixel outside the picture");
+  const uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 3];
+  return Rgb{p[0], p[1], p[2]};
+}
+
+void PreviewImage::setPixel(int x, int y, Rgb colour) {
+  assert(x >= 0 && x < width_ && y >= 0 && y < height_ && "pixel outside the picture");
+  uint8_t* p = &pixels_[(static_cast<size_t>(y) * width_ + x) * 3];
+  p[0] = colour.r;
+  p[1] = colour.g;
+  p[2] = colour.b;
+}
+
+void PreviewImage::fillRect(int x0, int y0, int x1, int y1, Rgb colour) {
+  // Clip to the picture, then paint row by row.
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_);
+  y1 = std::min(y1, height_);
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) setPixel(x, y, colour);
+  }
+}
+
+std::vector<unsigned char> PreviewImage::encodePng() const {
+  std::vector<unsigned char> png;
+  if (pixels_.empty()) return png;
+  if (stbi_write_png_to_func(appendBytes, &png, width_, height_, 3, pixels_.data(), width_ * 3) ==
+      0) {
+    png.clear();
+  }
+  return png;
+}
+
+bool PreviewImage::writePng(const std::string& path, std::string* error) const {
+  // Encode first, so that a failing encoder leaves no half-written file.
+  const std::vector<unsigned char> png = encodePng();
+  if (png.empty()) {
+    *error = "cannot encode the preview picture for '" + path + "'";
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    *error = "cannot open '" + path + "' for writing: " + std::strerror(errno);
+    return false;
+  }
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) {
+    *error = "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace preview

@@ -1,0 +1,231 @@
+#include "tool/preview/PreviewRenderer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "tool/preview/PartCensus.h"
+#include "tool/preview/PartPalette.h"
+#include "tool/preview/PolygonTriangulator.h"
+#include "tool/preview/PreviewCamera.h"
+#include "tool/preview/PreviewLegend.h"
+#include "tool/preview/Rasteriser.h"
+
+namespace preview {
+
+namespace {
+
+constexpr float kAmbient = 0.5f;      // light every surface gets
+constexpr float kDiffuse = 0.5f;      // added for a surface facing the light
+constexpr float kSilhouette = 0.35f;  // part boundaries and silhouettes
+constexpr float kPolygonEdge = 0.8f;  // edges between large polygons of one part
+constexpr float kDepthJump = 0.03f;   // of the box's radius: a fold in one part
+constexpr int kLargePolygon = 6;      // pixels each way for a polygon's edges to show
+constexpr uint8_t kLarge = 1;         // polygon flag: large on screen
+constexpr uint8_t kStroke = 2;        // polygon flag: drawn as a dot or line
+
+// The box around the finite positions of the points that polygons use.
+bool boundsOfUsedPoints(const standin::Mesh& mesh, const std::vector<float>& positions,
+                        double lo[3], double hi[3]) {
+  bool any = false;
+  for (int k = 0; k < 3; ++k) {
+    lo[k] = HUGE_VAL;
+    hi[k] = -HUGE_VAL;
+  }
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    const uint32_t* points = mesh.polygonPoints(q);
+    for (uint32_t i = 0, n = mesh.polygonSize(q); i < n; ++i) {
+      const float* p = &positions[static_cast<size_t>(points[i]) * 3];
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], static_cast<double>(p[k]));
+        hi[k] = std::max(hi[k], static_cast<double>(p[k]));
+      }
+      any = true;
+    }
+  }
+  return any;
+}
+
+// The shade of a polygon from its area-weighted normal, 0 when it has none.
+uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>& positions,
+                const double* light) {
+  double nx = 0, ny = 0, nz = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const float* a = &positions[static_cast<size_t>(points[i]) * 3];
+    const float* b = &positions[static_cast<size_t>(points[(i + 1) % count]) * 3];
+    nx += (static_cast<double>(a[1]) - b[1]) * (static_cast<double>(a[2]) + b[2]);
+    ny += (static_cast<double>(a[2]) - b[2]) * (static_cast<double>(a[0]) + b[0]);
+    nz += (static_cast<double>(a[0]) - b[0]) * (static_cast<double>(a[1]) + b[1]);
+  }
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(length > 0)) return 0;
+  const double facing = std::fabs(nx * light[0] + ny * light[1] + nz * light[2]) / length;
+  return static_cast<uint8_t>(std::lround(255.0 * (kAmbient + kDiffuse * facing)));
+}
+
+// Fills the mesh into `frame` and notes per polygon whether it is large on
+// screen or a stroke.
+void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
+               const PreviewCamera& camera, Rasteriser& frame, std::vector<uint8_t>& flags) {
+  // Project every point with finite coordinates; the others get depth 0.
+  const uint32_t pointCount = mesh.pointCount();
+  std::vector<ScreenPoint> screen(pointCount);
+  for (uint32_t p = 0; p < pointCount; ++p) {
+    const float* xyz = &positions[static_cast<size_t>(p) * 3];
+    if (std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
+      screen[p] = camera.project(xyz);
+    }
+  }
+
+  const int dotRadius = std::max(1, std::min(frame.width(), frame.height()) / 320);
+  PolygonTriangulator triangulator;
+  std::vector<ScreenPoint> outline;
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    const uint32_t* points = mesh.polygonPoints(q);
+    const uint32_t n = mesh.polygonSize(q);
+    const uint32_t id = q + 1;
+
+    // Gather the outline; a polygon with a point left out is not drawn.
+    outline.resize(n);
+    bool usable = true;
+    float minX = HUGE_VALF, maxX = -HUGE_VALF, minY = HUGE_VALF, maxY = -HUGE_VALF;
+    for (uint32_t i = 0; i < n && usable; ++i) {
+      outline[i] = screen[points[i]];
+      usable = outline[i].invDepth > 0;
+      minX = std::min(minX, outline[i].x);
+      maxX = std::max(maxX, outline[i].x);
+      minY = std::min(minY, outline[i].y);
+      maxY = std::max(maxY, outline[i].y);
+    }
+    if (!usable || n == 0) continue;
+
+    // Dots, lines, and polygons without area in space.
+    const uint8_t shade = n >= 3 ? shadeOf(points, n, positions, camera.light()) : 0;
+    if (n == 1) {
+      frame.dot(outline[0], dotRadius, id, 255);
+      flags[q] = kStroke;
+      continue;
+    }
+    if (n == 2 || shade == 0) {
+      for (uint32_t i = 0; i + 1 < n; ++i) frame.line(outline[i], outline[i + 1], id, 255);
+      flags[q] = kStroke;
+      continue;
+    }
+
+    // Filled polygons, cut into triangles when longer than three points.
+    if (maxX - minX >= kLargePolygon && maxY - minY >= kLargePolygon) flags[q] = kLarge;
+    if (n == 3) {
+      frame.triangle(outline[0], outline[1], outline[2], id, shade);
+      continue;
+    }
+    const std::vector<uint32_t>& triangles = triangulator.triangulate(outline.data(), n);
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+      frame.triangle(outline[triangles[t]], outline[triangles[t + 1]], outline[triangles[t + 2]],
+                     id, shade);
+    }
+  }
+}
+
+// Turns the frame's ids and shades into colours, darkening the pixels on
+// outlines, into the top rows of `image`.
+void resolve(const Rasteriser& frame, const PartCensus& census, const std::vector<uint8_t>& flags,
+             float depthJump, PreviewImage& image) {
+  const int w = frame.width();
+  const int h = frame.height();
+  const std::vector<uint32_t>& ids = frame.ids();
+  const std::vector<float>& depths = frame.invDepths();
+  const std::vector<uint8_t>& shades = frame.shades();
+  const Rgb ground = PartPalette::background();
+
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const uint32_t id = ids[i];
+      if (id == 0) {
+        image.setPixel(x, y, ground);
+        continue;
+      }
+      const uint32_t polygon = id - 1;
+      const float lit = static_cast<float>(shades[i]) / 255.0f;
+      const Rgb base = census.colour(polygon);
+      if ((flags[polygon] & kStroke) != 0) {
+        image.setPixel(x, y, PartPalette::scaled(base, lit));
+        continue;
+      }
+
+      // Compare with the four neighbours; strokes do not count as surface.
+      float factor = 1.0f;
+      const int neighbourX[4] = {x - 1, x, x + 1, x};
+      const int neighbourY[4] = {y, y - 1, y, y + 1};
+      for (int k = 0; k < 4 && factor > kSilhouette; ++k) {
+        const int nx = neighbourX[k];
+        const int ny = neighbourY[k];
+        const bool before = k < 2;  // left or above: lines between two surfaces go there only
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const size_t j = static_cast<size_t>(ny) * w + nx;
+        const uint32_t other = ids[j];
+        if (other == id) continue;
+        if (other == 0) {
+          factor = kSilhouette;
+          continue;
+        }
+        const uint32_t otherPolygon = other - 1;
+        if ((flags[otherPolygon] & kStroke) != 0) continue;
+        if (census.key(otherPolygon) != census.key(polygon)) {
+          if (before) factor = kSilhouette;
+          continue;
+        }
+        // A fold of one part: mark the nearer side.
+        const float gap = (depths[i] - depths[j]) / (depths[i] * depths[j]);
+        if (gap > depthJump) {
+          factor = kSilhouette;
+          continue;
+        }
+        if (before && (flags[polygon] & kLarge) != 0 && (flags[otherPolygon] & kLarge) != 0) {
+          factor = std::min(factor, kPolygonEdge);
+        }
+      }
+      image.setPixel(x, y, PartPalette::scaled(base, lit * factor));
+    }
+  }
+}
+
+}  // namespace
+
+PreviewRenderer::PreviewRenderer(const PreviewOptions& options) : options_(options) {
+  assert(options.width >= PreviewOptions::minSide && options.width <= PreviewOptions::maxSide &&
+         options.height >= PreviewOptions::minSide && options.height <= PreviewOptions::maxSide &&
+         "preview size within the accepted range");
+}
+
+PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vector<float>& positions,
+                                     const std::vector<uint32_t>& partNumbers) {
+  assert(positions.size() == static_cast<size_t>(mesh.pointCount()) * 3 &&
+         "three coordinates per point");
+  assert(partNumbers.size() == mesh.polygonCount() && "one part number per polygon");
+
+  // What the colours mean, and how much room the legend takes.
+  const PartCensus census(mesh, partNumbers);
+  const PreviewLegend legend(census, options_.width);
+  const int legendHeight = std::min(legend.height(), options_.height / 2);
+  legendTop_ = options_.height - legendHeight;
+  PreviewImage image(options_.width, options_.height, PartPalette::background());
+
+  // The mesh above the legend, framed by the box of the points in use.
+  double lo[3];
+  double hi[3];
+  if (legendTop_ > 0 && boundsOfUsedPoints(mesh, positions, lo, hi)) {
+    const PreviewCamera camera(options_.view, lo, hi, options_.width, legendTop_);
+    Rasteriser frame(options_.width, legendTop_);
+    std::vector<uint8_t> flags(mesh.polygonCount(), 0);
+    rasterise(mesh, positions, camera, frame, flags);
+    const auto depthJump = static_cast<float>(camera.radius() * kDepthJump);
+    resolve(frame, census, flags, depthJump, image);
+  }
+
+  legend.draw(image, legendTop_);
+  return image;
+}
+
+}  // namespace preview

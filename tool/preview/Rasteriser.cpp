@@ -1,0 +1,169 @@
+#include "tool/preview/Rasteriser.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace preview {
+
+namespace {
+
+constexpr float kSubpixels = 256.0f;  // fixed-point steps per pixel
+constexpr int64_t kPixel = 256;       // one pixel in fixed point
+constexpr int64_t kHalfPixel = 128;   // a pixel centre's offset in fixed point
+constexpr float kReach = 1.0e6f;      // farthest a coordinate may lie from the frame
+
+struct Fixed {
+  int64_t x;
+  int64_t y;
+};
+
+Fixed toFixed(const ScreenPoint& p) {
+  return Fixed{static_cast<int64_t>(std::lround(p.x * kSubpixels)),
+               static_cast<int64_t>(std::lround(p.y * kSubpixels))};
+}
+
+bool withinReach(const ScreenPoint& p) {
+  return std::fabs(p.x) < kReach && std::fabs(p.y) < kReach;
+}
+
+// Twice the signed area of (a, b, p): which side of the edge a->b p lies on.
+int64_t edge(const Fixed& a, const Fixed& b, int64_t px, int64_t py) {
+  return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+}
+
+// Pixel centres exactly on an edge belong to the triangle only for edges
+// running one way, so that two triangles sharing the edge never both draw them.
+int64_t edgeBias(const Fixed& a, const Fixed& b) {
+  const int64_t dy = b.y - a.y;
+  const int64_t dx = b.x - a.x;
+  return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
+}
+
+}  // namespace
+
+Rasteriser::Rasteriser(int width, int height) : width_(width), height_(height) {
+  assert(width > 0 && height > 0 && "a frame needs at least one pixel");
+  const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+  ids_.assign(pixels, 0);
+  invDepths_.assign(pixels, 0.0f);
+  shades_.assign(pixels, 0);
+}
+
+void Rasteriser::plot(int x, int y, float invDepth, uint32_t id, uint8_t shade) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  const size_t i = static_cast<size_t>(y) * width_ + x;
+  if (invDepth <= invDepths_[i]) return;
+  invDepths_[i] = invDepth;
+  ids_[i] = id;
+  shades_[i] = shade;
+}
+
+void Rasteriser::triangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+                          uint32_t id, uint8_t shade) {
+  assert(id != 0 && "id 0 marks empty pixels");
+  assert(withinReach(a) && withinReach(b) && withinReach(c) && "triangle far outside the frame");
+  if (!withinReach(a) || !withinReach(b) || !withinReach(c)) return;
+
+  // Snap to fixed point and turn the triangle so that its area is positive.
+  Fixed v0 = toFixed(a);
+  Fixed v1 = toFixed(b);
+  Fixed v2 = toFixed(c);
+  float z0 = a.invDepth;
+  float z1 = b.invDepth;
+  float z2 = c.invDepth;
+  int64_t area = edge(v0, v1, v2.x, v2.y);
+  if (area == 0) return;
+  if (area < 0) {
+    std::swap(v1, v2);
+    std::swap(z1, z2);
+    area = -area;
+  }
+
+  // The pixels whose centres may be covered, clipped to the frame.
+  const int64_t minX = std::min({v0.x, v1.x, v2.x});
+  const int64_t maxX = std::max({v0.x, v1.x, v2.x});
+  const int64_t minY = std::min({v0.y, v1.y, v2.y});
+  const int64_t maxY = std::max({v0.y, v1.y, v2.y});
+  const int x0 = static_cast<int>(std::max<int64_t>(0, (minX - kHalfPixel) / kPixel));
+  const int y0 = static_cast<int>(std::max<int64_t>(0, (minY - kHalfPixel) / kPixel));
+  const int x1 = static_cast<int>(std::min<int64_t>(width_ - 1, (maxX - kHalfPixel) / kPixel + 1));
+  const int y1 = static_cast<int>(std::min<int64_t>(height_ - 1, (maxY - kHalfPixel) / kPixel + 1));
+  if (x0 > x1 || y0 > y1) return;
+
+  // Edge functions at the first pixel centre and their steps per pixel.
+  const int64_t px = x0 * kPixel + kHalfPixel;
+  const int64_t py = y0 * kPixel + kHalfPixel;
+  int64_t row0 = edge(v1, v2, px, py) + edgeBias(v1, v2);
+  int64_t row1 = edge(v2, v0, px, py) + edgeBias(v2, v0);
+  int64_t row2 = edge(v0, v1, px, py) + edgeBias(v0, v1);
+  const int64_t stepX0 = -(v2.y - v1.y) * kPixel;
+  const int64_t stepX1 = -(v0.y - v2.y) * kPixel;
+  const int64_t stepX2 = -(v1.y - v0.y) * kPixel;
+  const int64_t stepY0 = (v2.x - v1.x) * kPixel;
+  const int64_t stepY1 = (v0.x - v2.x) * kPixel;
+  const int64_t stepY2 = (v1.x - v0.x) * kPixel;
+
+  // Reciprocal depth from the weights of v1 and v2.
+  const float areaF = static_cast<float>(area);
+  const float k1 = (z1 - z0) / areaF;
+  const float k2 = (z2 - z0) / areaF;
+
+  for (int y = y0; y <= y1; ++y) {
+    int64_t w0 = row0;
+    int64_t w1 = row1;
+    int64_t w2 = row2;
+    size_t i = static_cast<size_t>(y) * width_ + x0;
+    for (int x = x0; x <= x1; ++x, ++i) {
+      if ((w0 | w1 | w2) >= 0) {
+        const float z = z0 + static_cast<float>(w1) * k1 + static_cast<float>(w2) * k2;
+        if (z > invDepths_[i]) {
+          invDepths_[i] = z;
+          ids_[i] = id;
+          shades_[i] = shade;
+        }
+      }
+      w0 += stepX0;
+      w1 += stepX1;
+      w2 += stepX2;
+    }
+    row0 += stepY0;
+    row1 += stepY1;
+    row2 += stepY2;
+  }
+}
+
+void Rasteriser::line(const ScreenPoint& a, const ScreenPoint& b, uint32_t id, uint8_t shade) {
+  assert(id != 0 && "id 0 marks empty pixels");
+  assert(withinReach(a) && withinReach(b) && "line far outside the frame");
+  if (!withinReach(a) || !withinReach(b)) return;
+
+  // One step per pixel along the longer axis, depth interpolated on the way.
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+  if (steps == 0) {
+    plot(static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+         std::max(a.invDepth, b.invDepth), id, shade);
+    return;
+  }
+  for (int s = 0; s <= steps; ++s) {
+    const float t = static_cast<float>(s) / static_cast<float>(steps);
+    plot(static_cast<int>(std::floor(a.x + dx * t)), static_cast<int>(std::floor(a.y + dy * t)),
+         a.invDepth + (b.invDepth - a.invDepth) * t, id, shade);
+  }
+}
+
+void Rasteriser::dot(const ScreenPoint& a, int radius, uint32_t id, uint8_t shade) {
+  assert(id != 0 && "id 0 marks empty pixels");
+  assert(radius >= 0 && "a dot's radius cannot be negative");
+  if (!withinReach(a)) return;
+  const int cx = static_cast<int>(std::floor(a.x));
+  const int cy = static_cast<int>(std::floor(a.y));
+  for (int y = cy - radius; y <= cy + radius; ++y) {
+    for (int x = cx - radius; x <= cx + radius; ++x) plot(x, y, a.invDepth, id, shade);
+  }
+}
+
+}  // namespace preview
