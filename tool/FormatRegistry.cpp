@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tool/lwo2/Lwo2Document.h"
 #include "tool/obj/ObjDocument.h"
 
 namespace {
@@ -24,8 +25,19 @@ std::unique_ptr<MeshDocument> readObjBytes(const char* data, size_t size, const 
   return ObjDocument::readBytes(data, size, name, error);
 }
 
+std::unique_ptr<MeshDocument> readLwo2File(const std::string& path, std::string* error,
+                                           const ReadProgress& progress) {
+  return Lwo2Document::readFile(path, error, progress);
+}
+
+std::unique_ptr<MeshDocument> readLwo2Bytes(const char* data, size_t size,
+                                            const std::string& name, std::string* error) {
+  return Lwo2Document::readBytes(data, size, name, error);
+}
+
 // Formats with a signature first; OBJ, which takes anything, last.
 const DocumentFormat formats[] = {
+    {"LWO2", &Lwo2Document::recognises, &readLwo2File, &readLwo2Bytes},
     {"OBJ", &anyContent, &readObjFile, &readObjBytes},
 };
 

@@ -111,7 +111,8 @@ and every selected polygon gets the part name AutoPart00001, AutoPart00002,
 ... as its PART tag. Part names that you gave are kept: only polygons with no
 part name, or with one beginning with "AutoPart", are renamed.
 
-Formats: Wavefront OBJ (.obj); the format is told from the file's content.
+Formats: Wavefront OBJ (.obj) and LightWave objects (LWO2, .lwo); the
+format is told from the file's content.
 In an OBJ file a polygon's part is its group: `g wheel` puts the faces after
 it in part "wheel" (of several names, the first counts); faces outside any
 group or in group "default" have no part name. On writing, only the group
@@ -120,6 +121,13 @@ without one after a bare `g`. Every other line (points, UVs, normals,
 materials, smoothing groups, comments, line endings) is kept byte for byte,
 and faces are never reordered, merged, split or dropped. Faces of one or two
 points and `p` and `l` statements count as polygons.
+In an LWO2 object a polygon's part is its PART polygon tag. Polygons of
+every kind (faces, curves, patches, subdivision patches, metaballs, bones)
+are read in file order, layer by layer. On writing, only the TAGS list
+(new names added after the existing ones) and the PART tags of the POLS
+chunks in which a part name changed are rewritten; surfaces, vertex maps
+and every other chunk are kept byte for byte. The older LWOB objects are
+not read: save them from Modeler 6 or later first.
 
 Options:
   -o, --output FILE    write the result to FILE (written beside it under a
@@ -137,7 +145,8 @@ Options:
                        Faces not selected keep their part names but still
                        connect the selected ones.
       --layers LIST    foreground layers, such as 1,3-4 (default: all);
-                       every OBJ face is on layer 1
+                       every OBJ face is on layer 1; LWO2 layers are
+                       numbered as Modeler shows them, from 1
       --parts          list every part name with its polygon count
       --module PATH    the plug-in module to load (default: the module built
                        beside this program)
@@ -146,7 +155,8 @@ Options:
 
 The summary goes to standard error: points, polygons, parts found, polygons
 named, part names of your own kept. Progress is shown on a terminal when a
-run takes more than a moment. Errors name the file and line.
+run takes more than a moment. Errors name the file and line (the byte
+offset in an LWO2 object).
 
 Exit status:
   0  success

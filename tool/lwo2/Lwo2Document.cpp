@@ -1,0 +1,573 @@
+#include "tool/lwo2/Lwo2Document.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+constexpr uint32_t fourCC(const char (&text)[5]) {
+  return (uint32_t{static_cast<unsigned char>(text[0])} << 24) |
+         (uint32_t{static_cast<unsigned char>(text[1])} << 16) |
+         (uint32_t{static_cast<unsigned char>(text[2])} << 8) |
+         uint32_t{static_cast<unsigned char>(text[3])};
+}
+
+constexpr uint32_t idForm = fourCC("FORM");
+constexpr uint32_t idLwo2 = fourCC("LWO2");
+constexpr uint32_t idLwob = fourCC("LWOB");
+constexpr uint32_t idLwlo = fourCC("LWLO");
+constexpr uint32_t idTags = fourCC("TAGS");
+constexpr uint32_t idLayr = fourCC("LAYR");
+constexpr uint32_t idPnts = fourCC("PNTS");
+constexpr uint32_t idPols = fourCC("POLS");
+constexpr uint32_t idPtag = fourCC("PTAG");
+constexpr uint32_t idPart = fourCC("PART");
+
+constexpr uint32_t vertexCountMask = 0x03FF;  // POLS: low 10 bits count, high 6 are flags
+constexpr uint32_t longIndexMark = 0xFF;      // VX: first byte of the 4-byte form
+constexpr uint32_t longIndexFrom = 0xFF00;    // VX: smallest index written in 4 bytes
+constexpr uint32_t maxTagIndex = 0xFFFF;      // PTAG: tag indices are 16 bits
+
+uint32_t be16(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (uint32_t{u[0]} << 8) | u[1];
+}
+
+uint32_t be32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
+}
+
+void putBe16(std::string* out, uint32_t v) {
+  out->push_back(static_cast<char>((v >> 8) & 0xFF));
+  out->push_back(static_cast<char>(v & 0xFF));
+}
+
+void putBe32(std::string* out, uint32_t v) {
+  putBe16(out, v >> 16);
+  putBe16(out, v & 0xFFFF);
+}
+
+void putVx(std::string* out, uint32_t v) {
+  if (v < longIndexFrom) return putBe16(out, v);
+  putBe32(out, (longIndexMark << 24) | v);
+}
+
+// A variable-length index at `p` of `size` bytes: its value and length, or
+// nothing when it does not fit.
+std::optional<std::pair<uint32_t, uint32_t>> readVx(const char* p, uint64_t size) {
+  if (size >= 1 && static_cast<unsigned char>(p[0]) == longIndexMark) {
+    if (size < 4) return std::nullopt;
+    return std::make_pair(be32(p) & 0x00FFFFFF, uint32_t{4});
+  }
+  if (size < 2) return std::nullopt;
+  return std::make_pair(be16(p), uint32_t{2});
+}
+
+// An ID as the user should see it: printable characters kept, others as \xNN.
+std::string showId(const char* p) {
+  std::string shown;
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      shown.push_back(static_cast<char>(c));
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown.push_back(hex[c >> 4]);
+      shown.push_back(hex[c & 0xF]);
+    }
+  }
+  return shown;
+}
+
+std::string showId(uint32_t id) {
+  char text[4];
+  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((id >> (24 - 8 * i)) & 0xFF);
+  return showId(text);
+}
+
+bool printableId(const char* p) {
+  for (int i = 0; i < 4; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Lwo2Document::recognises(const unsigned char* head, size_t size) {
+  return size >= 4 && std::memcmp(head, "FORM", 4) == 0;
+}
+
+std::unique_ptr<Lwo2Document> Lwo2Document::read(std::string bytes, const std::string& name,
+                                                 std::string* error) {
+  assert(error != nullptr && "read reports through error");
+  std::unique_ptr<Lwo2Document> document(new Lwo2Document());
+  document->bytes_ = std::move(bytes);
+  document->name_ = name;
+  if (!document->parse(error)) return nullptr;
+  return document;
+}
+
+std::unique_ptr<Lwo2Document> Lwo2Document::readBytes(const char* data, size_t size,
+                                                      const std::string& name, std::string* error) {
+  return read(std::string(data, size), name, error);
+}
+
+std::unique_ptr<Lwo2Document> Lwo2Document::readFile(const std::string& path, std::string* error,
+                                                     const Progress& progress) {
+  assert(error != nullptr && "readFile reports through error");
+  std::error_code status;
+  if (std::filesystem::is_directory(path, status)) {
+    *error = path + ": cannot read: it is a folder, not a file";
+    return nullptr;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot open: " + std::strerror(errno);
+    return nullptr;
+  }
+  // The whole file, in blocks, so that progress can be shown.
+  const uintmax_t size = std::filesystem::file_size(path, status);
+  const uint64_t total = status ? 0 : size;
+  constexpr size_t block = size_t{8} << 20;
+  std::string bytes;
+  if (total > 0) bytes.reserve(total + block);
+  for (;;) {
+    const size_t done = bytes.size();
+    bytes.resize(done + block);
+    in.read(&bytes[done], static_cast<std::streamsize>(block));
+    bytes.resize(done + static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+      *error = path + ": cannot read: " + std::strerror(errno);
+      return nullptr;
+    }
+    if (progress) progress(bytes.size(), std::max<uint64_t>(total, bytes.size()));
+    if (in.eof()) break;
+  }
+  return read(std::move(bytes), path, error);
+}
+
+std::string Lwo2Document::fail(uint64_t offset, std::string_view what) const {
+  std::ostringstream message;
+  message << name_ << ": offset " << offset << " (0x" << std::hex << offset << std::dec
+          << "): " << what;
+  return message.str();
+}
+
+std::string_view Lwo2Document::data(const Chunk& chunk) const {
+  return std::string_view(bytes_).substr(chunk.offset + 8, chunk.size);
+}
+
+bool Lwo2Document::parse(std::string* error) {
+  if (!readForm(error)) return false;
+
+  // Every TAGS name becomes a mesh tag, so PTAG indices map to ids at once.
+  tagIndexId_.reserve(tagNames_.size());
+  for (const std::string& text : tagNames_) {
+    const int32_t id = mesh_.tags().intern(text);
+    if (id == static_cast<int32_t>(tagIdIndex_.size())) {
+      tagIdIndex_.push_back(static_cast<int32_t>(tagIndexId_.size()));
+    }
+    tagIndexId_.push_back(id);
+  }
+
+  // Room for every point up front; PNTS sizes give their count exactly.
+  uint64_t points = 0;
+  for (const Chunk& chunk : chunks_) {
+    if (chunk.id == idPnts) points += chunk.size / 12;
+  }
+  if (points > UINT32_MAX) {
+    *error = fail(0, "the object has more points than the tool can hold");
+    return false;
+  }
+  mesh_.reserve(static_cast<uint32_t>(points), 0, 0);
+
+  // Layer by layer: points and polygons in file order, tags onto the
+  // polygons of the POLS chunk before them.
+  int32_t layer = 1;
+  uint32_t layerFirstPoint = 0;
+  uint32_t layerPointCount = 0;
+  PolygonBlock* block = nullptr;
+  for (uint32_t c = 0; c < chunks_.size(); ++c) {
+    const Chunk& chunk = chunks_[c];
+    if (chunk.id == idLayr) {
+      if (chunk.size < 2) {
+        *error = fail(chunk.offset, "LAYR chunk of " + std::to_string(chunk.size) +
+                                        " bytes is too short to hold a layer number");
+        return false;
+      }
+      layer = static_cast<int32_t>(be16(bytes_.data() + chunk.offset + 8)) + 1;
+      layerFirstPoint = mesh_.pointCount();
+      layerPointCount = 0;
+      block = nullptr;
+    } else if (chunk.id == idPnts) {
+      if (chunk.size % 12 != 0) {
+        *error = fail(chunk.offset, "PNTS chunk of " + std::to_string(chunk.size) +
+                                        " bytes is not a whole number of points (12 bytes each)");
+        return false;
+      }
+      mesh_.addPoints(chunk.size / 12, layer);
+      layerPointCount += chunk.size / 12;
+      pointChunks_.push_back(c);
+    } else if (chunk.id == idPols) {
+      if (!readPolygons(c, layer, layerFirstPoint, layerPointCount, error)) return false;
+      block = &blocks_.back();
+    } else if (chunk.id == idPtag && chunk.size >= 4 &&
+               be32(bytes_.data() + chunk.offset + 8) == idPart) {
+      if (block == nullptr) {
+        *error = fail(chunk.offset, "PTAG PART chunk comes before any POLS chunk of its layer");
+        return false;
+      }
+      if (!readPartTags(c, block, error)) return false;
+    }
+  }
+  return true;
+}
+
+bool Lwo2Document::readForm(std::string* error) {
+  // The FORM header: ID, size, type.
+  if (bytes_.size() < 12 || bytes_.compare(0, 4, "FORM") != 0) {
+    *error = fail(0, "not a LightWave object: the file does not begin with an IFF FORM header");
+    return false;
+  }
+  const uint32_t type = be32(bytes_.data() + 8);
+  if (type == idLwob || type == idLwlo) {
+    *error = fail(8, "a LightWave object in the older " + showId(type) +
+                         " format; only LWO2 objects are read (save it from LightWave "
+                         "Modeler 6 or later)");
+    return false;
+  }
+  if (type != idLwo2) {
+    *error = fail(8, "an IFF file of type \"" + showId(bytes_.data() + 8) +
+                         "\", not a LightWave LWO2 object");
+    return false;
+  }
+  const uint64_t formSize = be32(bytes_.data() + 4);
+  const uint64_t end = 8 + formSize;
+  if (formSize < 4) {
+    *error = fail(4, "FORM size " + std::to_string(formSize) + " is too small for its type");
+    return false;
+  }
+  if (end > bytes_.size()) {
+    *error = fail(4, "FORM size " + std::to_string(formSize) +
+                         " runs past the end of the file (the file is truncated: " +
+                         std::to_string(bytes_.size()) + " bytes, the FORM needs " +
+                         std::to_string(end) + ")");
+    return false;
+  }
+  if (end < bytes_.size()) {
+    *error = fail(end, std::to_string(bytes_.size() - end) +
+                           " bytes follow the end of the FORM (its size says " +
+                           std::to_string(formSize) + ")");
+    return false;
+  }
+
+  // The chunks, each padded to an even length.
+  uint64_t at = 12;
+  while (at < end) {
+    if (end - at < 8) {
+      *error = fail(at, "chunk header cut short: " + std::to_string(end - at) +
+                            " bytes left in the FORM, a header needs 8");
+      return false;
+    }
+    const char* header = bytes_.data() + at;
+    if (!printableId(header)) {
+      *error = fail(at, "\"" + showId(header) +
+                            "\" is not a chunk ID (four printable characters); the chunk "
+                            "before may have an odd size without its pad byte");
+      return false;
+    }
+    const uint32_t size = be32(header + 4);
+    if (size > end - at - 8) {
+      *error =
+          fail(at, "chunk " + showId(header) + " of " + std::to_string(size) +
+                       " bytes runs past the end of the FORM at offset " + std::to_string(end));
+      return false;
+    }
+    const uint64_t next = at + 8 + size + (size & 1);
+    if (next > end) {
+      *error = fail(at, "chunk " + showId(header) + " has the odd size " + std::to_string(size) +
+                            " but the FORM ends before its pad byte");
+      return false;
+    }
+    chunks_.push_back(Chunk{be32(header), at, size});
+    if (chunks_.back().id == idTags) {
+      lastTagsChunk_ = static_cast<int32_t>(chunks_.size() - 1);
+      if (!readTags(chunks_.back(), error)) return false;
+    }
+    at = next;
+  }
+  return true;
+}
+
+bool Lwo2Document::readTags(const Chunk& chunk, std::string* error) {
+  // Zero-terminated names, each padded to an even length.
+  const std::string_view names = data(chunk);
+  size_t at = 0;
+  while (at < names.size()) {
+    const size_t zero = names.find('\0', at);
+    const uint64_t offset = chunk.offset + 8 + at;
+    if (zero == std::string_view::npos) {
+      *error = fail(offset, "TAGS name is not ended by a zero byte before the end of the chunk");
+      return false;
+    }
+    const size_t length = zero - at;
+    if ((length & 1) == 0 && (zero + 1 >= names.size() || names[zero + 1] != '\0')) {
+      *error = fail(offset, "TAGS name \"" + std::string(names.substr(at, length)) +
+                                "\" is not padded to an even length");
+      return false;
+    }
+    tagNames_.emplace_back(names.substr(at, length));
+    at += length + 1 + ((length & 1) == 0 ? 1 : 0);
+  }
+  return true;
+}
+
+bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
+                                uint32_t layerPointCount, std::string* error) {
+  const Chunk& chunk = chunks_[chunkIndex];
+  if (chunk.size < 4) {
+    *error = fail(chunk.offset,
+                  "POLS chunk of " + std::to_string(chunk.size) + " bytes has no polygon type");
+    return false;
+  }
+  const char* base = bytes_.data() + chunk.offset + 8;
+  const uint64_t size = chunk.size;
+  PolygonBlock block{chunkIndex, mesh_.polygonCount(), 0, {}};
+
+  // Each polygon: a vertex count with flags, then its point indices.
+  std::vector<uint32_t> points;
+  uint64_t at = 4;
+  while (at < size) {
+    const uint64_t start = chunk.offset + 8 + at;
+    if (size - at < 2) {
+      *error = fail(start, "polygon " + std::to_string(block.polygonCount) +
+                               " of the POLS chunk is cut short by the end of the chunk");
+      return false;
+    }
+    const uint32_t count = be16(base + at) & vertexCountMask;
+    at += 2;
+    points.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const auto vx = readVx(base + at, size - at);
+      if (!vx) {
+        *error = fail(start, "polygon " + std::to_string(block.polygonCount) + " of " +
+                                 std::to_string(count) +
+                                 " points is cut short by the end of the POLS chunk");
+        return false;
+      }
+      if (vx->first >= layerPointCount) {
+        *error = fail(chunk.offset + 8 + at, "polygon " + std::to_string(block.polygonCount) +
+                                                 " uses point " + std::to_string(vx->first) +
+                                                 ", but its layer has " +
+                                                 std::to_string(layerPointCount) + " points");
+        return false;
+      }
+      points[i] = layerFirstPoint + vx->first;
+      at += vx->second;
+    }
+    mesh_.addPolygon(points.data(), count, true, std::nullopt, layer);
+    readTagIds_.push_back(standin::TagTable::none);
+    ++block.polygonCount;
+  }
+  blocks_.push_back(std::move(block));
+  return true;
+}
+
+bool Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error) {
+  const Chunk& chunk = chunks_[chunkIndex];
+  const char* base = bytes_.data() + chunk.offset + 8;
+  const uint64_t size = chunk.size;
+
+  // Entries of a polygon index into the POLS chunk and a TAGS index.
+  uint64_t at = 4;
+  while (at < size) {
+    const uint64_t start = chunk.offset + 8 + at;
+    const auto vx = readVx(base + at, size - at);
+    if (!vx || size - at - vx->second < 2) {
+      *error = fail(start, "PTAG PART entry is cut short by the end of the chunk");
+      return false;
+    }
+    const uint32_t polygon = vx->first;
+    const uint32_t tag = be16(base + at + vx->second);
+    if (polygon >= block->polygonCount) {
+      *error = fail(start, "PTAG PART entry names polygon " + std::to_string(polygon) +
+                               ", but the POLS chunk before it has " +
+                               std::to_string(block->polygonCount) + " polygons");
+      return false;
+    }
+    if (tag >= tagIndexId_.size()) {
+      *error = fail(start, "PTAG PART entry names tag " + std::to_string(tag) +
+                               ", but TAGS holds " + std::to_string(tagIndexId_.size()) + " names");
+      return false;
+    }
+    mesh_.setTagId(block->firstPolygon + polygon, tagIndexId_[tag]);
+    readTagIds_[block->firstPolygon + polygon] = tagIndexId_[tag];
+    at += vx->second + 2;
+  }
+  block->partTagChunks.push_back(chunkIndex);
+  return true;
+}
+
+bool Lwo2Document::pointPositions(std::vector<float>* xyz, std::string* /*error*/) const {
+  // Big-endian IEEE floats, three per point, in PNTS order.
+  xyz->clear();
+  xyz->reserve(size_t{3} * mesh_.pointCount());
+  for (uint32_t c : pointChunks_) {
+    const std::string_view floats = data(chunks_[c]);
+    for (size_t at = 0; at + 4 <= floats.size(); at += 4) {
+      const uint32_t bits = be32(floats.data() + at);
+      float value;
+      std::memcpy(&value, &bits, sizeof value);
+      xyz->push_back(value);
+    }
+  }
+  return true;
+}
+
+bool Lwo2Document::write(std::ostream& out, std::string* error) const {
+  assert(error != nullptr && "write reports through error");
+  const int32_t knownIds = static_cast<int32_t>(tagIdIndex_.size());
+  const std::vector<std::string>& texts = tagNames_;
+
+  // Which POLS chunks carry a changed tag, and TAGS indices for new names.
+  std::vector<int32_t> newIndex(static_cast<size_t>(mesh_.tags().size()) - knownIds, -1);
+  std::string appended;
+  int32_t nextIndex = static_cast<int32_t>(texts.size());
+  std::vector<uint8_t> changed(blocks_.size(), 0);
+  auto indexOf = [&](int32_t id) {
+    if (id < knownIds) return tagIdIndex_[id];
+    int32_t& index = newIndex[id - knownIds];
+    if (index < 0) {
+      index = nextIndex++;
+      const std::string& text = mesh_.tags().text(id);
+      appended.append(text);
+      appended.append((text.size() & 1) == 0 ? 2 : 1, '\0');
+    }
+    return index;
+  };
+  std::vector<std::string> partBodies(blocks_.size());
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const PolygonBlock& block = blocks_[b];
+    for (uint32_t i = 0; i < block.polygonCount && !changed[b]; ++i) {
+      if (mesh_.tagId(block.firstPolygon + i) != readTagIds_[block.firstPolygon + i]) {
+        changed[b] = 1;
+      }
+    }
+    if (!changed[b]) continue;
+    std::string& body = partBodies[b];
+    putBe32(&body, idPart);
+    for (uint32_t i = 0; i < block.polygonCount; ++i) {
+      const int32_t id = mesh_.tagId(block.firstPolygon + i);
+      if (id == standin::TagTable::none) continue;
+      const int32_t index = indexOf(id);
+      if (static_cast<uint32_t>(index) > maxTagIndex) {
+        *error = name_ +
+                 ": the object needs more than 65536 tag names, more than LWO2 can "
+                 "index; nothing was written";
+        return false;
+      }
+      putVx(&body, i);
+      putBe16(&body, static_cast<uint32_t>(index));
+    }
+  }
+
+  // The new TAGS chunk, and where a file without one gets it.
+  std::string tagsBody;
+  int64_t tagsAt = lastTagsChunk_;
+  if (!appended.empty()) {
+    if (lastTagsChunk_ >= 0) tagsBody = std::string(data(chunks_[lastTagsChunk_]));
+    tagsBody += appended;
+    if (tagsAt < 0) {
+      tagsAt = static_cast<int64_t>(chunks_.size());
+      for (size_t c = 0; c < chunks_.size(); ++c) {
+        const uint32_t id = chunks_[c].id;
+        if (id == idLayr || id == idPnts || id == idPols || id == idPtag) {
+          tagsAt = static_cast<int64_t>(c);
+          break;
+        }
+      }
+    }
+  }
+
+  // What replaces each chunk: itself, a new body, or nothing; and what
+  // follows it (a PTAG PART after a POLS chunk that had none).
+  enum class Action : uint8_t { copy, replace, drop };
+  std::vector<Action> actions(chunks_.size(), Action::copy);
+  std::vector<const std::string*> bodies(chunks_.size(), nullptr);
+  std::vector<const std::string*> after(chunks_.size(), nullptr);
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (!changed[b]) continue;
+    const PolygonBlock& block = blocks_[b];
+    if (block.partTagChunks.empty()) {
+      after[block.chunk] = &partBodies[b];
+      continue;
+    }
+    actions[block.partTagChunks.front()] = Action::replace;
+    bodies[block.partTagChunks.front()] = &partBodies[b];
+    for (size_t k = 1; k < block.partTagChunks.size(); ++k) {
+      actions[block.partTagChunks[k]] = Action::drop;
+    }
+  }
+  const bool newTagsChunk = !appended.empty() && lastTagsChunk_ < 0;
+  if (!appended.empty() && !newTagsChunk) {
+    actions[lastTagsChunk_] = Action::replace;
+    bodies[lastTagsChunk_] = &tagsBody;
+  }
+
+  // The FORM's size, which must fit its 32 bits.
+  auto padded = [](uint64_t size) { return 8 + size + (size & 1); };
+  uint64_t formSize = 4;
+  if (newTagsChunk) formSize += padded(tagsBody.size());
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    if (actions[c] == Action::copy) formSize += padded(chunks_[c].size);
+    if (actions[c] == Action::replace) formSize += padded(bodies[c]->size());
+    if (after[c] != nullptr) formSize += padded(after[c]->size());
+  }
+  if (formSize > UINT32_MAX) {
+    *error = name_ +
+             ": the written object would exceed the 4 GB that an LWO2 file can hold; "
+             "nothing was written";
+    return false;
+  }
+
+  // Header, then the chunks in order.
+  std::string header;
+  putBe32(&header, idForm);
+  putBe32(&header, static_cast<uint32_t>(formSize));
+  putBe32(&header, idLwo2);
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  auto writeChunk = [&out](uint32_t id, const std::string& body) {
+    std::string head;
+    putBe32(&head, id);
+    putBe32(&head, static_cast<uint32_t>(body.size()));
+    out.write(head.data(), static_cast<std::streamsize>(head.size()));
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    if (body.size() & 1) out.put('\0');
+  };
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    if (newTagsChunk && static_cast<int64_t>(c) == tagsAt) writeChunk(idTags, tagsBody);
+    const Chunk& chunk = chunks_[c];
+    if (actions[c] == Action::copy) {
+      out.write(bytes_.data() + chunk.offset, static_cast<std::streamsize>(padded(chunk.size)));
+    } else if (actions[c] == Action::replace) {
+      writeChunk(chunk.id, *bodies[c]);
+    }
+    if (after[c] != nullptr) writeChunk(idPtag, *after[c]);
+  }
+  if (newTagsChunk && tagsAt == static_cast<int64_t>(chunks_.size())) writeChunk(idTags, tagsBody);
+  if (!out) {
+    *error = name_ + ": the written object could not be stored";
+    return false;
+  }
+  return true;
+}
