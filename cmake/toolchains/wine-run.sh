@@ -1,0 +1,30 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGS...]: runs a Windows console program under
+# wine, headless and quiet, in the wine prefix PREFIX (made on first use),
+# and exits with the program's status.
+#
+# Wine starts its server on the first call and stops it a few seconds after
+# the last; a test run keeps one server alive throughout with
+# `WINEPREFIX=PREFIX wineserver -p` and stops it with `wineserver -k`.
+set -eu
+prefix=$1
+shift
+export WINEPREFIX="${prefix}"
+export WINEDEBUG=-all
+# No Mono or Gecko installers, no window of any kind.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Make the prefix once; parallel callers wait for the first.
+mkdir -p "$(dirname "${prefix}")"
+flock "${prefix}.lock" sh -c '[ -f "$1/system.reg" ] || wineboot -i >/dev/null 2>&1' sh "${prefix}"
+# The first program of a wine session starts wine's own services, which
+# inherit its output and keep it open for the server's lifetime: a caller
+# reading a pipe would wait for ever. The program writes to files instead.
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "${out}" "${err}"' EXIT
+status=0
+wine "$@" >"${out}" 2>"${err}" || status=$?
+cat "${out}"
+cat "${err}" >&2
+exit "${status}"
