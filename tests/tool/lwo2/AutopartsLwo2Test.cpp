@@ -1,0 +1,190 @@
+// The autoparts tool on LWO2 objects, end to end: the built tool and
+// module on hand-made objects, and on the real objects of Debian's
+// assimp-testmodels checked with Debian's own `assimp info`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/tool/lwo2/Lwo2Bytes.h"
+#include "tool/lwo2/Lwo2Document.h"
+
+namespace {
+
+using namespace lwo2bytes;
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string output;  // standard output and error together
+};
+
+// Runs `command` in a shell, collecting its output.
+ToolRun shell(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+ToolRun autoparts(const std::string& arguments) {
+  return shell(std::string("'") + AUTOPARTS_TOOL_PATH + "' --module '" + AUTOPARTS_MODULE_PATH +
+               "' " + arguments);
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A fresh folder per test for inputs and outputs.
+class AutopartsLwo2 : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) / (std::string("autoparts-lwo2-") + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string put(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+  std::vector<std::string> tagsIn(const std::string& file) {
+    std::string error;
+    auto document = Lwo2Document::readFile(file, &error);
+    EXPECT_NE(document, nullptr) << error;
+    std::vector<std::string> texts;
+    if (document == nullptr) return texts;
+    for (uint32_t p = 0; p < document->mesh().polygonCount(); ++p) {
+      const std::string* tag = document->mesh().tag(p);
+      texts.push_back(tag ? *tag : "-");
+    }
+    return texts;
+  }
+
+  fs::path folder_;
+};
+
+}  // namespace
+
+// The two-layer object of Lwo2Bytes.h: A "wheel" and B "AutoPart00009"
+// share a point (part 1), C is a lone point (part 2), D is on layer 2.
+TEST_F(AutopartsLwo2, NamesPartsAndKeepsUserNames) {
+  const std::string in = put("in.lwo", twoLayers());
+  const ToolRun run = autoparts("'" + in + "' -o '" + path("out.lwo") + "' --parts");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("(LWO2): 8 points, 4 polygons"), std::string::npos) << run.output;
+  EXPECT_EQ(tagsIn(path("out.lwo")),
+            (std::vector<std::string>{"wheel", "AutoPart00001", "AutoPart00002", "AutoPart00003"}));
+  EXPECT_EQ(slurp(in), twoLayers()) << "the input is untouched";
+}
+
+// Layers and selection narrow the run as they do for OBJ; layer numbers
+// are the LAYR numbers plus 1.
+TEST_F(AutopartsLwo2, LayersAndSelectionNarrowTheRun) {
+  const struct {
+    const char* options;
+    std::vector<std::string> tags;
+  } cases[] = {
+      {"--layers 2", {"wheel", "AutoPart00009", "-", "AutoPart00001"}},
+      {"--layers 1", {"wheel", "AutoPart00001", "AutoPart00002", "-"}},
+      {"--layers 1-2", {"wheel", "AutoPart00001", "AutoPart00002", "AutoPart00003"}},
+      {"--select 3-4", {"wheel", "AutoPart00009", "AutoPart00002", "AutoPart00003"}},
+      {"--select-group AutoPart00009", {"wheel", "AutoPart00001", "-", "-"}},
+  };
+  const std::string in = put("in.lwo", twoLayers());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts("'" + in + "' -o '" + path("out.lwo") + "' " + c.options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(tagsIn(path("out.lwo")), c.tags);
+  }
+}
+
+TEST_F(AutopartsLwo2, BadObjectsExitWithStatus2AndWriteNothing) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"LWOB", form({}, "LWOB"), ": offset 8 (0x8): a LightWave object in the older LWOB format"},
+      {"truncated", twoLayers().substr(0, 100),
+       ": offset 4 (0x4): FORM size 314 runs past the end"},
+      {"index out of range", form({pnts(2), pols({{0, 2}})}),
+       ": offset 60 (0x3c): polygon 0 uses point 2, but its layer has 2 points"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string in = put("bad.lwo", c.bytes);
+    const ToolRun run = autoparts("'" + in + "' -o '" + path("out.lwo") + "'");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("autoparts: " + in + c.says), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(path("out.lwo")));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
+      << "no temporary file left behind";
+}
+
+// Debian's assimp reads what the tool writes, with the same meshes: the
+// same points and faces per surface, so every surface reference held.
+TEST_F(AutopartsLwo2, AssimpReadsWrittenRealObjectsAlike) {
+  const fs::path models = "/usr/share/assimp/models/LWO/LWO2";
+  if (!fs::is_directory(models)) {
+    GTEST_SKIP() << "Debian's assimp-testmodels is not installed (" << models.string() << ")";
+  }
+  if (shell("command -v assimp").status != 0) {
+    GTEST_SKIP() << "Debian's assimp-utils (the assimp command) is not installed";
+  }
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(models)) {
+    if (entry.path().extension() == ".lwo") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 20u);
+
+  // The counts of `assimp info`, and its table of meshes.
+  auto counts = [](const std::string& file) {
+    const ToolRun run = shell("assimp info '" + file + "'");
+    std::istringstream lines(run.output);
+    std::string line, kept;
+    bool meshes = false;
+    while (std::getline(lines, line)) {
+      if (line.rfind("Vertices:", 0) == 0 || line.rfind("Faces:", 0) == 0 ||
+          line.rfind("Materials:", 0) == 0) {
+        kept += line + "\n";
+      }
+      if (line.rfind("Meshes:  (name)", 0) == 0) meshes = true;
+      if (meshes && line.empty()) meshes = false;
+      if (meshes) kept += line + "\n";
+    }
+    return std::make_pair(run.status, kept);
+  };
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    const ToolRun run = autoparts("'" + file.string() + "' -o '" + path("out.lwo") + "'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto before = counts(file.string());
+    const auto after = counts(path("out.lwo"));
+    ASSERT_EQ(before.first, 0);
+    EXPECT_EQ(after.first, 0);
+    EXPECT_NE(before.second.find("Vertices:"), std::string::npos) << before.second;
+    EXPECT_EQ(after.second, before.second);
+  }
+}
