@@ -1,0 +1,343 @@
+// The preview picture of small hand-made meshes, checked at the pixels
+// that tell whether the parts came out right.
+#include "tool/preview/PreviewRenderer.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/preview/PartPalette.h"
+
+namespace {
+
+using preview::PartPalette;
+using preview::PreviewImage;
+using preview::PreviewOptions;
+using preview::PreviewRenderer;
+using preview::PreviewView;
+using preview::Rgb;
+
+// A mesh with coordinates and the part numbers a run gave it.
+struct Scene {
+  standin::Mesh mesh;
+  std::vector<float> positions;
+  std::vector<uint32_t> parts;
+
+  uint32_t point(float x, float y, float z) {
+    positions.insert(positions.end(), {x, y, z});
+    return mesh.addPoint();
+  }
+  // An axis-aligned square of side 2*half at depth z, facing the front.
+  void square(float cx, float cy, float half, float z, uint32_t part,
+              std::optional<std::string> tag = std::nullopt) {
+    const uint32_t a = point(cx - half, cy - half, z);
+    const uint32_t b = point(cx + half, cy - half, z);
+    const uint32_t c = point(cx + half, cy + half, z);
+    const uint32_t d = point(cx - half, cy + half, z);
+    polygon({a, b, c, d}, part, tag);
+  }
+  void polygon(std::initializer_list<uint32_t> points, uint32_t part,
+               std::optional<std::string> tag = std::nullopt) {
+    mesh.addPolygon(points, true, tag);
+    parts.push_back(part);
+  }
+};
+
+PreviewImage render(const Scene& scene, int width = 160, int height = 120,
+                    PreviewView view = PreviewView::front, int* legendTop = nullptr) {
+  PreviewOptions options;
+  options.width = width;
+  options.height = height;
+  options.view = view;
+  PreviewRenderer renderer(options);
+  PreviewImage image = renderer.render(scene.mesh, scene.positions, scene.parts);
+  if (legendTop != nullptr) *legendTop = renderer.legendTop();
+  return image;
+}
+
+// Hue in turns (0 to 1) and saturation of a colour; shading scales all
+// channels alike, which keeps both.
+double hueOf(Rgb c) {
+  const double r = c.r, g = c.g, b = c.b;
+  const double top = std::max({r, g, b});
+  const double span = top - std::min({r, g, b});
+  if (span == 0) return 0;
+  double h = 0;
+  if (top == r) {
+    h = (g - b) / span;
+  } else if (top == g) {
+    h = 2 + (b - r) / span;
+  } else {
+    h = 4 + (r - g) / span;
+  }
+  h /= 6;
+  return h < 0 ? h + 1 : h;
+}
+double saturationOf(Rgb c) {
+  const double top = std::max({c.r, c.g, c.b});
+  return top == 0 ? 0 : (top - std::min({c.r, c.g, c.b})) / top;
+}
+double hueDistance(Rgb a, Rgb b) {
+  const double d = std::fabs(hueOf(a) - hueOf(b));
+  return std::min(d, 1 - d);
+}
+// Whether `pixel` is `colour` under some shade.
+bool shadeOf(Rgb pixel, Rgb colour) {
+  return pixel != PartPalette::background() && hueDistance(pixel, colour) < 0.02 &&
+         std::fabs(saturationOf(pixel) - saturationOf(colour)) < 0.05;
+}
+
+}  // namespace
+
+// Two squares that share no point, so two parts, seen from the front:
+//
+//    +----+        +----+
+//    | p1 |        | p2 |
+//    +----+        +----+
+//   -4   -1       1    4
+TEST(PreviewRenderer, SeparateSquaresComeOutInTheirPartsColours) {
+  Scene scene;
+  scene.square(-2.5f, 0, 1.5f, 0, 1);
+  scene.square(2.5f, 0, 1.5f, 0, 2);
+  int legendTop = 0;
+  const PreviewImage image = render(scene, 160, 120, PreviewView::front, &legendTop);
+  const int midY = legendTop / 2;
+
+  const Rgb left = image.pixel(image.width() * 22 / 100, midY);
+  const Rgb right = image.pixel(image.width() * 78 / 100, midY);
+  EXPECT_TRUE(shadeOf(left, PartPalette::partColour(1)));
+  EXPECT_TRUE(shadeOf(right, PartPalette::partColour(2)));
+  EXPECT_GT(hueDistance(left, right), 0.1);
+  EXPECT_EQ(image.pixel(image.width() / 2, midY), PartPalette::background());
+}
+
+// A small square of part 1 in front of a large one of part 2, seen from the
+// front (looking along +Z), in either polygon order:
+//
+//   +-----------+  z = 4, part 2
+//   |   +---+   |
+//   |   |p1 |   |  z = 0
+//   |   +---+   |
+//   +-----------+
+TEST(PreviewRenderer, NearerPartIsNotDrawnOverWhateverTheOrder) {
+  for (const bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "near square first" : "far square first");
+    Scene scene;
+    if (nearFirst) scene.square(0, 0, 1, 0, 1);
+    scene.square(0, 0, 3, 4, 2);
+    if (!nearFirst) scene.square(0, 0, 1, 0, 1);
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 160, 160, PreviewView::front, &legendTop);
+
+    const int cx = image.width() / 2;
+    const int cy = legendTop / 2;
+    EXPECT_TRUE(shadeOf(image.pixel(cx, cy), PartPalette::partColour(1)));
+    EXPECT_TRUE(shadeOf(image.pixel(cx, cy + legendTop * 35 / 100), PartPalette::partColour(2)));
+  }
+}
+
+// A mesh without polygons: nothing but the legend, and still a valid PNG.
+TEST(PreviewRenderer, EmptyMeshGivesValidPictureWithOnlyTheLegend) {
+  Scene scene;
+  scene.point(1, 2, 3);  // points alone are never drawn
+  int legendTop = 0;
+  const PreviewImage image = render(scene, 200, 100, PreviewView::iso, &legendTop);
+  ASSERT_GT(legendTop, 0);
+  ASSERT_LT(legendTop, image.height());
+
+  const std::vector<unsigned char> png = image.encodePng();
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* decoded =
+      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 3);
+  ASSERT_NE(decoded, nullptr) << stbi_failure_reason();
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 100);
+  const Rgb ground = PartPalette::background();
+  int stray = 0;
+  int ink = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* p = decoded + (static_cast<size_t>(y) * w + x) * 3;
+      const Rgb pixel{p[0], p[1], p[2]};
+      if (y < legendTop && pixel != ground) ++stray;
+      if (y > legendTop && pixel == PartPalette::text()) ++ink;
+    }
+  }
+  stbi_image_free(decoded);
+  EXPECT_EQ(stray, 0);
+  EXPECT_GT(ink, 0) << "the legend says how many parts there are";
+}
+
+TEST(PreviewRenderer, PictureHasTheAskedSize) {
+  struct Case {
+    int width;
+    int height;
+  };
+  const Case cases[] = {{16, 16}, {1024, 768}, {37, 501}, {2000, 16}, {17, 1200}};
+  Scene scene;
+  scene.square(0, 0, 1, 0, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const PreviewImage image = render(scene, c.width, c.height, PreviewView::iso);
+    EXPECT_EQ(image.width(), c.width);
+    EXPECT_EQ(image.height(), c.height);
+    const std::vector<unsigned char> png = image.encodePng();
+    int w = 0, h = 0, channels = 0;
+    ASSERT_EQ(stbi_info_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels),
+              1);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+  }
+}
+
+// Three squares of one part: one without a tag, one with a tag from an
+// earlier run, one with a tag of the user's that the run kept:
+//
+//   +----+ +----+ +----+
+//   |none| |Auto| |Lid |
+//   +----+ +----+ +----+
+TEST(PreviewRenderer, KeptUserTagsShowTheirOwnMutedColour) {
+  Scene scene;
+  scene.square(-3, 0, 0.9f, 0, 1);
+  scene.square(0, 0, 0.9f, 0, 1, "AutoPart00007");
+  scene.square(3, 0, 0.9f, 0, 1, "Lid");
+  int legendTop = 0;
+  const PreviewImage image = render(scene, 180, 120, PreviewView::front, &legendTop);
+  const int y = legendTop / 2;
+
+  const Rgb untagged = image.pixel(image.width() * 18 / 100, y);
+  const Rgb earlier = image.pixel(image.width() / 2, y);
+  const Rgb kept = image.pixel(image.width() * 82 / 100, y);
+  EXPECT_TRUE(shadeOf(untagged, PartPalette::partColour(1)));
+  EXPECT_TRUE(shadeOf(earlier, PartPalette::partColour(1)));
+  EXPECT_TRUE(shadeOf(kept, PartPalette::keptTagColour(0)));
+  EXPECT_LT(saturationOf(kept), saturationOf(untagged) / 2) << "kept tags are muted";
+}
+
+// Polygons of one and two points, and one whose three points lie on a
+// line, far apart from each other in the front view:
+//
+//   *              (dot)
+//   o-----------o  (2-point line)
+//   o-----o-----o  (3 points on a line)
+TEST(PreviewRenderer, DotsAndLinesAreDrawn) {
+  Scene scene;
+  scene.polygon({scene.point(0, 2, 0)}, 1);
+  scene.polygon({scene.point(-3, 0, 0), scene.point(3, 0, 0)}, 2);
+  scene.polygon({scene.point(-3, -2, 0), scene.point(0, -2, 0), scene.point(3, -2, 0)}, 3);
+  int legendTop = 0;
+  const PreviewImage image = render(scene, 160, 160, PreviewView::front, &legendTop);
+
+  // Search each stroke's row band for its colour.
+  const auto found = [&](uint32_t part, int x) {
+    for (int y = 0; y < legendTop; ++y) {
+      if (shadeOf(image.pixel(x, y), PartPalette::partColour(part))) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(found(1, image.width() / 2));
+  EXPECT_TRUE(found(2, image.width() / 4));
+  EXPECT_TRUE(found(3, image.width() * 3 / 4));
+}
+
+// A square with a point at infinity and a good square beside it: the
+// broken one is left out, the framing follows the good one.
+TEST(PreviewRenderer, PolygonsWithPointsThatAreNotNumbersAreLeftOut) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const float bad : {inf, -inf, nan}) {
+    Scene scene;
+    scene.square(0, 0, 1, 0, 1);
+    const uint32_t a = scene.point(5, 5, 0);
+    const uint32_t b = scene.point(bad, 6, 0);
+    const uint32_t c = scene.point(6, 6, 0);
+    scene.polygon({a, b, c}, 2);
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 120, 120, PreviewView::front, &legendTop);
+    EXPECT_TRUE(shadeOf(image.pixel(image.width() / 2, legendTop / 2), PartPalette::partColour(1)));
+  }
+}
+
+// An L-shaped outline seen from the front; its notch (top right) stays
+// empty:
+//
+//   +--+ . .
+//   |  | .   <- notch
+//   |  +---+
+//   |      |
+//   +------+
+TEST(PreviewRenderer, ConcavePolygonLeavesItsNotchEmpty) {
+  Scene scene;
+  const uint32_t p0 = scene.point(-2, -2, 0);
+  const uint32_t p1 = scene.point(2, -2, 0);
+  const uint32_t p2 = scene.point(2, 0, 0);
+  const uint32_t p3 = scene.point(0, 0, 0);
+  const uint32_t p4 = scene.point(0, 2, 0);
+  const uint32_t p5 = scene.point(-2, 2, 0);
+  // Start at the notch's top left corner: a plain fan from there crosses the notch.
+  scene.polygon({p4, p5, p0, p1, p2, p3}, 1);
+  int legendTop = 0;
+  const PreviewImage image = render(scene, 160, 160, PreviewView::front, &legendTop);
+  const int cx = image.width() / 2;
+  const int cy = legendTop / 2;
+  const int quarter = legendTop / 4;
+
+  // (1.5, 0.4) in the notch, which a fan from (0, 2) would cover.
+  EXPECT_EQ(image.pixel(cx + legendTop * 33 / 100, cy - legendTop * 9 / 100),
+            PartPalette::background());
+  EXPECT_TRUE(shadeOf(image.pixel(cx - quarter, cy - quarter), PartPalette::partColour(1)));
+  EXPECT_TRUE(shadeOf(image.pixel(cx + quarter, cy + quarter), PartPalette::partColour(1)));
+  EXPECT_TRUE(shadeOf(image.pixel(cx - quarter, cy + quarter), PartPalette::partColour(1)));
+}
+
+// Each view shows the three squares on the faces of a corner where it
+// should: the view's own face fills the middle.
+//
+//         +y (top face, part 3)
+//          |
+//          +---- +x (side face, part 2)
+//         /
+//       -z (front face, part 1)
+TEST(PreviewRenderer, EachViewLooksAtItsFace) {
+  struct Case {
+    PreviewView view;
+    uint32_t part;
+  };
+  const Case cases[] = {{PreviewView::front, 1}, {PreviewView::side, 2}, {PreviewView::top, 3}};
+  Scene scene;
+  // Front face at z = -1, side face at x = +1, top face at y = +1.
+  const uint32_t f[4] = {scene.point(-1, -1, -1), scene.point(1, -1, -1), scene.point(1, 1, -1),
+                         scene.point(-1, 1, -1)};
+  const uint32_t s[4] = {scene.point(1, -1, -1), scene.point(1, -1, 1), scene.point(1, 1, 1),
+                         scene.point(1, 1, -1)};
+  const uint32_t t[4] = {scene.point(-1, 1, -1), scene.point(1, 1, -1), scene.point(1, 1, 1),
+                         scene.point(-1, 1, 1)};
+  scene.polygon({f[0], f[1], f[2], f[3]}, 1);
+  scene.polygon({s[0], s[1], s[2], s[3]}, 2);
+  scene.polygon({t[0], t[1], t[2], t[3]}, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 160, 160, c.view, &legendTop);
+    EXPECT_TRUE(
+        shadeOf(image.pixel(image.width() / 2, legendTop / 2), PartPalette::partColour(c.part)));
+  }
+  // The three-quarter view shows all three faces.
+  int legendTop = 0;
+  const PreviewImage iso = render(scene, 240, 240, PreviewView::iso, &legendTop);
+  for (uint32_t part = 1; part <= 3; ++part) {
+    bool seen = false;
+    for (int y = 0; y < legendTop && !seen; ++y) {
+      for (int x = 0; x < iso.width() && !seen; ++x) {
+        seen = shadeOf(iso.pixel(x, y), PartPalette::partColour(part));
+      }
+    }
+    EXPECT_TRUE(seen) << "part " << part;
+  }
+}
