@@ -30,8 +30,8 @@ std::unique_ptr<MeshDocument> readLwo2File(const std::string& path, std::string*
   return Lwo2Document::readFile(path, error, progress);
 }
 
-std::unique_ptr<MeshDocument> readLwo2Bytes(const char* data, size_t size,
-                                            const std::string& name, std::string* error) {
+std::unique_ptr<MeshDocument> readLwo2Bytes(const char* data, size_t size, const std::string& name,
+                                            std::string* error) {
   return Lwo2Document::readBytes(data, size, name, error);
 }
 

@@ -55,6 +55,8 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
       options->inPlace = true;
     } else if (std::strcmp(arg, "--parts") == 0) {
       options->parts = true;
+    } else if (std::strcmp(arg, "--timings") == 0) {
+      options->timings = true;
     } else if ((value = valueOf("-o", argc, argv, &i, &problem)) != nullptr ||
                (value = valueOf("--output", argc, argv, &i, &problem)) != nullptr) {
       if (*value == '\0') {
@@ -148,6 +150,7 @@ Options:
                        every OBJ face is on layer 1; LWO2 layers are
                        numbered as Modeler shows them, from 1
       --parts          list every part name with its polygon count
+      --timings        show how long reading, the run and writing took
       --module PATH    the plug-in module to load (default: the module built
                        beside this program)
   -h, --help           show this text

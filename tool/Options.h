@@ -26,6 +26,7 @@ struct Options {
   RangeList selectFaces;                  // --select RANGES (1-based faces); empty: no restriction
   std::vector<std::string> selectGroups;  // --select-group NAME, any of them; empty: no restriction
   RangeList layers;                       // --layers LIST; empty: every layer in the foreground
+  bool timings = false;                   // --timings: print how long each step took
   bool parts = false;                     // --parts: print the table of parts
   bool help = false;                      // --help: print usage and do nothing else
   bool version = false;                   // --version

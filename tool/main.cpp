@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -44,6 +46,12 @@ std::string defaultModulePath(const char* argv0) {
   return candidates[1];
 }
 
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
@@ -83,18 +91,21 @@ int main(int argc, char** argv) {
 
   // The mesh.
   Progress progress(::isatty(STDERR_FILENO) != 0);
+  Clock::time_point step = Clock::now();
   progress.start("reading " + options.input);
   std::unique_ptr<MeshDocument> document =
       readDocument(options.input, &error,
                    [&progress](uint64_t done, uint64_t total) { progress.update(done, total); });
   progress.finish();
   if (document == nullptr) return fail(exitBadInput, error);
+  const double readSeconds = secondsSince(step);
   standin::Mesh& mesh = document->mesh();
   if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
     return fail(exitBadInput, error);
   }
 
   // One activation, as the host runs it.
+  step = Clock::now();
   const std::vector<int32_t> tagsBefore = [&mesh] {
     std::vector<int32_t> ids(mesh.polygonCount());
     for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
@@ -120,7 +131,10 @@ int main(int argc, char** argv) {
                                  "); nothing was changed or written");
   }
 
+  const double runSeconds = secondsSince(step);
+
   // The result, whole or not at all.
+  step = Clock::now();
   if (!output.empty()) {
     AtomicOutput file;
     progress.start("writing " + output);
@@ -129,12 +143,17 @@ int main(int argc, char** argv) {
     progress.finish();
     if (!written) return fail(exitFailure, error);
   }
+  const double writeSeconds = secondsSince(step);
   Summary(mesh, tagsBefore, tableBefore, host, report)
       .print(std::cerr, options.input, document->formatName(), options.parts);
   if (output.empty()) {
     std::cerr << "autoparts: nothing written (give -o FILE or --in-place)\n";
   } else {
     std::cerr << "autoparts: written to " << output << "\n";
+  }
+  if (options.timings) {
+    std::fprintf(stderr, "autoparts: read %.3f s, run %.3f s, write %.3f s\n", readSeconds,
+                 runSeconds, writeSeconds);
   }
   return exitSuccess;
 }

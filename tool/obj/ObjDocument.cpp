@@ -29,6 +29,61 @@ Kind kindOf(std::string_view keyword) {
   }
 }
 
+// The kind of a statement, from its first word. Most statements start with
+// their keyword and a space; only the others need the word splitter.
+Kind kindAt(const ObjStatement& statement, ObjWords* words) {
+  const char* p = statement.begin;
+  if (statement.end - p >= 2 && (p[1] == ' ' || p[1] == '\t')) {
+    const Kind kind = kindOf(std::string_view(p, 1));
+    if (kind != Kind::other || (p[0] != ' ' && p[0] != '\t')) {
+      *words = ObjWords(statement, 1);
+      return kind;
+    }
+  }
+  return kindOf(words->next());
+}
+
+// The point numbers of a polygon written the common way: decimal indices,
+// each optionally followed by /t, //n or /t/n, separated by spaces or tabs.
+// False for anything else (continuations, comments, faults), which the
+// general path then reads or reports.
+bool readPlainPolygon(const char* p, const char* end, int64_t defined,
+                      std::vector<uint32_t>* points) {
+  for (;;) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) return !points->empty();
+    // The point index.
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t index = 0;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 12) index = index * 10 + (*p++ - '0');
+    if (p == digits || p - digits >= 12) return false;
+    if (negative) index = -index;
+    const int64_t point = index > 0 ? index - 1 : defined + index;
+    if (index == 0 || point < 0 || point >= defined) return false;
+    // Texture and normal indices are only checked for form.
+    if (p < end && *p == '/') {
+      ++p;
+      const char* texture = p;
+      if (p < end && *p == '-') ++p;
+      while (p < end && *p >= '0' && *p <= '9') ++p;
+      const bool hasTexture = p > texture && p[-1] != '-';
+      if (p < end && *p == '/') {
+        ++p;
+        if (p < end && *p == '-') ++p;
+        const char* normal = p;
+        while (p < end && *p >= '0' && *p <= '9') ++p;
+        if (p == normal) return false;
+      } else if (!hasTexture) {
+        return false;
+      }
+    }
+    if (p < end && *p != ' ' && *p != '\t') return false;
+    points->push_back(static_cast<uint32_t>(point));
+  }
+}
+
 std::string where(const std::string& name, uint64_t line) {
   return name + ":" + std::to_string(line) + ": ";
 }
@@ -144,8 +199,7 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
       endingSeen = true;
     }
     ObjWords words(statement);
-    const std::string_view keyword = words.next();
-    switch (kindOf(keyword)) {
+    switch (kindAt(statement, &words)) {
       case Kind::point:
         // Coordinates are kept by copying the statement; here it is only counted.
         if (mesh_.pointCount() >= pointLimit) {
@@ -164,7 +218,14 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
         // Resolve each word to a point defined before the polygon.
         points.clear();
         const int64_t defined = mesh_.pointCount();
-        for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+        const std::string_view keyword = ObjWords(statement).next();
+        if (!readPlainPolygon(words.rest(), statement.eol, defined, &points)) {
+          points.clear();
+          words = ObjWords(statement);
+          words.next();
+        }
+        for (std::string_view word = points.empty() ? words.next() : std::string_view();
+             !word.empty(); word = words.next()) {
           if (word[0] == '#') break;  // a comment ends the statement
           int64_t index = 0;
           if (!parsePointWord(word, &index)) {
@@ -249,7 +310,7 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
   const bool ok = rescan(
       [&](const ObjStatement& statement) {
         ObjWords words(statement);
-        if (kindOf(words.next()) != Kind::point) return true;
+        if (kindAt(statement, &words) != Kind::point) return true;
         // Three numbers; a fourth (the weight) and colours are not needed.
         for (int axis = 0; axis < 3; ++axis) {
           const std::string_view word = words.next();
@@ -269,17 +330,20 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
 }
 
 bool ObjDocument::write(std::ostream& out, std::string* error) const {
-  constexpr int32_t unknownTag = -2;  // a group no polygon's tag names
+  constexpr int32_t unknownTag = -2;      // a group no polygon's tag names
+  constexpr size_t flushBytes = 1 << 20;  // the output is handed on in pieces of about this size
   const standin::TagTable& tags = mesh_.tags();
   const uint32_t polygonCount = mesh_.polygonCount();
   uint32_t polygon = 0;                       // polygons written so far
   int32_t current = standin::TagTable::none;  // the tag of the group in force
   bool stated = false;                        // a group statement has been written
+  std::string pending;                        // output not yet handed to `out`
+  pending.reserve(flushBytes + (1 << 16));
   std::string fault;
   const bool ok = rescan(
       [&](const ObjStatement& statement) {
         ObjWords words(statement);
-        switch (kindOf(words.next())) {
+        switch (kindAt(statement, &words)) {
           case Kind::group: {
             // Kept only where it names the tag of the face that follows.
             if (polygon >= polygonCount) return true;
@@ -304,7 +368,7 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
             if (id != current) {
               const std::string_view ending =
                   statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
-              out << groupStatement(mesh_.tag(polygon), ending);
+              pending += groupStatement(mesh_.tag(polygon), ending);
               current = id;
               stated = true;
             }
@@ -314,12 +378,17 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
           default:
             break;
         }
-        out.write(statement.begin, static_cast<std::streamsize>(statement.end - statement.begin));
+        pending.append(statement.begin, statement.end);
+        if (pending.size() >= flushBytes) {
+          out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+          pending.clear();
+        }
         return true;
       },
       error);
   if (!fault.empty()) *error = fault;
   if (!ok) return false;
+  out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   if (polygon != polygonCount) {
     *error = name_ + ": the file changed while it was being worked on";
     return false;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -35,11 +36,23 @@ std::string_view ObjWords::next() {
   return {word, static_cast<size_t>(next_ - word)};
 }
 
-ObjStatementReader::ObjStatementReader(int fd, std::string name)
-    : fd_(fd), name_(std::move(name)) {}
+ObjStatementReader::ObjStatementReader(int fd, std::string name, size_t chunk)
+    : fd_(fd), chunk_(chunk), name_(std::move(name)) {
+  assert(chunk > 0 && "a reader reads at least one byte at a time");
+}
 
 ObjStatementReader::ObjStatementReader(const char* data, size_t size, std::string name)
-    : name_(std::move(name)), data_(data), fill_(size), atEnd_(true) {}
+    : name_(std::move(name)), data_(data), fill_(size), atEnd_(true) {
+  noteZero(0, size);
+}
+
+void ObjStatementReader::noteZero(size_t from, size_t to) {
+  // The first zero byte of the input, as an input offset.
+  if (zeroAt_ != noZero || from >= to) return;
+  if (const void* zero = std::memchr(data_ + from, '\0', to - from)) {
+    zeroAt_ = consumed_ + static_cast<uint64_t>(static_cast<const char*>(zero) - data_ - start_);
+  }
+}
 
 bool ObjStatementReader::fill() {
   if (atEnd_) return false;
@@ -48,7 +61,7 @@ bool ObjStatementReader::fill() {
   if (kept > 0 && start_ > 0) std::memmove(buffer_.data(), buffer_.data() + start_, kept);
   start_ = 0;
   fill_ = kept;
-  if (buffer_.size() < kept + chunkBytes) buffer_.resize(kept + chunkBytes);
+  if (buffer_.size() < kept + chunk_) buffer_.resize(kept + chunk_);
   data_ = buffer_.data();
   // Read until the chunk is full or the file ends.
   while (fill_ < buffer_.size()) {
@@ -62,6 +75,7 @@ bool ObjStatementReader::fill() {
       atEnd_ = true;
       break;
     }
+    noteZero(fill_, fill_ + static_cast<size_t>(got));
     fill_ += static_cast<size_t>(got);
   }
   return true;
@@ -103,12 +117,12 @@ bool ObjStatementReader::next(ObjStatement* statement) {
   statement->line = line_;
   statement->offset = consumed_;
   // No text file holds a zero byte.
-  if (const void* zero = std::memchr(statement->begin, '\0', searched)) {
-    const char* at = static_cast<const char*>(zero);
+  if (zeroAt_ < consumed_ + searched) {
+    const char* at = statement->begin + (zeroAt_ - consumed_);
     uint64_t line = line_;
     for (const char* p = statement->begin; p < at; ++p) line += *p == '\n' ? 1 : 0;
     error_ = name_ + ":" + std::to_string(line) + ": not a text file (a zero byte at offset " +
-             std::to_string(consumed_ + static_cast<uint64_t>(at - statement->begin)) + ")";
+             std::to_string(zeroAt_) + ")";
     return false;
   }
   start_ += searched;

@@ -34,9 +34,13 @@ struct ObjStatement {
 // line, and every line ending, count as whitespace.
 class ObjWords {
  public:
-  explicit ObjWords(const ObjStatement& statement) : next_(statement.begin), end_(statement.end) {}
+  // The words of `statement` from its byte `skip` (at most its size) on.
+  explicit ObjWords(const ObjStatement& statement, size_t skip = 0)
+      : next_(statement.begin + skip), end_(statement.end) {}
   // The next word, or an empty view when none is left.
   std::string_view next();
+  // Where the search for the next word starts.
+  const char* rest() const { return next_; }
 
  private:
   const char* next_;  // where the search for the next word starts; <= end_
@@ -46,8 +50,9 @@ class ObjWords {
 class ObjStatementReader {
  public:
   // Reads the open file descriptor `fd` (not owned, not closed) from its
-  // current position; `name` is used in messages.
-  ObjStatementReader(int fd, std::string name);
+  // current position, `chunk` bytes (> 0) at a time; `name` is used in
+  // messages.
+  ObjStatementReader(int fd, std::string name, size_t chunk = defaultChunk);
   // Walks `size` bytes at `data`, which must outlive the reader.
   ObjStatementReader(const char* data, size_t size, std::string name);
 
@@ -64,19 +69,24 @@ class ObjStatementReader {
   // Bytes of the input handed out as statements so far.
   uint64_t consumed() const { return consumed_; }
 
+  static constexpr size_t defaultChunk = size_t{4} << 20;
+
  private:
   bool fill();  // reads more of the file behind the unconsumed bytes; false at its end
+  void noteZero(size_t from, size_t to);  // looks for a zero byte in data_[from, to)
 
-  static constexpr size_t chunkBytes = size_t{4} << 20;  // read size; the buffer holds this or
-                                                         // the longest statement, if longer
-  int fd_ = -1;                                          // the file, or -1 for a byte range
-  std::string name_;                                     // for messages
-  std::vector<char> buffer_;    // file bytes [start_, fill_) not yet handed out
-  const char* data_ = nullptr;  // the bytes being split: buffer_ or the caller's range
-  size_t start_ = 0;            // first byte of data_ not handed out
-  size_t fill_ = 0;             // bytes valid in data_
-  bool atEnd_ = false;          // no byte follows data_[fill_ - 1]
-  uint64_t consumed_ = 0;       // input offset of data_[start_]
-  uint64_t line_ = 1;           // line number at data_[start_]
-  std::string error_;           // set once next() fails
+  static constexpr uint64_t noZero = UINT64_MAX;
+
+  int fd_ = -1;                  // the file, or -1 for a byte range
+  size_t chunk_ = defaultChunk;  // bytes read at a time; the buffer holds this plus a statement
+  std::string name_;             // for messages
+  std::vector<char> buffer_;     // file bytes [start_, fill_) not yet handed out
+  const char* data_ = nullptr;   // the bytes being split: buffer_ or the caller's range
+  size_t start_ = 0;             // first byte of data_ not handed out
+  size_t fill_ = 0;              // bytes valid in data_
+  bool atEnd_ = false;           // no byte follows data_[fill_ - 1]
+  uint64_t consumed_ = 0;        // input offset of data_[start_]
+  uint64_t line_ = 1;            // line number at data_[start_]
+  uint64_t zeroAt_ = noZero;     // input offset of the first zero byte read, if any
+  std::string error_;            // set once next() fails
 };
