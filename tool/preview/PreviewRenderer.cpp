@@ -24,9 +24,14 @@ constexpr int kLargePolygon = 6;      // pixels each way for a polygon's edges t
 constexpr uint8_t kLarge = 1;         // polygon flag: large on screen
 constexpr uint8_t kStroke = 2;        // polygon flag: drawn as a dot or line
 
-// The box around the finite positions of the points that polygons use.
-bool boundsOfUsedPoints(const standin::Mesh& mesh, const std::vector<float>& positions,
-                        double lo[3], double hi[3]) {
+bool finite(const float* p) {
+  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+// The box around the points of the polygons that will be drawn: those
+// whose points all have finite coordinates.
+bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& positions,
+                           double lo[3], double hi[3]) {
   bool any = false;
   for (int k = 0; k < 3; ++k) {
     lo[k] = HUGE_VAL;
@@ -34,9 +39,14 @@ bool boundsOfUsedPoints(const standin::Mesh& mesh, const std::vector<float>& pos
   }
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
     const uint32_t* points = mesh.polygonPoints(q);
-    for (uint32_t i = 0, n = mesh.polygonSize(q); i < n; ++i) {
+    const uint32_t n = mesh.polygonSize(q);
+    bool drawn = true;
+    for (uint32_t i = 0; i < n && drawn; ++i) {
+      drawn = finite(&positions[static_cast<size_t>(points[i]) * 3]);
+    }
+    if (!drawn) continue;
+    for (uint32_t i = 0; i < n; ++i) {
       const float* p = &positions[static_cast<size_t>(points[i]) * 3];
-      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
       for (int k = 0; k < 3; ++k) {
         lo[k] = std::min(lo[k], static_cast<double>(p[k]));
         hi[k] = std::max(hi[k], static_cast<double>(p[k]));
@@ -73,9 +83,7 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
   std::vector<ScreenPoint> screen(pointCount);
   for (uint32_t p = 0; p < pointCount; ++p) {
     const float* xyz = &positions[static_cast<size_t>(p) * 3];
-    if (std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
-      screen[p] = camera.project(xyz);
-    }
+    if (finite(xyz)) screen[p] = camera.project(xyz);
   }
 
   const int dotRadius = std::max(1, std::min(frame.width(), frame.height()) / 320);
@@ -215,7 +223,7 @@ PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vecto
   // The mesh above the legend, framed by the box of the points in use.
   double lo[3];
   double hi[3];
-  if (legendTop_ > 0 && boundsOfUsedPoints(mesh, positions, lo, hi)) {
+  if (legendTop_ > 0 && boundsOfDrawnPolygons(mesh, positions, lo, hi)) {
     const PreviewCamera camera(options_.view, lo, hi, options_.width, legendTop_);
     Rasteriser frame(options_.width, legendTop_);
     std::vector<uint8_t> flags(mesh.polygonCount(), 0);
