@@ -64,6 +64,22 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
         return false;
       }
       options->output = value;
+    } else if ((value = valueOf("--preview", argc, argv, &i, &problem)) != nullptr) {
+      if (*value == '\0') {
+        *error = "--preview needs a file name";
+        return false;
+      }
+      options->preview = value;
+    } else if ((value = valueOf("--preview-size", argc, argv, &i, &problem)) != nullptr) {
+      if (!options->previewOptions.parseSize(value, &problem)) {
+        *error = "--preview-size: " + problem;
+        return false;
+      }
+    } else if ((value = valueOf("--view", argc, argv, &i, &problem)) != nullptr) {
+      if (!options->previewOptions.parseView(value, &problem)) {
+        *error = "--view: " + problem;
+        return false;
+      }
     } else if ((value = valueOf("--module", argc, argv, &i, &problem)) != nullptr) {
       options->modulePath = value;
     } else if ((value = valueOf("--select-group", argc, argv, &i, &problem)) != nullptr) {
@@ -151,6 +167,17 @@ Options:
                        numbered as Modeler shows them, from 1
       --parts          list every part name with its polygon count
       --timings        show how long reading, the run and writing took
+      --preview FILE.png
+                       after the run, draw the mesh into a PNG picture, each
+                       part in its own colour and polygons whose part name
+                       you gave (and the run kept) in a muted colour per
+                       name, with a legend of the biggest parts
+      --preview-size WxH
+                       the picture's size in pixels (default 1024x768; each
+                       side 16 to 8192)
+      --view front|side|top|iso
+                       where the picture looks from (default iso, a
+                       three-quarter view from the front, right and above)
       --module PATH    the plug-in module to load (default: the module built
                        beside this program)
   -h, --help           show this text

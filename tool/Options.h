@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool/RangeList.h"
+#include "tool/preview/PreviewOptions.h"
 
 // What the tool returns to the shell.
 enum ExitStatus : int {
@@ -28,8 +29,10 @@ struct Options {
   RangeList layers;                       // --layers LIST; empty: every layer in the foreground
   bool timings = false;                   // --timings: print how long each step took
   bool parts = false;                     // --parts: print the table of parts
-  bool help = false;                      // --help: print usage and do nothing else
-  bool version = false;                   // --version
+  std::string preview;                    // --preview FILE.png; empty: no picture is made
+  preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME
+  bool help = false;                       // --help: print usage and do nothing else
+  bool version = false;                    // --version
 };
 
 // Parses `argv[1..argc-1]`. False with `*error` set to a one-line message

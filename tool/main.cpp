@@ -18,6 +18,7 @@
 #include "tool/Progress.h"
 #include "tool/Selection.h"
 #include "tool/Summary.h"
+#include "tool/preview/PreviewWriter.h"
 
 namespace {
 
@@ -144,6 +145,12 @@ int main(int argc, char** argv) {
     if (!written) return fail(exitFailure, error);
   }
   const double writeSeconds = secondsSince(step);
+  // The picture, only when asked for: nothing of it runs otherwise.
+  if (!options.preview.empty() &&
+      !preview::PreviewWriter::write(*document, host, options.previewOptions, options.preview,
+                                     &error)) {
+    return fail(exitFailure, error);
+  }
   Summary(mesh, tagsBefore, tableBefore, host, report)
       .print(std::cerr, options.input, document->formatName(), options.parts);
   if (output.empty()) {

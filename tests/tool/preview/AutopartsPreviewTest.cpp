@@ -1,0 +1,176 @@
+// The tool's --preview end to end: the built tool and module on small OBJ
+// files, the picture read back from disk.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tool/preview/PartPalette.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using preview::PartPalette;
+using preview::Rgb;
+
+struct ToolRun {
+  int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string output;  // standard output and error together
+};
+
+ToolRun autoparts(const std::string& arguments) {
+  ToolRun run;
+  const std::string command = std::string("'") + AUTOPARTS_TOOL_PATH + "' --module '" +
+                              AUTOPARTS_MODULE_PATH + "' " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+// A decoded PNG file.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;
+
+  Rgb at(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
+  }
+};
+
+bool load(const fs::path& path, Picture* picture) {
+  int channels = 0;
+  stbi_uc* data = stbi_load(path.c_str(), &picture->width, &picture->height, &channels, 3);
+  if (data == nullptr) return false;
+  picture->rgb.assign(data, data + static_cast<size_t>(picture->width) * picture->height * 3);
+  stbi_image_free(data);
+  return true;
+}
+
+double hueOf(Rgb c) {
+  const double r = c.r, g = c.g, b = c.b;
+  const double top = std::max({r, g, b});
+  const double span = top - std::min({r, g, b});
+  if (span == 0) return 0;
+  double h = top == r ? (g - b) / span : top == g ? 2 + (b - r) / span : 4 + (r - g) / span;
+  h /= 6;
+  return h < 0 ? h + 1 : h;
+}
+bool sameHue(Rgb a, Rgb b) {
+  const double d = std::fabs(hueOf(a) - hueOf(b));
+  return std::min(d, 1 - d) < 0.02;
+}
+
+// A fresh folder per test for inputs and outputs.
+class AutopartsPreview : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) / (std::string("autoparts-preview-") + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path file(const std::string& name, const std::string& text) const {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+
+  fs::path folder_;
+};
+
+// Two squares apart (two parts), then one named "lid" by the user:
+//
+//   1---2   5---6   9--10
+//   | a |   | b |   |lid|
+//   4---3   8---7  12--11
+//  x: -5..-3 -1..1   3..5
+const char kThreeSquares[] =
+    "v -5 1 0\nv -3 1 0\nv -3 -1 0\nv -5 -1 0\n"
+    "v -1 1 0\nv 1 1 0\nv 1 -1 0\nv -1 -1 0\n"
+    "v 3 1 0\nv 5 1 0\nv 5 -1 0\nv 3 -1 0\n"
+    "f 1 2 3 4\nf 5 6 7 8\ng lid\nf 9 10 11 12\n";
+
+}  // namespace
+
+TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
+  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / "squares.png";
+  const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png) +
+                                " --preview-size 300x200 --view front");
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  Picture picture;
+  ASSERT_TRUE(load(png, &picture)) << stbi_failure_reason();
+  EXPECT_EQ(picture.width, 300);
+  EXPECT_EQ(picture.height, 200);
+  // The squares sit on one row above the legend, left to right.
+  const int y = 60;
+  const Rgb a = picture.at(picture.width * 20 / 100, y);
+  const Rgb b = picture.at(picture.width / 2, y);
+  const Rgb lid = picture.at(picture.width * 80 / 100, y);
+  EXPECT_TRUE(sameHue(a, PartPalette::partColour(1)))
+      << int(a.r) << "," << int(a.g) << "," << int(a.b);
+  EXPECT_TRUE(sameHue(b, PartPalette::partColour(2)))
+      << int(b.r) << "," << int(b.g) << "," << int(b.b);
+  EXPECT_TRUE(sameHue(lid, PartPalette::keptTagColour(0)))
+      << int(lid.r) << "," << int(lid.g) << "," << int(lid.b);
+}
+
+TEST_F(AutopartsPreview, DefaultSizeAndNoPictureUnlessAsked) {
+  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / "default.png";
+  ASSERT_EQ(autoparts(quoted(input) + " --preview=" + quoted(png)).status, 0);
+  Picture picture;
+  ASSERT_TRUE(load(png, &picture));
+  EXPECT_EQ(picture.width, 1024);
+  EXPECT_EQ(picture.height, 768);
+
+  fs::remove(png);
+  ASSERT_EQ(autoparts(quoted(input)).status, 0);
+  EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(AutopartsPreview, BadValuesAreUsageErrors) {
+  struct Case {
+    const char* arguments;
+    const char* said;  // part of the message
+  };
+  const Case cases[] = {
+      {"--preview-size 10x10", "out of range"},      {"--preview-size 9000x100", "out of range"},
+      {"--preview-size 100", "WIDTHxHEIGHT"},        {"--preview-size 100x", "WIDTHxHEIGHT"},
+      {"--preview-size -100x100", "WIDTHxHEIGHT"},   {"--preview-size 1e3x100", "WIDTHxHEIGHT"},
+      {"--view back", "front, side, top, iso"},      {"--view", "needs a value"},
+      {"--preview=", "--preview needs a file name"},
+  };
+  const fs::path input = file("squares.obj", kThreeSquares);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(quoted(input) + " " + c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+  }
+}
+
+TEST_F(AutopartsPreview, UnwritablePictureFailsNamingTheFile) {
+  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / "no-such-folder" / "out.png";
+  const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(png.string()), std::string::npos) << run.output;
+}

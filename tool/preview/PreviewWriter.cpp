@@ -1,0 +1,41 @@
+#include "tool/preview/PreviewWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "tool/preview/PreviewImage.h"
+#include "tool/preview/PreviewRenderer.h"
+
+namespace preview {
+
+bool PreviewWriter::write(const MeshDocument& document, const standin::Host& host,
+                          const PreviewOptions& options, const std::string& path,
+                          std::string* error) {
+  // The positions, which only the picture needs.
+  const standin::Mesh& mesh = document.mesh();
+  std::vector<float> positions;
+  std::string problem;
+  if (!document.pointPositions(&positions, &problem)) {
+    *error = "preview " + path + ": " + problem;
+    return false;
+  }
+  if (positions.size() != static_cast<size_t>(mesh.pointCount()) * 3) {
+    *error = "preview " + path + ": the " + document.formatName() + " reader gave " +
+             std::to_string(positions.size()) + " coordinates for " +
+             std::to_string(mesh.pointCount()) + " points";
+    return false;
+  }
+
+  // Each polygon's part number as the plug-in left it; a module given
+  // with --module may leave anything there, so wild numbers count as none.
+  std::vector<uint32_t> parts(mesh.polygonCount());
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    const uint32_t part = host.polygonBuffer(q);
+    parts[q] = part <= mesh.polygonCount() ? part : 0;
+  }
+
+  PreviewRenderer renderer(options);
+  return renderer.render(mesh, positions, parts).writePng(path, error);
+}
+
+}  // namespace preview
