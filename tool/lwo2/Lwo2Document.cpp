@@ -33,6 +33,7 @@ constexpr uint32_t vertexCountMask = 0x03FF;  // POLS: low 10 bits count, high 6
 constexpr uint32_t longIndexMark = 0xFF;      // VX: first byte of the 4-byte form
 constexpr uint32_t longIndexFrom = 0xFF00;    // VX: smallest index written in 4 bytes
 constexpr uint32_t maxTagIndex = 0xFFFF;      // PTAG: tag indices are 16 bits
+constexpr uint32_t maxIndex = 0x00FFFFFF;     // VX: indices are 24 bits at most
 
 uint32_t be16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -64,7 +65,7 @@ void putVx(std::string* out, uint32_t v) {
 std::optional<std::pair<uint32_t, uint32_t>> readVx(const char* p, uint64_t size) {
   if (size >= 1 && static_cast<unsigned char>(p[0]) == longIndexMark) {
     if (size < 4) return std::nullopt;
-    return std::make_pair(be32(p) & 0x00FFFFFF, uint32_t{4});
+    return std::make_pair(be32(p) & maxIndex, uint32_t{4});
   }
   if (size < 2) return std::nullopt;
   return std::make_pair(be16(p), uint32_t{2});
@@ -474,6 +475,12 @@ bool Lwo2Document::write(std::ostream& out, std::string* error) const {
         *error = name_ +
                  ": the object needs more than 65536 tag names, more than LWO2 can "
                  "index; nothing was written";
+        return false;
+      }
+      if (i > maxIndex) {
+        *error = fail(chunks_[block.chunk].offset,
+                      "this POLS chunk has more polygons than a PTAG can index (" +
+                          std::to_string(maxIndex + 1) + "); nothing was written");
         return false;
       }
       putVx(&body, i);
