@@ -1,0 +1,370 @@
+// The autoparts tool end to end: the built executable and module run on
+// small hand-made OBJ files; what it writes, what it says, its exit status.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tool/obj/ObjDocument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;     // exit status, or -1 when it did not exit normally
+  std::string output;  // standard output and error together
+};
+
+ToolRun shell(const std::string& command) {
+  ToolRun run;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A fresh folder per test for inputs and outputs.
+class Autoparts : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) /
+              (std::string("autoparts-obj-") + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string put(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  std::string path(const std::string& name) const { return (folder_ / name).string(); }
+  // The files in the folder, to show that nothing else was left behind.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ToolRun autoparts(const std::string& arguments) const {
+    return shell("cd '" + folder_.string() + "' && '" + AUTOPARTS_TOOL_PATH + "' --module '" +
+                 AUTOPARTS_MODULE_PATH + "' " + arguments);
+  }
+
+  fs::path folder_;  // this test's own folder, removed afterwards
+};
+
+// A case of the mapping: the input, the options, and the whole output.
+struct MappingCase {
+  const char* name;
+  const char* input;
+  const char* options;
+  const char* expected;
+};
+
+// Three triangles that share nothing, one part each:
+//
+//   3         6         9
+//   | `.      | `.      | `.
+//   1--2      4--5      7--8
+//   wheel     AutoPart  default
+//             00042
+#define THREE_TRIANGLES                                                               \
+  "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n" \
+  "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng default\nf 7 8 9\n"
+#define THREE_POINTS_OUT \
+  "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n"
+
+// Three quads in a row; the middle one (lid, unselected) joins the outer two:
+//
+//   5---6---7---8
+//   | A | B | C |
+//   1---2---3---4
+#define THREE_QUADS                                                          \
+  "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\n" \
+  "f 1 2 6 5\ng lid\nf 2 3 7 6\ng\nf 3 4 8 7\n"
+#define THREE_QUADS_POINTS \
+  "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\n"
+
+const MappingCase mappingCases[] = {
+    {"UserGroupKeptOthersNamed", THREE_TRIANGLES, "",
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n"},
+    {"UnselectedFacesKeepTheirGroups", THREE_TRIANGLES, "--select 2",
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng default\nf 7 8 9\n"},
+    {"SelectGroupDefaultNamesUntaggedOnly", THREE_TRIANGLES, "--select-group default",
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n"},
+    {"SelectAndSelectGroupMustBothMatch", THREE_TRIANGLES, "--select 1-2 --select-group default",
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng default\nf 7 8 9\n"},
+    {"UnselectedFaceStillConnects", THREE_QUADS, "--select 1,3",
+     THREE_QUADS_POINTS
+     "g AutoPart00001\nf 1 2 6 5\ng lid\nf 2 3 7 6\ng AutoPart00001\nf 3 4 8 7\n"},
+    // 1   2---3   4       f 1; l 2 3; p 4; f 3 4 joins the line and the point.
+    {"FacesOfOneAndTwoPointsAndPointAndLineStatements",
+     "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1\nl 2 3\np 4\nf 3 4\n", "",
+     "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\ng AutoPart00001\nf 1\ng AutoPart00002\nl 2 3\np 4\n"
+     "f 3 4\n"},
+    // Points 2 and 4 belong to no face; they stay where they are.
+    {"UnusedPointsStay", "v 0 0 0\nv 9 9 9\nv 1 0 0\nv 8 8 8\nv 0 1 0\nf 1 3 5\nv 7 7 7\n", "",
+     "v 0 0 0\nv 9 9 9\nv 1 0 0\nv 8 8 8\nv 0 1 0\ng AutoPart00001\nf 1 3 5\nv 7 7 7\n"},
+    // 3         6          -1 counts back from the last point read:
+    // | \       | \        f -3 -2 -1 is 1 2 3, f -1 -2 -3 is 6 5 4,
+    // 1--2      4--5       f 3 -4 (3 and 4) joins them; f 7 stands alone.
+    {"RelativeIndices",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -3 -2 -1\nv 2 0 0\nv 3 0 0\nv 2 1 0\nf -1 -2 -3\n"
+     "v 9 9 9\nf 7\nf 3 -4\n",
+     "",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\nf -3 -2 -1\nv 2 0 0\nv 3 0 0\nv 2 1 0\n"
+     "f -1 -2 -3\nv 9 9 9\ng AutoPart00002\nf 7\ng AutoPart00001\nf 3 -4\n"},
+    {"LineContinuationsKept", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 9 9 9\nf 1 2 \\\n 3\nf 4\n", "",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 9 9 9\ng AutoPart00001\nf 1 2 \\\n 3\ng AutoPart00002\n"
+     "f 4\n"},
+    {"CrlfEndingsKeptAndUsedForNewGroups",
+     "# by hand\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\ng AutoPart00009 old\r\nf 1 2 3\r\n", "",
+     "# by hand\r\nv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\ng AutoPart00001\r\nf 1 2 3\r\n"},
+    {"EveryOtherLineByteForByte",
+     "# exported by hand   \t\nmtllib shop.mtl\no Bench\nv 0 0 0 1.0\nv 1 0 0\nv 1 1 0\n"
+     "vt 0 0\nvt 1 0\nvn 0 0 1\nusemtl wood\ns 1\n  weird  statement \t\ncurv2 1 2\n"
+     "\n#\nf 1/1/1 2/2/1 3//1\ns off",
+     "",
+     "# exported by hand   \t\nmtllib shop.mtl\no Bench\nv 0 0 0 1.0\nv 1 0 0\nv 1 1 0\n"
+     "vt 0 0\nvt 1 0\nvn 0 0 1\nusemtl wood\ns 1\n  weird  statement \t\ncurv2 1 2\n"
+     "\n#\ng AutoPart00001\nf 1/1/1 2/2/1 3//1\ns off"},
+    {"LastFaceWithoutLineEnding", "v 0 0 0\r\nf 1", "", "v 0 0 0\r\ng AutoPart00001\r\nf 1"},
+    // Every selected face keeps a name of the user's: the file comes back
+    // unchanged, group statements before the points included.
+    {"NothingToRenameWritesTheInputAgain",
+     "g  body  shell \nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng lid\nf 3 2 1\ng\nf 1\n",
+     "--select 1-2",
+     "g  body  shell \nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng lid\nf 3 2 1\ng\nf 1\n"},
+    {"GroupOfSeveralNamesGivesTheFirst", "v 0 0 0\ng AutoPart00007 wheel\nf 1\n", "",
+     "v 0 0 0\ng AutoPart00001\nf 1\n"},
+    // Faces of layer 1 only, and layer 2 in the foreground: nothing changes.
+    {"NoFaceInTheForegroundLayers", THREE_TRIANGLES, "--layers 2", THREE_TRIANGLES},
+    // Group statements with no face after them go.
+    {"TrailingGroupStatementsDropped", "v 0 0 0\nf 1\ng AutoPart00001\ng tail\n", "",
+     "v 0 0 0\ng AutoPart00001\nf 1\n"},
+};
+
+class AutopartsMapping : public Autoparts, public testing::WithParamInterface<MappingCase> {};
+
+TEST_P(AutopartsMapping, WritesGroupsFromTags) {
+  const MappingCase& c = GetParam();
+  const std::string input = put("in.obj", c.input);
+  const ToolRun run = autoparts(std::string(c.options) + " in.obj -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), c.expected);
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "out.obj"}));
+
+  // The output reads back to the input's points and polygons, with the tags
+  // that the run gave; and a second run on it changes nothing more.
+  std::string error;
+  const auto before = ObjDocument::readFile(input, &error);
+  ASSERT_NE(before, nullptr) << error;
+  const auto after = ObjDocument::readFile(path("out.obj"), &error);
+  ASSERT_NE(after, nullptr) << error;
+  ASSERT_EQ(after->mesh().pointCount(), before->mesh().pointCount());
+  ASSERT_EQ(after->mesh().polygonCount(), before->mesh().polygonCount());
+  for (uint32_t q = 0; q < before->mesh().polygonCount(); ++q) {
+    const std::vector<uint32_t> was(
+        before->mesh().polygonPoints(q),
+        before->mesh().polygonPoints(q) + before->mesh().polygonSize(q));
+    const std::vector<uint32_t> is(after->mesh().polygonPoints(q),
+                                   after->mesh().polygonPoints(q) + after->mesh().polygonSize(q));
+    EXPECT_EQ(is, was) << "polygon " << q;
+  }
+  const ToolRun again = autoparts(std::string(c.options) + " out.obj -o again.obj");
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(slurp(path("again.obj")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, AutopartsMapping, testing::ValuesIn(mappingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A bad input: the file's bytes (or none: no such file), the message the
+// tool must print, and always exit status 2 with nothing written.
+struct BadInputCase {
+  const char* name;
+  const char* input;  // null: the input does not exist
+  size_t size;        // bytes of `input`, for inputs holding zero bytes
+  const char* message;
+};
+
+#define TEXT(s) s, sizeof(s) - 1
+const BadInputCase badInputCases[] = {
+    {"IndexBeyondThePoints", TEXT("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 5\n"),
+     "in.obj:4: point 5 is out of range: 3 points are defined before this line"},
+    {"IndexOfAPointDefinedLater", TEXT("v 0 0 0\nf 1 2\nv 1 0 0\n"),
+     "in.obj:2: point 2 is out of range"},
+    {"IndexZero", TEXT("v 0 0 0\n\n\nf 0\n"), "in.obj:4: point 0 does not exist"},
+    {"RelativeIndexBeforeTheFirstPoint", TEXT("v 0 0 0\nv 0 0 0\nf -1 -3\n"),
+     "in.obj:3: point -3 is out of range"},
+    {"HugeIndex", TEXT("v 0 0 0\nf 1 99999999999999999999999\n"),
+     "in.obj:2: point 99999999999999999999999 is out of range"},
+    {"NotANumber", TEXT("v 0 0 0\nf 1 a\n"), "in.obj:2: malformed point reference \"a\" in 'f'"},
+    {"BadTextureReference", TEXT("v 0 0 0\nf 1/x\n"),
+     "in.obj:2: malformed point reference \"1/x\""},
+    {"SlashWithoutIndex", TEXT("v 0 0 0\nl 1/\n"), "in.obj:2: malformed point reference \"1/\""},
+    {"FaceWithoutPoints", TEXT("v 0 0 0\nf\n"), "in.obj:2: 'f' without points"},
+    {"LineNumberCountsContinuations", TEXT("v 0 0 0\nf 1 \\\n1\nf 2\n"),
+     "in.obj:4: point 2 is out of range"},
+    {"ZeroByte", TEXT("v 0 0 0\nv 1\0 0 0\n"), "in.obj:2: not a text file"},
+    {"PngImage", TEXT("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "in.obj:3: not a text file"},
+    {"NoSuchFile", nullptr, 0, "in.obj: cannot open: No such file or directory"},
+};
+
+class AutopartsBadInput : public Autoparts, public testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(AutopartsBadInput, SaysWhereExitsTwoWritesNothing) {
+  const BadInputCase& c = GetParam();
+  if (c.input != nullptr) put("in.obj", std::string(c.input, c.size));
+  const ToolRun run = autoparts("in.obj -o out.obj");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.output.find(std::string("autoparts: ") + c.message), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(path("out.obj")));
+  EXPECT_EQ(files().size(), c.input != nullptr ? 1u : 0u) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, AutopartsBadInput, testing::ValuesIn(badInputCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Command lines that are wrong: exit status 2, the input untouched, no output.
+struct UsageCase {
+  const char* name;
+  const char* arguments;
+  const char* message;
+  int status;
+};
+
+const UsageCase usageCases[] = {
+    {"UnknownOption", "--colour in.obj", "unknown option \"--colour\"", 2},
+    {"NoInput", "-o out.obj", "no input file given", 2},
+    {"TwoInputs", "in.obj other.obj", "one input file only", 2},
+    {"OutputWithoutName", "in.obj -o", "-o needs a value", 2},
+    {"MalformedRanges", "in.obj --select 1-x -o out.obj", "--select: \"1-x\" is not a list", 2},
+    {"RangeBackwards", "in.obj --select 3-1 -o out.obj", "--select: \"3-1\" runs backwards", 2},
+    {"FaceZero", "in.obj --select 0 -o out.obj", "--select: \"0\": numbers run from 1", 2},
+    {"FaceBeyondTheMesh", "in.obj --select 1,4 -o out.obj",
+     "--select: face 4 does not exist (the mesh has 3 faces)", 2},
+    {"OutputIsTheInput", "in.obj -o ./in.obj", "./in.obj: is the input file; give --in-place", 2},
+    {"OutputAndInPlace", "in.obj -o out.obj --in-place", "either -o FILE or --in-place", 2},
+    {"ModuleMissing", "--module ./none.so in.obj -o out.obj", "./none.so", 3},
+};
+
+class AutopartsUsage : public Autoparts, public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(AutopartsUsage, RefusesAndWritesNothing) {
+  const UsageCase& c = GetParam();
+  put("in.obj", THREE_TRIANGLES);
+  const ToolRun run = autoparts(c.arguments);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, AutopartsUsage, testing::ValuesIn(usageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Autoparts, InPlaceReplacesTheInputAndKeepsItsPermissions) {
+  const std::string input = put("in.obj", THREE_TRIANGLES);
+  ::chmod(input.c_str(), 0640);
+  const ToolRun run = autoparts("--in-place in.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(slurp(input), THREE_POINTS_OUT
+            "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
+  struct stat status {};
+  ASSERT_EQ(::stat(input.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+}
+
+TEST_F(Autoparts, WithoutOutputWritesNothingButSummarises) {
+  put("in.obj", THREE_TRIANGLES);
+  const ToolRun run = autoparts("in.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("nothing written"), std::string::npos) << run.output;
+  EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+}
+
+TEST_F(Autoparts, SummaryCountsAndPartTable) {
+  // Quads A and C selected and joined by the unselected lid B: one part,
+  // two polygons named, the lid's name not counted as kept (unselected).
+  put("in.obj", THREE_QUADS);
+  const ToolRun run = autoparts("in.obj --select 1,3 --parts -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "autoparts: in.obj (OBJ): 8 points, 3 polygons, 2 selected\n"
+            "  parts found      1\n"
+            "  polygons named   2\n"
+            "  user tags kept   0 polygons in 0 parts\n"
+            "  part            polygons\n"
+            "  AutoPart00001   2\n"
+            "  lid             1\n"
+            "autoparts: written to out.obj\n");
+
+  // All selected: the lid keeps its name and is counted as kept.
+  const ToolRun all = autoparts("in.obj -o out.obj");
+  EXPECT_NE(all.output.find("polygons named   2\n  user tags kept   1 polygons in 1 part\n"),
+            std::string::npos)
+      << all.output;
+}
+
+TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
+  // 100000 single points, each its own part: part 100000 is AutoPart00000.
+  std::string text;
+  constexpr int parts = 100000;
+  for (int i = 0; i < parts; ++i) text += "v 0 0 0\n";
+  for (int i = 1; i <= parts; ++i) text += "p " + std::to_string(i) + "\n";
+  put("in.obj", text);
+  const ToolRun run = autoparts("in.obj -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("parts found      100000\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("warning: 100000 parts found, but part names keep five digits"),
+            std::string::npos)
+      << run.output;
+  const std::string out = slurp(path("out.obj"));
+  EXPECT_NE(out.find("g AutoPart99999\np 99999\ng AutoPart00000\np 100000\n"), std::string::npos);
+
+  // One part fewer: no warning.
+  text.resize(text.rfind("p "));
+  put("in.obj", text);
+  const ToolRun fewer = autoparts("in.obj");
+  EXPECT_EQ(fewer.output.find("warning"), std::string::npos) << fewer.output;
+}
+
+TEST_F(Autoparts, HelpExplainsTheOptionsAndExitStatus) {
+  const ToolRun run = autoparts("--help");
+  EXPECT_EQ(run.status, 0);
+  for (const char* word : {"--select RANGES", "--select-group NAME", "--in-place", "--module PATH",
+                           "--parts", "--layers", "Exit status", "g wheel"}) {
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
+  }
+}
+
+}  // namespace
