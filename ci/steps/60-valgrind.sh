@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# One run of the command-line tool on the largest mesh file of the repository
+# (the bundled sample) under valgrind's memcheck: any memory error or leak
+# fails the step.
+# AUTOPARTS_CI_BUILD: the folder that holds the build folders (default build).
+set -euo pipefail
+dir=${AUTOPARTS_CI_BUILD:-build}/default
+log=$(mktemp)
+if ! { cmake --preset default -B "${dir}" &&
+  cmake --build "${dir}" --target autoparts VeskAutoParts; } >"${log}" 2>&1; then
+  tail -n 40 "${log}"
+  rm -f "${log}"
+  exit 1
+fi
+rm -f "${log}"
+
+sample=$(git ls-files -z '*.obj' '*.lwo' ':!fuzz/' | xargs -0 -r ls -S | head -n 1)
+if [ -z "${sample}" ]; then
+  echo "valgrind: no mesh file in the repository"
+  exit 1
+fi
+out=$(mktemp -d)
+echo "valgrind: autoparts on ${sample} ($(stat -c %s "${sample}") bytes)"
+status=0
+valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+  --errors-for-leak-kinds=all --track-origins=yes --quiet \
+  "${dir}/tool/autoparts" "${sample}" -o "${out}/$(basename "${sample}")" >"${out}/log" 2>&1 ||
+  status=$?
+if [ "${status}" -eq 0 ]; then
+  echo "valgrind: no errors, no leaks"
+else
+  tail -n 60 "${out}/log"
+fi
+rm -rf "${out}"
+exit "${status}"
