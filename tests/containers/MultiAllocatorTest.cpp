@@ -87,7 +87,7 @@ TYPED_TEST(MultiAllocatorFrames, SlotsFillFramesInOrderAndStayPut) {
       typename P::Slot* slot = pool.alloc();
       ASSERT_NE(slot, nullptr) << i;
       // A new frame is one block, bookkeeping and slots together.
-      const uint64_t frames = static_cast<uint64_t>(i / n + 1);
+      const uint64_t frames = static_cast<uint64_t>(i / n) + 1;
       ASSERT_EQ(watch.news(), frames) << i;
       EXPECT_EQ(watch.lastSize(), sizeof(typename P::Frame)) << i;
       EXPECT_EQ(pool.count, i + 1) << i;

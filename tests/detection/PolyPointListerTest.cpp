@@ -57,6 +57,7 @@ Listed list(standin::Host& host, standin::ActivationReport* report = nullptr) {
 
     out.pointCount = lister.pointCount;
     out.recordsExist = lister.pointInfos != nullptr;
+    if (!out.recordsExist) return;
     out.lists.resize(lister.pointCount);
     std::set<const void*> seen;
     for (uint32_t p = 0; p < lister.pointCount; ++p) {
