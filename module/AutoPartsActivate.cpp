@@ -37,10 +37,10 @@ EDError runPasses(st_MeshEditOp* op) {
     error = EDERR_NOMEMORY;
   }
   if (error != EDERR_NONE) return error;
-  // Name them.
+  // Name them; a naming scan cut short leaves a half-named edit, to be discarded.
   PolyPartNamer namer(op);
-  op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&namer), EDLAYERS_FOREGROUND);
-  return EDERR_NONE;
+  return op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&namer),
+                      EDLAYERS_FOREGROUND);
 }
 
 }  // namespace

@@ -163,3 +163,45 @@ TEST(ActivationFault, EachFailedAllocationDiscardsTheEditAndReleasesEverything) 
     }
   }
 }
+
+// Two parts of two triangles, every polygon selected and named by the run:
+//
+//   0---1     4---5
+//   | / |     | / |
+//   2---3     6---7
+//
+// A host operation that throws into a pass (as the stand-in host, written
+// in C++, can when its own memory runs out) stops that pass like a failed
+// allocation: the edit is discarded, whichever pass it was, and nothing
+// comes back out of the plug-in. The naming cases throw on the second
+// polygon, after the first was named.
+TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
+  using Operation = GuardedActivation::Operation;
+  const struct {
+    Operation operation;
+    uint64_t call;
+    const char* pass;
+  } cases[] = {
+      {Operation::pointInfo, 1, "listing"},   {Operation::pointInfo, 4, "listing"},
+      {Operation::polyInfo, 1, "assignment"}, {Operation::polyInfo, 3, "assignment"},
+      {Operation::polyTag, 2, "naming"},      {Operation::polTag, 2, "naming"},
+  };
+  auto module = testsupport::loadBuiltModule();
+  ASSERT_NE(module, nullptr);
+  for (const auto& c : cases) {
+    const std::string where = std::string(c.pass) + " pass, call " + std::to_string(c.call);
+    standin::Mesh mesh = testsupport::meshFrom("0 1 2; 1 3 2; 4 5 6; 5 7 6");
+    mesh.setTag(3, "AutoPart00007");
+    const std::vector<std::optional<std::string>> before = tagsOf(mesh);
+    standin::Host host(mesh);
+
+    GuardedActivation::throwFromHost(c.operation, c.call);
+    const standin::ActivationReport report = GuardedActivation::run(host, *module);
+    EXPECT_EQ(GuardedActivation::crossings().fromPlugin, 0u) << where;
+    EXPECT_EQ(report.returned, 0) << where;
+    EXPECT_EQ(report.doneCalls, 1u) << where;
+    EXPECT_EQ(report.doneError, EDERR_NOMEMORY) << where;
+    EXPECT_FALSE(report.committed) << where;
+    EXPECT_EQ(tagsOf(mesh), before) << where;
+  }
+}

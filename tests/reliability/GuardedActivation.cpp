@@ -1,5 +1,7 @@
 #include "tests/reliability/GuardedActivation.h"
 
+#include <new>
+
 #include "tests/reliability/AllocationFaults.h"
 
 namespace {
@@ -12,6 +14,15 @@ MeshEditBegin hostBegin = nullptr;      // the host's begin function
 st_MeshEditOp* hostOp = nullptr;        // the host's edit record, once begin opened one
 st_MeshEditOp guardedOp{};              // what the module sees instead
 GuardedActivation::Crossings crossed;   // exceptions caught so far
+GuardedActivation::Operation throwing = GuardedActivation::Operation::none;  // throws at call
+uint64_t throwAt = 0;  // the call of `throwing` that throws, 1-based
+uint64_t calls = 0;    // calls of `throwing` so far
+
+// Throws into the plug-in when this is the call of `operation` that must.
+void maybeThrow(GuardedActivation::Operation operation) {
+  if (operation != throwing || ++calls != throwAt) return;
+  throw std::bad_alloc();
+}
 
 // A scan's callback and data as the module gave them.
 template <typename Func>
@@ -65,19 +76,23 @@ EDError guardedPolyScan(st_EDState* state, EDPolyScanFunc func, void* data, int3
 }
 
 st_EDPointInfo* guardedPointInfo(st_EDState* state, st_GCorePoint* point) {
+  maybeThrow(GuardedActivation::Operation::pointInfo);
   return intoHost<st_EDPointInfo*>(nullptr, [&] { return hostOp->pointInfo(state, point); });
 }
 
 st_EDPolygonInfo* guardedPolyInfo(st_EDState* state, st_GCorePolygon* polygon) {
+  maybeThrow(GuardedActivation::Operation::polyInfo);
   return intoHost<st_EDPolygonInfo*>(nullptr, [&] { return hostOp->polyInfo(state, polygon); });
 }
 
 const char* guardedPolyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type) {
+  maybeThrow(GuardedActivation::Operation::polyTag);
   return intoHost<const char*>(nullptr, [&] { return hostOp->polyTag(state, polygon, type); });
 }
 
 EDError guardedPolTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
                       const char* text) {
+  maybeThrow(GuardedActivation::Operation::polTag);
   return intoHost<EDError>(EDERR_FAILED,
                            [&] { return hostOp->polTag(state, polygon, type, text); });
 }
@@ -111,14 +126,21 @@ int32_t guardedActivate(int32_t version, GlobalFunc global, MeshEditBegin begin,
 
 }  // namespace
 
+void GuardedActivation::throwFromHost(Operation operation, uint64_t call) {
+  throwing = operation;
+  throwAt = call;
+}
+
 standin::ActivationReport GuardedActivation::run(standin::Host& host,
                                                  const standin::Module& module) {
   moduleActivate = module.server().activate;
   crossed = Crossings{};
+  calls = 0;
   standin::ActivationReport report = host.activate(&guardedActivate);
   moduleActivate = nullptr;
   hostBegin = nullptr;
   hostOp = nullptr;
+  throwing = Operation::none;
   return report;
 }
 

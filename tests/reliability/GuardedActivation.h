@@ -7,7 +7,8 @@
 // one for the plug-in, so that only the plug-in's allocations are tracked.
 // It also catches any exception that tries to cross the boundary in either
 // direction (which in the real host would be undefined behaviour), counts
-// it and turns it into an error code.
+// it and turns it into an error code; and on request it throws one into
+// the plug-in from a host operation, to show that none comes back out.
 //
 // One guarded activation at a time, on one thread.
 #pragma once
@@ -25,7 +26,15 @@ class GuardedActivation {
     uint64_t fromHost = 0;    // left a host operation
   };
 
-  // Runs one activation of `module`'s server on `host`.
+  // Host operations that can be made to throw.
+  enum class Operation { none, pointInfo, polyInfo, polyTag, polTag };
+
+  // Makes the call-th call (1-based) of `operation` in the next run() throw
+  // std::bad_alloc into the plug-in, as a host written in C++ might; the
+  // call is not passed on. Operation::none: no call throws (the default).
+  static void throwFromHost(Operation operation, uint64_t call);
+
+  // Runs one activation of `module`'s server on `host`; resets throwFromHost.
   static standin::ActivationReport run(standin::Host& host, const standin::Module& module);
   static Crossings crossings();
 };
