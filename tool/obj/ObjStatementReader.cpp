@@ -83,8 +83,9 @@ bool ObjStatementReader::fill() {
 
 bool ObjStatementReader::next(ObjStatement* statement) {
   if (!error_.empty()) return false;
-  size_t searched = 0;  // bytes after start_ known to hold no statement end
-  uint64_t lines = 0;   // line endings inside the statement so far
+  size_t searched = 0;                    // bytes after start_ known to hold no statement end
+  size_t lastEnding = std::string::npos;  // where the last continued line's ending starts
+  uint64_t lines = 0;                     // line endings inside the statement so far
   for (;;) {
     const size_t from = start_ + searched;
     const void* found = from < fill_ ? std::memchr(data_ + from, '\n', fill_ - from) : nullptr;
@@ -100,13 +101,15 @@ bool ObjStatementReader::next(ObjStatement* statement) {
         statement->eol = data_ + ending;
         break;
       }
+      lastEnding = ending - start_;
       continue;
     }
     if (atEnd_ || fd_ < 0) {
-      // The last line has no ending.
+      // The input ends: after a continued line, or in a last line without ending.
       if (start_ == fill_) return false;
+      const bool afterEnding = lastEnding != std::string::npos && start_ + searched == fill_;
+      statement->eol = data_ + (afterEnding ? start_ + lastEnding : fill_);
       searched = fill_ - start_;
-      statement->eol = data_ + fill_;
       break;
     }
     // Need more of the file; the offsets are relative to start_, which fill() moves.
