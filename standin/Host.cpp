@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cstring>
 
 namespace standin {
@@ -12,42 +13,52 @@ namespace {
 // context argument, so it finds its host here.
 thread_local Host* activeHost = nullptr;
 
-// Counts one call overall and, inside a scan, for that scan too.
-#define COUNT_CALL(host, field)                                  \
-  do {                                                           \
-    ++(host)->report_.calls.field;                               \
-    if ((host)->scan_ != nullptr) ++(host)->scan_->during.field; \
-  } while (0)
+// Counts one call where calls are being counted now: in the running scan's
+// counts, or in those of the calls outside scans. One increment per call;
+// the totals are summed when the activation ends.
+#define COUNT_CALL(host, field) (++(host)->counting_->field)
+
+void addCounts(CallCounts* to, const CallCounts& from) {
+  to->begin += from.begin;
+  to->done += from.done;
+  to->pointScan += from.pointScan;
+  to->polyScan += from.polyScan;
+  to->pointInfo += from.pointInfo;
+  to->polyInfo += from.polyInfo;
+  to->polyTag += from.polyTag;
+  to->polTag += from.polTag;
+}
 
 }  // namespace
 
 Host::Host(Mesh& mesh) : mesh_(mesh) {
-  // Records in mesh order, identities pointing straight at them.
   const uint32_t pointCount = mesh.pointCount();
   const uint32_t polygonCount = mesh.polygonCount();
   points_.resize(pointCount);
+  for (uint32_t p = 0; p < pointCount; ++p) points_[p].layer = mesh.pointLayer(p);
+  // Polygon records in scan order, each followed by its point identities.
+  constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
+  static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
+  polygonArena_.resize(recordWords * polygonCount + mesh.positionCount());
   polygons_.resize(polygonCount);
-  identities_.resize(mesh.positionCount());
-  for (uint32_t p = 0; p < pointCount; ++p) {
-    PointRecord& record = points_[p];
-    record.info.pnt = reinterpret_cast<st_GCorePoint*>(&record);
-    record.info.userData = nullptr;
-    record.info.layer = mesh.pointLayer(p);
-    record.info.flags = 0;
-  }
-  st_GCorePoint** identity = identities_.data();
+  uint64_t* at = polygonArena_.data();
   for (uint32_t q = 0; q < polygonCount; ++q) {
-    PolygonRecord& record = polygons_[q];
+    auto* record = reinterpret_cast<PolygonRecord*>(at);
     const uint32_t size = mesh.polygonSize(q);
     const uint32_t* numbers = mesh.polygonPoints(q);
-    for (uint32_t i = 0; i < size; ++i) identity[i] = points_[numbers[i]].info.pnt;
-    record.info.pol = reinterpret_cast<st_GCorePolygon*>(&record);
-    record.info.userData = nullptr;
-    record.info.flags = 0;
-    record.info.numPnts = static_cast<int32_t>(size);
-    record.info.points = identity;
-    record.info.layer = mesh.polygonLayer(q);
-    identity += size;
+    auto** identity = reinterpret_cast<st_GCorePoint**>(at + recordWords);
+    for (uint32_t i = 0; i < size; ++i) {
+      identity[i] = reinterpret_cast<st_GCorePoint*>(&points_[numbers[i]]);
+    }
+    record->info.pol = reinterpret_cast<st_GCorePolygon*>(record);
+    record->info.userData = nullptr;
+    record->info.flags = 0;
+    record->info.numPnts = static_cast<int32_t>(size);
+    record->info.points = identity;
+    record->info.layer = mesh.polygonLayer(q);
+    record->number = q;
+    polygons_[q] = record;
+    at += recordWords + size;
   }
   updateCoverage();
 
@@ -86,10 +97,10 @@ void Host::updateCoverage() {
   polygonCovered_.assign(polygons_.size(), 1);
   allCovered_ = true;
   for (size_t p = 0; p < points_.size(); ++p) {
-    if (!covered(points_[p].info.layer)) pointCovered_[p] = 0, allCovered_ = false;
+    if (!covered(points_[p].layer)) pointCovered_[p] = 0, allCovered_ = false;
   }
   for (size_t q = 0; q < polygons_.size(); ++q) {
-    if (!covered(polygons_[q].info.layer)) polygonCovered_[q] = 0, allCovered_ = false;
+    if (!covered(polygons_[q]->info.layer)) polygonCovered_[q] = 0, allCovered_ = false;
   }
 }
 
@@ -109,11 +120,18 @@ ActivationReport Host::activate(ActivateFunc activation, int32_t version) {
   assert(activation != nullptr && "activation function required");
   assert(activeHost == nullptr && "one activation per thread at a time");
   report_ = ActivationReport{};
+  outside_ = CallCounts{};
+  counting_ = &outside_;
   activeHost = this;
   activating_ = true;
   report_.returned = activation(version, &Host::global, &Host::begin, nullptr);
   activating_ = false;
   activeHost = nullptr;
+  // The totals: the calls outside scans and those inside each.
+  const uint64_t refused = report_.calls.refused;
+  report_.calls = outside_;
+  report_.calls.refused = refused;
+  for (const ScanReport& scan : report_.scans) addCounts(&report_.calls, scan.during);
   // A plug-in that returns without ending its edit leaves nothing behind.
   if (editOpen_) {
     editOpen_ = false;
@@ -124,15 +142,17 @@ ActivationReport Host::activate(ActivateFunc activation, int32_t version) {
 
 uint32_t Host::pointBuffer(uint32_t point) const {
   if (pointBytes_ < 4) return 0;
+  const void* buffer = pointBytes_ <= 4 ? static_cast<const void*>(points_[point].buffer)
+                                        : pointSpill_.data() + size_t{point} * pointBytes_;
   uint32_t value;
-  std::memcpy(&value, points_[point].info.userData, sizeof value);
+  std::memcpy(&value, buffer, sizeof value);
   return value;
 }
 
 uint32_t Host::polygonBuffer(uint32_t polygon) const {
   if (polygonBytes_ < 4) return 0;
   uint32_t value;
-  std::memcpy(&value, polygons_[polygon].info.userData, sizeof value);
+  std::memcpy(&value, polygons_[polygon]->info.userData, sizeof value);
   return value;
 }
 
@@ -157,33 +177,30 @@ st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm
   // Fresh buffers: zero, or the test's preset for points.
   const auto pointSize = static_cast<size_t>(pointBytes);
   const auto polygonSize = static_cast<size_t>(polygonBytes);
-  pointSpill_.assign(pointSize > 8 ? pointSize * points_.size() : 0, 0);
-  polygonSpill_.assign(polygonSize > 8 ? polygonSize * polygons_.size() : 0, 0);
+  pointSpill_.assign(pointSize > 4 ? pointSize * points_.size() : 0, 0);
+  polygonSpill_.assign(polygonSize > 4 ? polygonSize * polygons_.size() : 0, 0);
+  const bool presets = mesh_.hasPointPresets();
   for (size_t p = 0; p < points_.size(); ++p) {
     PointRecord& record = points_[p];
+    const uint32_t preset = presets ? mesh_.pointBufferPreset(static_cast<uint32_t>(p)) : 0;
     std::memset(record.buffer, 0, sizeof record.buffer);
-    unsigned char* buffer = pointSize == 0  ? nullptr
-                            : pointSize > 8 ? pointSpill_.data() + p * pointSize
-                                            : record.buffer;
-    record.info.userData = buffer;
-    const uint32_t preset = mesh_.pointBufferPreset(static_cast<uint32_t>(p));
-    if (buffer != nullptr) std::memcpy(buffer, &preset, std::min<size_t>(pointSize, 4));
+    if (pointSize > 0) {
+      std::memcpy(pointUserData(&record), &preset, std::min<size_t>(pointSize, 4));
+    }
   }
   for (size_t q = 0; q < polygons_.size(); ++q) {
-    PolygonRecord& record = polygons_[q];
+    PolygonRecord& record = *polygons_[q];
     std::memset(record.buffer, 0, sizeof record.buffer);
     record.info.userData = polygonSize == 0  ? nullptr
-                           : polygonSize > 8 ? polygonSpill_.data() + q * polygonSize
+                           : polygonSize > 4 ? polygonSpill_.data() + q * polygonSize
                                              : record.buffer;
     record.info.flags = mesh_.selected(static_cast<uint32_t>(q)) ? EDPF_SELECT : 0;
   }
 
-  // The edit works on its own copy of the tags until done.
-  editTags_ = mesh_.tags();
-  editTagIds_.resize(polygons_.size());
-  for (size_t q = 0; q < polygons_.size(); ++q) {
-    editTagIds_[q] = mesh_.tagId(static_cast<uint32_t>(q));
-  }
+  // The edit sees the mesh's tags; texts it adds wait in editTags_ until done.
+  tagBase_ = mesh_.tags().size();
+  editTags_ = TagTable();
+  editTagIds_ = mesh_.tagIds();
   lastSetId_ = TagTable::none;
   editOpen_ = true;
   return &op_;
@@ -206,12 +223,14 @@ EDError Host::done(st_EDState* state, EDError error, int32_t selm) {
   host->report_.doneSelm = selm;
   host->editOpen_ = false;
   if (error == EDERR_NONE) {
-    // Keep the edit's tags.
+    // Keep the edit's tags: its new texts get the ids the edit gave them.
     Mesh& mesh = host->mesh_;
-    mesh.tags() = host->editTags_;
-    for (size_t q = 0; q < host->polygons_.size(); ++q) {
-      mesh.setTagId(static_cast<uint32_t>(q), host->editTagIds_[q]);
+    for (int32_t k = 0; k < host->editTags_.size(); ++k) {
+      const int32_t id = mesh.tags().intern(host->editTags_.text(k));
+      assert(id == host->tagBase_ + k && "new texts follow the mesh's own");
+      static_cast<void>(id);
     }
+    mesh.swapTagIds(&host->editTagIds_);
     host->report_.committed = true;
   }
   return EDERR_NONE;
@@ -230,15 +249,24 @@ EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, int
   scan.points = true;
   scan.layers = layers;
   host->scan_ = &scan;
+  host->counting_ = &scan.during;
+  const auto start = std::chrono::steady_clock::now();
   EDError result = EDERR_NONE;
   const size_t count = host->points_.size();
+  uint64_t visited = 0;
   for (size_t p = 0; p < count && result == EDERR_NONE; ++p) {
     if (!host->allCovered_ && host->pointCovered_[p] == 0) continue;
-    ++scan.visited;
-    result = func(data, &host->points_[p].info);
+    ++visited;
+    host->showPoint(&host->points_[p], &host->scanPointView_);
+    result = func(data, &host->scanPointView_);
   }
+  scan.visited = visited;
   scan.result = result;
+  scan.nanoseconds = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   host->scan_ = nullptr;
+  host->counting_ = &host->outside_;
   return result;
 }
 
@@ -254,15 +282,24 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32
   ScanReport& scan = host->report_.scans.back();
   scan.layers = layers;
   host->scan_ = &scan;
+  host->counting_ = &scan.during;
+  const auto start = std::chrono::steady_clock::now();
   EDError result = EDERR_NONE;
   const size_t count = host->polygons_.size();
+  PolygonRecord* const* records = host->polygons_.data();
+  uint64_t visited = 0;
   for (size_t q = 0; q < count && result == EDERR_NONE; ++q) {
     if (!host->allCovered_ && host->polygonCovered_[q] == 0) continue;
-    ++scan.visited;
-    result = func(data, &host->polygons_[q].info);
+    ++visited;
+    result = func(data, &records[q]->info);
   }
+  scan.visited = visited;
   scan.result = result;
+  scan.nanoseconds = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
   host->scan_ = nullptr;
+  host->counting_ = &host->outside_;
   return result;
 }
 
@@ -280,26 +317,44 @@ Host::PointRecord* Host::pointRecord(st_GCorePoint* point) {
 }
 
 Host::PolygonRecord* Host::polygonRecord(st_GCorePolygon* polygon) {
+  // Records differ in size: an address inside the arena is a record's when
+  // the record there names itself.
   const auto address = reinterpret_cast<uintptr_t>(polygon);
-  const auto base = reinterpret_cast<uintptr_t>(polygons_.data());
+  const auto base = reinterpret_cast<uintptr_t>(polygonArena_.data());
   const uintptr_t offset = address - base;
-  if (!editOpen_ || offset >= polygons_.size() * sizeof(PolygonRecord) ||
-      offset % sizeof(PolygonRecord) != 0) {
+  if (!editOpen_ || offset >= polygonArena_.size() * sizeof(uint64_t) ||
+      offset % sizeof(uint64_t) != 0 ||
+      reinterpret_cast<PolygonRecord*>(polygon)->info.pol != polygon) {
     ++report_.calls.refused;
     return nullptr;
   }
   return reinterpret_cast<PolygonRecord*>(polygon);
 }
 
-uint32_t Host::polygonNumber(const PolygonRecord* record) const {
-  return static_cast<uint32_t>(record - polygons_.data());
+void* Host::pointUserData(const PointRecord* record) {
+  if (pointBytes_ == 0) return nullptr;
+  if (pointBytes_ <= 4) return const_cast<unsigned char*>(record->buffer);
+  return pointSpill_.data() + static_cast<size_t>(record - points_.data()) * pointBytes_;
+}
+
+void Host::showPoint(PointRecord* record, st_EDPointInfo* view) {
+  view->pnt = reinterpret_cast<st_GCorePoint*>(record);
+  view->userData = pointUserData(record);
+  view->layer = record->layer;
+  view->flags = 0;
+}
+
+const std::string& Host::tagText(int32_t id) const {
+  return id < tagBase_ ? mesh_.tags().text(id) : editTags_.text(id - tagBase_);
 }
 
 st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   Host* host = self(state);
   COUNT_CALL(host, pointInfo);
   PointRecord* record = host->pointRecord(point);
-  return record == nullptr ? nullptr : &record->info;
+  if (record == nullptr) return nullptr;
+  host->showPoint(record, &host->pointView_);
+  return &host->pointView_;
 }
 
 st_EDPolygonInfo* Host::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {
@@ -314,8 +369,8 @@ const char* Host::polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType
   COUNT_CALL(host, polyTag);
   PolygonRecord* record = host->polygonRecord(polygon);
   if (record == nullptr || type != ED_TAG_PART) return nullptr;
-  const int32_t id = host->editTagIds_[host->polygonNumber(record)];
-  return id == TagTable::none ? nullptr : host->editTags_.text(id).c_str();
+  const int32_t id = host->editTagIds_[record->number];
+  return id == TagTable::none ? nullptr : host->tagText(id).c_str();
 }
 
 EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
@@ -329,11 +384,12 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   }
   // Runs of one name are the common case: skip the table lookup for them.
   int32_t id = host->lastSetId_;
-  if (id == TagTable::none || std::strcmp(host->editTags_.text(id).c_str(), text) != 0) {
-    id = host->editTags_.intern(text);
+  if (id == TagTable::none || std::strcmp(host->tagText(id).c_str(), text) != 0) {
+    id = host->mesh_.tags().find(text);
+    if (id == TagTable::none) id = host->tagBase_ + host->editTags_.intern(text);
     host->lastSetId_ = id;
   }
-  host->editTagIds_[host->polygonNumber(record)] = id;
+  host->editTagIds_[record->number] = id;
   return EDERR_NONE;
 }
 

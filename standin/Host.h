@@ -39,11 +39,12 @@ struct CallCounts {
 
 // One scan of an activation.
 struct ScanReport {
-  bool points = false;   // a point scan, else a polygon scan
-  int32_t layers = 0;    // its layer argument
-  uint64_t visited = 0;  // callback calls made
-  EDError result = 0;    // what the scan returned
-  CallCounts during;     // the operations called from inside its callbacks
+  bool points = false;       // a point scan, else a polygon scan
+  int32_t layers = 0;        // its layer argument
+  uint64_t visited = 0;      // callback calls made
+  EDError result = 0;        // what the scan returned
+  CallCounts during;         // the operations called from inside its callbacks
+  uint64_t nanoseconds = 0;  // wall time from the scan's start to its return
 };
 
 // What one activation did.
@@ -91,14 +92,23 @@ class Host {
   static constexpr int32_t hostVersion = 3;  // the "MeshDataEdit" version this host offers
 
  private:
+  // A point's record; the point's identity is its address. Eight records to
+  // a cache line, so that the lookups of neighbouring points share lines.
+  // The st_EDPointInfo that scans and pointInfo hand out is assembled from
+  // it (see pointView_, scanPointView_).
   struct PointRecord {
-    st_EDPointInfo info;
-    alignas(8) unsigned char buffer[8];  // the point's buffer when begin asked for 8 bytes or fewer
+    alignas(4) unsigned char buffer[4];  // the point's buffer when begin asked for 4 bytes or fewer
+    int32_t layer;                       // the mesh point's layer
   };
+  // A polygon's record; the polygon's identity is its address. Records lie
+  // back to back in scan order in polygonArena_, each followed by its
+  // info.numPnts point identities, so that a lookup and the point list it
+  // leads to share one or two adjacent cache lines.
   struct PolygonRecord {
-    st_EDPolygonInfo info;
+    st_EDPolygonInfo info;  // what scans and polyInfo show; info.pol is this record
     alignas(
-        8) unsigned char buffer[8];  // the polygon's buffer when begin asked for 8 bytes or fewer
+        8) unsigned char buffer[4];  // the polygon's buffer when begin asked for 4 bytes or fewer
+    uint32_t number;                 // the mesh polygon's number
   };
 
   // The C entry points the plug-in is handed; state is the Host itself.
@@ -117,30 +127,39 @@ class Host {
   st_MeshEditOp* open(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
   PointRecord* pointRecord(st_GCorePoint* point);
   PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
-  uint32_t polygonNumber(const PolygonRecord* record) const;
+  // The point's buffer in the open edit: in its record, in pointSpill_, or none.
+  void* pointUserData(const PointRecord* record);
+  // Fills `view` with what the host shows of the point.
+  void showPoint(PointRecord* record, st_EDPointInfo* view);
+  const std::string& tagText(int32_t id) const;
   void updateCoverage();
 
   Mesh& mesh_;
-  std::vector<PointRecord> points_;         // one per mesh point, in mesh order; never resized
-  std::vector<PolygonRecord> polygons_;     // one per mesh polygon, in mesh order; never resized
-  std::vector<st_GCorePoint*> identities_;  // every polygon's point identities, back to back
-  std::vector<uint8_t> pointCovered_;       // per point, 1 when scans visit it
-  std::vector<uint8_t> polygonCovered_;     // per polygon, 1 when scans visit it
-  bool allCovered_ = true;                  // every element is covered (scans skip no test)
-  std::vector<int32_t> foreground_;         // covered layers; empty means all
-  std::vector<unsigned char> pointSpill_;   // buffers of begins asking for more than 8 bytes
+  std::vector<PointRecord> points_;       // one per mesh point, in mesh order; never resized
+  std::vector<uint64_t> polygonArena_;    // the polygon records and their identities; never resized
+  std::vector<PolygonRecord*> polygons_;  // polygon number -> its record in polygonArena_
+  std::vector<uint8_t> pointCovered_;     // per point, 1 when scans visit it
+  std::vector<uint8_t> polygonCovered_;   // per polygon, 1 when scans visit it
+  bool allCovered_ = true;                // every element is covered (scans skip no test)
+  std::vector<int32_t> foreground_;       // covered layers; empty means all
+  std::vector<unsigned char> pointSpill_;  // buffers of begins asking for more than 4 bytes
   std::vector<unsigned char> polygonSpill_;
   int32_t pointBytes_ = 0;  // buffer sizes of the last edit
   int32_t polygonBytes_ = 0;
+  st_EDPointInfo pointView_{};      // what pointInfo returned last; valid until its next call
+  st_EDPointInfo scanPointView_{};  // what the point scan shows its callback now
 
-  st_MeshEditOp op_{};                  // handed out by begin; state == this
-  bool editOpen_ = false;               // between begin and done
-  bool activating_ = false;             // inside activate(); begin is refused otherwise
-  TagTable editTags_;                   // the mesh's tags plus those the edit added
-  std::vector<int32_t> editTagIds_;     // per polygon, the edit's view of its tag
+  st_MeshEditOp op_{};               // handed out by begin; state == this
+  bool editOpen_ = false;            // between begin and done
+  bool activating_ = false;          // inside activate(); begin is refused otherwise
+  int32_t tagBase_ = 0;              // the mesh's tag count at begin; ids from it are editTags_'s
+  TagTable editTags_;                // texts the edit set that the mesh's table lacks
+  std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
   int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
   ActivationReport report_;             // of the running or last activation
   ScanReport* scan_ = nullptr;          // the scan running now, or null
+  CallCounts outside_;                  // calls made outside any scan
+  CallCounts* counting_ = &outside_;    // where calls are counted now: outside_ or scan_->during
 };
 
 }  // namespace standin

@@ -71,6 +71,11 @@ void Mesh::setTagId(uint32_t polygon, int32_t id) {
   polygonTags_[polygon] = id;
 }
 
+void Mesh::swapTagIds(std::vector<int32_t>* ids) {
+  assert(ids->size() == polygonTags_.size() && "one tag id per polygon");
+  polygonTags_.swap(*ids);
+}
+
 void Mesh::presetPointBuffer(uint32_t point, uint32_t value) {
   assert(point < pointCount() && "point number out of range");
   if (pointPresets_.empty()) pointPresets_.resize(pointCount(), 0);

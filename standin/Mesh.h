@@ -36,6 +36,11 @@ class Mesh {
   // The polygon's point numbers: polygonSize(p) entries from polygonPoints(p).
   const uint32_t* polygonPoints(uint32_t polygon) const;
   uint32_t polygonSize(uint32_t polygon) const;
+  // Every polygon's point numbers back to back (positionCount() entries), and
+  // polygonCount()+1 offsets into them: polygon p owns [starts[p], starts[p+1]).
+  // Valid until the next addPolygon.
+  const uint32_t* allPolygonPoints() const { return polygonPoints_.data(); }
+  const uint64_t* polygonStarts() const { return polygonStarts_.data(); }
   int32_t pointLayer(uint32_t point) const { return pointLayers_[point]; }
   int32_t polygonLayer(uint32_t polygon) const { return polygonLayers_[polygon]; }
 
@@ -47,6 +52,11 @@ class Mesh {
   int32_t tagId(uint32_t polygon) const { return polygonTags_[polygon]; }
   void setTag(uint32_t polygon, std::optional<std::string_view> tag);
   void setTagId(uint32_t polygon, int32_t id);
+  // Every polygon's tag id at once, polygonCount() entries (ids of tags() or
+  // TagTable::none). swapTagIds exchanges them with `ids`, which must hold
+  // polygonCount() such ids.
+  const std::vector<int32_t>& tagIds() const { return polygonTags_; }
+  void swapTagIds(std::vector<int32_t>* ids);
   TagTable& tags() { return tags_; }
   const TagTable& tags() const { return tags_; }
 
@@ -54,6 +64,7 @@ class Mesh {
   // lets tests put any value into the buffer of a point no scan visits.
   void presetPointBuffer(uint32_t point, uint32_t value);
   uint32_t pointBufferPreset(uint32_t point) const;
+  bool hasPointPresets() const { return !pointPresets_.empty(); }
 
  private:
   std::vector<int32_t> pointLayers_;        // per point, 1-based layer

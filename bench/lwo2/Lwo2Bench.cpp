@@ -1,0 +1,233 @@
+// autoparts-lwo2-bench: what a whole autoparts run on a large LWO2 object
+// costs, beside reading it alone and beside Debian's assimp importing it.
+//
+// Usage: autoparts-lwo2-bench [--polygons N] [--file PATH] [--runs R]
+//
+// Makes (once) an LWO2 object of N quads in square grids, each grid one
+// part, spread over four layers, every polygon with a surface and a third
+// of them with a PART name of their own. Then measures in separate child
+// processes, so that each has its own peak memory: the LWO2 reader alone,
+// the autoparts executable (read, run the plug-in, write), and `assimp
+// info` (the assimp-utils importer) when it is installed. Prints wall time
+// and peak resident memory, best of R runs.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tool/lwo2/Lwo2Document.h"
+
+namespace {
+
+struct Figures {
+  double seconds = 0;  // wall time of the child
+  double peakMb = 0;   // its peak resident set
+  int status = 0;      // its exit status
+};
+
+void u2(std::string* out, uint32_t v) {
+  out->push_back(static_cast<char>((v >> 8) & 0xFF));
+  out->push_back(static_cast<char>(v & 0xFF));
+}
+void u4(std::string* out, uint32_t v) {
+  u2(out, v >> 16);
+  u2(out, v & 0xFFFF);
+}
+void vx(std::string* out, uint32_t v) {
+  if (v < 0xFF00) return u2(out, v);
+  u4(out, 0xFF000000u | v);
+}
+void f4(std::string* out, float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  u4(out, bits);
+}
+void chunk(FILE* file, const char* id, const std::string& body) {
+  std::string head(id, 4);
+  u4(&head, static_cast<uint32_t>(body.size()));
+  std::fwrite(head.data(), 1, head.size(), file);
+  std::fwrite(body.data(), 1, body.size(), file);
+  if (body.size() & 1) std::fputc(0, file);
+}
+
+// Writes the object: four layers, each a run of 200-wide grids of quads.
+bool makeFile(const std::string& path, uint64_t polygons) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fwrite("FORM\0\0\0\0LWO2", 1, 12, file);
+  std::string tags("Default\0panel\0", 14);
+  chunk(file, "TAGS", tags);
+  const uint64_t side = 200;
+  const uint64_t perLayer = (polygons + 3) / 4;
+  uint64_t written = 0;
+  for (uint32_t layer = 0; layer < 4 && written < polygons; ++layer) {
+    std::string layr;
+    u2(&layr, layer);
+    u2(&layr, 0);
+    for (int i = 0; i < 3; ++i) f4(&layr, 0);
+    layr.append(2, '\0');
+    chunk(file, "LAYR", layr);
+    const uint64_t count = std::min(perLayer, polygons - written);
+    // Points of every grid, then the quads, their surfaces and PART names.
+    std::string points, quads("FACE"), surfaces("SURF"), parts("PART");
+    uint64_t firstPoint = 0;
+    uint64_t done = 0;
+    for (uint64_t grid = 0; done < count; ++grid) {
+      const uint64_t rows = std::min<uint64_t>(side, (count - done + side - 1) / side);
+      for (uint64_t y = 0; y <= rows; ++y) {
+        for (uint64_t x = 0; x <= side; ++x) {
+          f4(&points, static_cast<float>(x) * 0.01f + grid);
+          f4(&points, static_cast<float>(y) * 0.01f);
+          f4(&points, static_cast<float>(layer));
+        }
+      }
+      for (uint64_t y = 0; y < rows && done < count; ++y) {
+        for (uint64_t x = 0; x < side && done < count; ++x, ++done) {
+          const auto a = static_cast<uint32_t>(firstPoint + y * (side + 1) + x);
+          const auto b = static_cast<uint32_t>(a + side + 1);
+          u2(&quads, 4);
+          vx(&quads, a);
+          vx(&quads, a + 1);
+          vx(&quads, b + 1);
+          vx(&quads, b);
+          vx(&surfaces, static_cast<uint32_t>(done));
+          u2(&surfaces, 0);
+          if (grid % 3 == 0) {
+            vx(&parts, static_cast<uint32_t>(done));
+            u2(&parts, 1);
+          }
+        }
+      }
+      firstPoint += (rows + 1) * (side + 1);
+    }
+    chunk(file, "PNTS", points);
+    chunk(file, "POLS", quads);
+    chunk(file, "PTAG", surfaces);
+    chunk(file, "PTAG", parts);
+    written += count;
+  }
+  // The FORM's size, now that it is known.
+  const long end = std::ftell(file);
+  std::string size;
+  u4(&size, static_cast<uint32_t>(end - 8));
+  std::fseek(file, 4, SEEK_SET);
+  std::fwrite(size.data(), 1, 4, file);
+  return std::fclose(file) == 0;
+}
+
+// Runs `work` in a child process and measures it from outside.
+template <typename Work>
+Figures measure(Work work) {
+  Figures figures;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return figures;
+}
+
+int readOnly(const std::string& path) {
+  std::string error;
+  auto document = Lwo2Document::readFile(path, &error);
+  if (document == nullptr) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "  (reader: %u points, %u polygons)\n", document->mesh().pointCount(),
+               document->mesh().polygonCount());
+  return 0;
+}
+
+int exec(const std::vector<const char*>& args) {
+  std::vector<const char*> argv = args;
+  argv.push_back(nullptr);
+  ::execvp(argv[0], const_cast<char* const*>(argv.data()));
+  return 127;
+}
+
+Figures best(const std::vector<Figures>& runs) {
+  Figures result = runs.front();
+  for (const Figures& run : runs) {
+    result.seconds = std::min(result.seconds, run.seconds);
+    result.peakMb = std::min(result.peakMb, run.peakMb);
+    result.status = std::max(result.status, run.status);
+  }
+  return result;
+}
+
+void print(const char* what, const std::vector<Figures>& runs) {
+  if (runs.empty()) return;
+  const Figures f = best(runs);
+  std::printf("%-36s %8.3f %10.1f%s\n", what, f.seconds, f.peakMb,
+              f.status == 0 ? "" : "  (failed)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t polygons = 2000000;
+  int runs = 3;
+  std::string path = "/tmp/autoparts-bench.lwo";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  // The input, made once per size.
+  const std::string output = path + ".out.lwo";
+  const std::string stamp = path + "." + std::to_string(polygons);
+  struct stat status {};
+  if (::stat(stamp.c_str(), &status) != 0 || ::stat(path.c_str(), &status) != 0) {
+    std::fprintf(stderr, "making %s (%llu quads)...\n", path.c_str(),
+                 static_cast<unsigned long long>(polygons));
+    if (!makeFile(path, polygons)) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return 1;
+    }
+    if (FILE* mark = std::fopen(stamp.c_str(), "w")) std::fclose(mark);
+    ::stat(path.c_str(), &status);
+  }
+  std::printf("input: %s, %llu quads in 4 layers, %.1f MB\n", path.c_str(),
+              static_cast<unsigned long long>(polygons), static_cast<double>(status.st_size) / 1e6);
+
+  const bool haveAssimp = std::system("command -v assimp >/dev/null 2>&1") == 0;
+  std::fflush(stdout);  // children must not inherit what is buffered
+  std::vector<Figures> reader, tool, assimp;
+  for (int run = 0; run < runs; ++run) {
+    reader.push_back(measure([&] { return readOnly(path); }));
+#ifdef AUTOPARTS_TOOL_PATH
+    tool.push_back(measure([&] {
+      return exec({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, path.c_str(), "-o",
+                   output.c_str()});
+    }));
+#endif
+    if (haveAssimp) {
+      assimp.push_back(measure([&] {
+        std::freopen("/dev/null", "w", stdout);
+        return exec({"assimp", "info", path.c_str()});
+      }));
+    }
+  }
+  std::printf("%-36s %8s %10s\n", "", "seconds", "peak MB");
+  print("LWO2 reader alone", reader);
+  print("autoparts (read, run, write)", tool);
+  print("assimp info (Debian's importer)", assimp);
+  std::remove(output.c_str());
+  for (const auto* all : {&reader, &tool, &assimp}) {
+    if (!all->empty() && best(*all).status != 0) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,169 @@
+// autoparts-obj-bench: how a whole autoparts run on a large OBJ file
+// compares with merely parsing that file with tinyobjloader.
+//
+// Usage: autoparts-obj-bench [--polygons N] [--file PATH] [--runs R]
+//
+// Makes (once) an OBJ file of N quads in square grids, each grid one part,
+// a third of them in named groups, then measures in separate child
+// processes, so that each has its own peak memory: tinyobjloader's
+// LoadObj of the file (no triangulation), and the autoparts executable
+// reading, running the plug-in on and writing the file. Prints wall time
+// and peak resident memory (best of R runs) for both, and their ratios.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <tiny_obj_loader.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Figures {
+  double seconds = 0;  // wall time of the child
+  double peakMb = 0;   // its peak resident set
+  int status = 0;      // its exit status
+};
+
+// Writes the test file: grids of side x side quads until `polygons` are written.
+bool makeFile(const std::string& path, uint64_t polygons) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  std::fprintf(file, "# %llu quads in square grids, one part per grid\n",
+               static_cast<unsigned long long>(polygons));
+  const uint64_t side = 200;
+  uint64_t written = 0;
+  uint64_t firstPoint = 1;
+  for (uint64_t grid = 0; written < polygons; ++grid) {
+    const uint64_t rows = std::min<uint64_t>(side, (polygons - written + side - 1) / side);
+    // Points of the grid, then its faces; every third grid in a named group.
+    for (uint64_t y = 0; y <= rows; ++y) {
+      for (uint64_t x = 0; x <= side; ++x) {
+        std::fprintf(file, "v %.4f %.4f %.4f\n", static_cast<double>(x) * 0.01 + grid,
+                     static_cast<double>(y) * 0.01, std::sin(static_cast<double>(x + y)) * 0.1);
+      }
+    }
+    if (grid % 3 == 0) std::fprintf(file, "g panel%llu\n", static_cast<unsigned long long>(grid));
+    if (grid % 3 == 1) std::fprintf(file, "g default\n");
+    for (uint64_t y = 0; y < rows && written < polygons; ++y) {
+      for (uint64_t x = 0; x < side && written < polygons; ++x, ++written) {
+        const uint64_t a = firstPoint + y * (side + 1) + x;
+        const uint64_t b = a + side + 1;
+        std::fprintf(file, "f %llu %llu %llu %llu\n", static_cast<unsigned long long>(a),
+                     static_cast<unsigned long long>(a + 1), static_cast<unsigned long long>(b + 1),
+                     static_cast<unsigned long long>(b));
+      }
+    }
+    firstPoint += (rows + 1) * (side + 1);
+  }
+  return std::fclose(file) == 0;
+}
+
+// Runs `work` in a child process and measures it from outside.
+template <typename Work>
+Figures measure(Work work) {
+  Figures figures;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return figures;
+}
+
+int parseWithTinyobj(const std::string& path) {
+  tinyobj::attrib_t attrib;
+  std::vector<tinyobj::shape_t> shapes;
+  std::vector<tinyobj::material_t> materials;
+  std::string warn;
+  std::string err;
+  const bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr,
+                                   /*triangulate=*/false);
+  size_t faces = 0;
+  for (const auto& shape : shapes) faces += shape.mesh.num_face_vertices.size();
+  std::fprintf(stderr, "  (tinyobjloader: %zu points, %zu faces)\n", attrib.vertices.size() / 3,
+               faces);
+  return ok ? 0 : 1;
+}
+
+Figures best(const std::vector<Figures>& runs) {
+  Figures result = runs.front();
+  for (const Figures& run : runs) {
+    result.seconds = std::min(result.seconds, run.seconds);
+    result.peakMb = std::min(result.peakMb, run.peakMb);
+    result.status = std::max(result.status, run.status);
+  }
+  return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  uint64_t polygons = 2000000;
+  int runs = 3;
+  std::string path = "/tmp/autoparts-bench.obj";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+  // The input, made once per size.
+  const std::string input = path;
+  const std::string output = path + ".out.obj";
+  struct stat status {};
+  const std::string stamp = input + "." + std::to_string(polygons);
+  if (::stat(stamp.c_str(), &status) != 0 || ::stat(input.c_str(), &status) != 0) {
+    std::fprintf(stderr, "making %s (%llu quads)...\n", input.c_str(),
+                 static_cast<unsigned long long>(polygons));
+    if (!makeFile(input, polygons)) {
+      std::fprintf(stderr, "cannot write %s\n", input.c_str());
+      return 1;
+    }
+    if (FILE* mark = std::fopen(stamp.c_str(), "w")) std::fclose(mark);
+    ::stat(input.c_str(), &status);
+  }
+  std::printf("input: %s, %llu quads, %.1f MB\n", input.c_str(),
+              static_cast<unsigned long long>(polygons), static_cast<double>(status.st_size) / 1e6);
+
+  // Both, alternately, best of the runs.
+  std::vector<Figures> tinyobj;
+  std::vector<Figures> tool;
+  for (int run = 0; run < runs; ++run) {
+    tinyobj.push_back(measure([&] { return parseWithTinyobj(input); }));
+#ifdef AUTOPARTS_TOOL_PATH
+    tool.push_back(measure([&] {
+      const char* args[] = {
+          AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, input.c_str(), "-o",
+          output.c_str(),      nullptr};
+      ::execv(args[0], const_cast<char* const*>(args));
+      return 127;
+    }));
+#endif
+  }
+  const Figures t = best(tinyobj);
+  std::printf("%-34s %8s %12s\n", "", "seconds", "peak MB");
+  std::printf("%-34s %8.3f %12.1f%s\n", "tinyobjloader LoadObj (parse only)", t.seconds, t.peakMb,
+              t.status == 0 ? "" : "  (failed)");
+  if (!tool.empty()) {
+    const Figures a = best(tool);
+    std::printf("%-34s %8.3f %12.1f%s\n", "autoparts (read, run, write)", a.seconds, a.peakMb,
+                a.status == 0 ? "" : "  (failed)");
+    std::printf("%-34s %8.2f %12.2f\n", "autoparts / tinyobjloader", a.seconds / t.seconds,
+                a.peakMb / t.peakMb);
+    std::remove(output.c_str());
+    return a.status == 0 && t.status == 0 ? 0 : 1;
+  }
+  return t.status == 0 ? 0 : 1;
+}
