@@ -252,6 +252,20 @@ TEST(Lwo2Document, FoldsSeveralPartChunksOfOnePolsChunkIntoOne) {
                   pols({{0}, {1}}), ptag("PART", {{0, 1}, {1, 2}}), ptag("COLR", {})}));
 }
 
+TEST(Lwo2Document, AppendsNewNamesToTheLastOfSeveralTagsChunks) {
+  // The names of both TAGS chunks count on from 0: "a" 0, "b" 1, "c" 2.
+  //
+  //   0   1      polygon 0 "c", polygon 1 without a tag
+  const std::string input =
+      form({tags({"a", "b"}), pnts(2), tags({"c"}), pols({{0}, {1}}), ptag("PART", {{0, 2}})});
+  auto document = readOk(input);
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(tagsOf(document->mesh()), (std::vector<std::string>{"c", "-"}));
+  runModule(*document);
+  EXPECT_EQ(written(*document), form({tags({"a", "b"}), pnts(2), tags({"c", "AutoPart00002"}),
+                                      pols({{0}, {1}}), ptag("PART", {{0, 2}, {1, 3}})}));
+}
+
 TEST(Lwo2Document, WritesLongPolygonIndicesInPartChunks) {
   // 0xFF01 one-point polygons on one point: the last ones need 4-byte indices.
   const uint32_t count = 0xFF01;
