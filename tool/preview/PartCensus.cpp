@@ -31,23 +31,9 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   assert(maxPart <= polygons && "part numbers never exceed the polygon count");
   std::vector<uint32_t> perPart(static_cast<size_t>(maxPart) + 1, 0);
   for (uint32_t part : partNumbers) ++perPart[part];
-  unnumbered_ = perPart[0];
   for (uint32_t part = 1; part <= maxPart; ++part) {
     if (perPart[part] != 0) ++partCount_;
   }
-
-  // The biggest few parts.
-  std::vector<PartCount> all;
-  all.reserve(partCount_);
-  for (uint32_t part = 1; part <= maxPart; ++part) {
-    if (perPart[part] != 0) all.push_back(PartCount{part, perPart[part]});
-  }
-  const size_t shown = std::min(largestShown, all.size());
-  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown), all.end(),
-                    [](const PartCount& a, const PartCount& b) {
-                      return a.polygons != b.polygons ? a.polygons > b.polygons : a.part < b.part;
-                    });
-  largest_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(shown));
 
   // Which tag ids are kept ones; their census index is given on first use.
   const standin::TagTable& tags = mesh.tags();
@@ -72,6 +58,23 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
     ++keptTags_[keptIndex[tag]].polygons;
     keys_[q] = firstTagKey + static_cast<uint32_t>(keptIndex[tag]);
   }
+
+  // The biggest few parts, by the polygons that show their colour.
+  std::vector<uint32_t> shown(static_cast<size_t>(maxPart) + 1, 0);
+  for (uint32_t key : keys_) {
+    if (key <= maxPart) ++shown[key];
+  }
+  unnumbered_ = shown[0];
+  std::vector<PartCount> all;
+  for (uint32_t part = 1; part <= maxPart; ++part) {
+    if (shown[part] != 0) all.push_back(PartCount{part, shown[part]});
+  }
+  const size_t listed = std::min(largestShown, all.size());
+  std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(listed), all.end(),
+                    [](const PartCount& a, const PartCount& b) {
+                      return a.polygons != b.polygons ? a.polygons > b.polygons : a.part < b.part;
+                    });
+  largest_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(listed));
 
   // The colour of every key.
   colours_.resize(static_cast<size_t>(firstTagKey) + keptTags_.size());

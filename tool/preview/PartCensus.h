@@ -21,7 +21,7 @@ class PartCensus {
  public:
   struct PartCount {
     uint32_t part = 0;      // part number, 1 or more
-    uint32_t polygons = 0;  // polygons carrying it, kept tags or not
+    uint32_t polygons = 0;  // polygons drawn in its colour: those without a kept tag
   };
   struct KeptTag {
     std::string text;       // the tag as the mesh holds it
@@ -38,9 +38,10 @@ class PartCensus {
   uint32_t polygonCount() const { return static_cast<uint32_t>(keys_.size()); }
   // Distinct part numbers above 0.
   uint32_t partCount() const { return partCount_; }
-  // Polygons with part number 0.
+  // Polygons drawn as not numbered: part number 0 and no kept tag.
   uint32_t unnumbered() const { return unnumbered_; }
-  // The biggest parts, most polygons first, ties by lower number.
+  // The parts with the most polygons drawn in their colour, most first,
+  // ties by lower number; parts whose polygons all kept a tag are left out.
   const std::vector<PartCount>& largest() const { return largest_; }
   // Every kept tag, in order of first appearance in the polygon order.
   const std::vector<KeptTag>& keptTags() const { return keptTags_; }
@@ -53,7 +54,7 @@ class PartCensus {
 
  private:
   uint32_t partCount_ = 0;          // distinct part numbers above 0
-  uint32_t unnumbered_ = 0;         // polygons with part number 0
+  uint32_t unnumbered_ = 0;         // polygons with part number 0 and no kept tag
   std::vector<PartCount> largest_;  // at most largestShown entries, biggest first
   std::vector<KeptTag> keptTags_;   // first appearance order
   std::vector<uint32_t> keys_;      // per polygon: 0 unnumbered, 1..max part, then kept tags

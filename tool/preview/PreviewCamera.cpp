@@ -29,7 +29,8 @@ Vec normalised(const Vec& v) {
 }  // namespace
 
 PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double hi[3], int width,
-                             int height) {
+                             int height)
+    : width_(width), height_(height) {
   assert(width > 0 && height > 0 && "the picture area needs at least one pixel");
 
   // The view's direction and the world's up as seen from it. The mesh's
@@ -78,21 +79,13 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
     maxV = std::max(maxV, v);
   }
 
-  // Scale so the extent fills the area less its margins, centred.
-  const double usableW = width * (1 - 2 * kMargin);
-  const double usableH = height * (1 - 2 * kMargin);
-  const double spanU = std::max(maxU - minU, 1e-12);
-  const double spanV = std::max(maxV - minV, 1e-12);
-  const double focal = std::min(usableW / spanU, usableH / spanV);
-  offsetX_ = static_cast<float>(width / 2.0 - focal * (minU + maxU) / 2);
-  offsetY_ = static_cast<float>(height / 2.0 + focal * (minV + maxV) / 2);
   const Vec axes[3] = {right, up, forward};
-  const double scales[3] = {focal, -focal, 1};
   for (int r = 0; r < 3; ++r) {
-    rows_[r][0] = static_cast<float>(axes[r].x * scales[r]);
-    rows_[r][1] = static_cast<float>(axes[r].y * scales[r]);
-    rows_[r][2] = static_cast<float>(axes[r].z * scales[r]);
+    axes_[r][0] = axes[r].x;
+    axes_[r][1] = axes[r].y;
+    axes_[r][2] = axes[r].z;
   }
+  fit(minU, maxU, minV, maxV);
 
   // Light from above, to the left of and behind the camera.
   const Vec towardsLight = normalised(Vec{-0.45 * right.x + 0.7 * up.x - 0.55 * forward.x,
@@ -101,6 +94,40 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
   light_[0] = towardsLight.x;
   light_[1] = towardsLight.y;
   light_[2] = towardsLight.z;
+}
+
+void PreviewCamera::fit(double minU, double maxU, double minV, double maxV) {
+  // Scale so the extent fills the area less its margins, centred.
+  const double usableW = width_ * (1 - 2 * kMargin);
+  const double usableH = height_ * (1 - 2 * kMargin);
+  const double spanU = std::max(maxU - minU, 1e-12);
+  const double spanV = std::max(maxV - minV, 1e-12);
+  const double focal = std::min(usableW / spanU, usableH / spanV);
+  offsetX_ = static_cast<float>(width_ / 2.0 - focal * (minU + maxU) / 2);
+  offsetY_ = static_cast<float>(height_ / 2.0 + focal * (minV + maxV) / 2);
+  const double scales[3] = {focal, -focal, 1};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) rows_[r][k] = static_cast<float>(axes_[r][k] * scales[r]);
+  }
+}
+
+void PreviewCamera::fitPoints(const std::vector<float>& positions,
+                              const std::vector<uint8_t>& used) {
+  // The points' extent on the unit image plane.
+  double minU = HUGE_VAL, maxU = -HUGE_VAL, minV = HUGE_VAL, maxV = -HUGE_VAL;
+  for (size_t p = 0; p < used.size(); ++p) {
+    if (used[p] == 0) continue;
+    const float* xyz = &positions[p * 3];
+    const double d[3] = {xyz[0] - eye_[0], xyz[1] - eye_[1], xyz[2] - eye_[2]};
+    const double depth = d[0] * axes_[2][0] + d[1] * axes_[2][1] + d[2] * axes_[2][2];
+    const double u = (d[0] * axes_[0][0] + d[1] * axes_[0][1] + d[2] * axes_[0][2]) / depth;
+    const double v = (d[0] * axes_[1][0] + d[1] * axes_[1][1] + d[2] * axes_[1][2]) / depth;
+    minU = std::min(minU, u);
+    maxU = std::max(maxU, u);
+    minV = std::min(minV, v);
+    maxV = std::max(maxV, v);
+  }
+  if (minU <= maxU) fit(minU, maxU, minV, maxV);
 }
 
 ScreenPoint PreviewCamera::project(const float point[3]) const {

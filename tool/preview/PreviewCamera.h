@@ -5,8 +5,13 @@
 // scales and shifts the projection so that the box's eight corners fill
 // the picture area with a small margin. Every point inside the box thus
 // projects inside the area, in front of the camera, so nothing needs
-// clipping against the view.
+// clipping against the view. Fitting to the points themselves instead of
+// the corners then fills the area more tightly, still with every point of
+// the box in front of the camera.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "tool/preview/PreviewOptions.h"
 #include "tool/preview/Rasteriser.h"
@@ -19,6 +24,12 @@ class PreviewCamera {
   // finite) for an area of `width` x `height` pixels (both at least 1).
   PreviewCamera(PreviewView view, const double lo[3], const double hi[3], int width, int height);
 
+  // Narrows the framing to the points whose `used` entry is not 0 (all of
+  // them inside the framed box; `positions` three coordinates per point),
+  // so that their own extent fills the area. Without such points nothing
+  // changes.
+  void fitPoints(const std::vector<float>& positions, const std::vector<uint8_t>& used);
+
   // Where a point inside the framed box lands in the picture area.
   ScreenPoint project(const float point[3]) const;
   // A unit vector in the mesh's coordinates pointing towards the light,
@@ -28,9 +39,16 @@ class PreviewCamera {
   double radius() const { return radius_; }
 
  private:
-  double eye_[3] = {};     // camera position
-  float rows_[3][3] = {};  // scaled right, up and forward axes: screen x, y and depth
-  float offsetX_ = 0;      // screen position of the view axis
+  // Scales and shifts the projection so that the extent [minU, maxU] x
+  // [minV, maxV] on the unit image plane fills the area less its margins.
+  void fit(double minU, double maxU, double minV, double maxV);
+
+  int width_;               // picture area, at least 1
+  int height_;              // picture area, at least 1
+  double axes_[3][3] = {};  // unit right, up and forward
+  double eye_[3] = {};      // camera position
+  float rows_[3][3] = {};   // scaled right, up and forward axes: screen x, y and depth
+  float offsetX_ = 0;       // screen position of the view axis
   float offsetY_ = 0;
   double light_[3] = {};  // unit length
   double radius_ = 1;     // > 0

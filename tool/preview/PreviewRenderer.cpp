@@ -28,10 +28,10 @@ bool finite(const float* p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
-// The box around the points of the polygons that will be drawn: those
-// whose points all have finite coordinates.
+// The box around the points of the polygons that will be drawn (those
+// whose points all have finite coordinates); marks those points in `used`.
 bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& positions,
-                           double lo[3], double hi[3]) {
+                           double lo[3], double hi[3], std::vector<uint8_t>& used) {
   bool any = false;
   for (int k = 0; k < 3; ++k) {
     lo[k] = HUGE_VAL;
@@ -47,6 +47,7 @@ bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& 
     if (!drawn) continue;
     for (uint32_t i = 0; i < n; ++i) {
       const float* p = &positions[static_cast<size_t>(points[i]) * 3];
+      used[points[i]] = 1;
       for (int k = 0; k < 3; ++k) {
         lo[k] = std::min(lo[k], static_cast<double>(p[k]));
         hi[k] = std::max(hi[k], static_cast<double>(p[k]));
@@ -87,6 +88,7 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
   }
 
   const int dotRadius = std::max(1, std::min(frame.width(), frame.height()) / 320);
+  const int lineRadius = dotRadius / 2;
   PolygonTriangulator triangulator;
   std::vector<ScreenPoint> outline;
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
@@ -116,7 +118,9 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
       continue;
     }
     if (n == 2 || shade == 0) {
-      for (uint32_t i = 0; i + 1 < n; ++i) frame.line(outline[i], outline[i + 1], id, 255);
+      for (uint32_t i = 0; i + 1 < n; ++i) {
+        frame.line(outline[i], outline[i + 1], lineRadius, id, 255);
+      }
       flags[q] = kStroke;
       continue;
     }
@@ -223,8 +227,10 @@ PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vecto
   // The mesh above the legend, framed by the box of the points in use.
   double lo[3];
   double hi[3];
-  if (legendTop_ > 0 && boundsOfDrawnPolygons(mesh, positions, lo, hi)) {
-    const PreviewCamera camera(options_.view, lo, hi, options_.width, legendTop_);
+  std::vector<uint8_t> used(mesh.pointCount(), 0);
+  if (legendTop_ > 0 && boundsOfDrawnPolygons(mesh, positions, lo, hi, used)) {
+    PreviewCamera camera(options_.view, lo, hi, options_.width, legendTop_);
+    camera.fitPoints(positions, used);
     Rasteriser frame(options_.width, legendTop_);
     std::vector<uint8_t> flags(mesh.polygonCount(), 0);
     rasterise(mesh, positions, camera, frame, flags);

@@ -134,24 +134,26 @@ void Rasteriser::triangle(const ScreenPoint& a, const ScreenPoint& b, const Scre
   }
 }
 
-void Rasteriser::line(const ScreenPoint& a, const ScreenPoint& b, uint32_t id, uint8_t shade) {
+void Rasteriser::line(const ScreenPoint& a, const ScreenPoint& b, int radius, uint32_t id,
+                      uint8_t shade) {
   assert(id != 0 && "id 0 marks empty pixels");
+  assert(radius >= 0 && "a line's radius cannot be negative");
   assert(withinReach(a) && withinReach(b) && "line far outside the frame");
   if (!withinReach(a) || !withinReach(b)) return;
 
-  // One step per pixel along the longer axis, depth interpolated on the way.
+  // One step per pixel along the longer axis, depth interpolated on the
+  // way, widened across the shorter axis.
   const float dx = b.x - a.x;
   const float dy = b.y - a.y;
+  const bool steep = std::fabs(dy) > std::fabs(dx);
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
-  if (steps == 0) {
-    plot(static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
-         std::max(a.invDepth, b.invDepth), id, shade);
-    return;
-  }
   for (int s = 0; s <= steps; ++s) {
-    const float t = static_cast<float>(s) / static_cast<float>(steps);
-    plot(static_cast<int>(std::floor(a.x + dx * t)), static_cast<int>(std::floor(a.y + dy * t)),
-         a.invDepth + (b.invDepth - a.invDepth) * t, id, shade);
+    const float t = steps == 0 ? 0.0f : static_cast<float>(s) / static_cast<float>(steps);
+    const int x = static_cast<int>(std::floor(a.x + dx * t));
+    const int y = static_cast<int>(std::floor(a.y + dy * t));
+    const float z = a.invDepth + (b.invDepth - a.invDepth) * t;
+    for (int w = -radius; w <= radius; ++w)
+      plot(steep ? x + w : x, steep ? y : y + w, z, id, shade);
   }
 }
 

@@ -34,8 +34,8 @@ class Rasteriser {
   // frame is clipped.
   void triangle(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c, uint32_t id,
                 uint8_t shade);
-  // A line one pixel wide from `a` to `b`, both ends included.
-  void line(const ScreenPoint& a, const ScreenPoint& b, uint32_t id, uint8_t shade);
+  // A line from `a` to `b`, both ends included, 2 * radius + 1 pixels wide.
+  void line(const ScreenPoint& a, const ScreenPoint& b, int radius, uint32_t id, uint8_t shade);
   // A square of (2 * radius + 1) pixels a side centred on the pixel of `a`.
   void dot(const ScreenPoint& a, int radius, uint32_t id, uint8_t shade);
 

@@ -51,6 +51,14 @@ TEST(PartCensus, KeptTagsAreThoseNotBeginningWithAutoPart) {
   EXPECT_NE(census.key(3), census.key(4));
   EXPECT_EQ(census.key(0), census.key(1));
   EXPECT_NE(census.key(1), census.key(2));
+
+  // Three parts, of which the legend's biggest count only what shows their colour.
+  EXPECT_EQ(census.partCount(), 3u);
+  ASSERT_EQ(census.largest().size(), 2u);
+  EXPECT_EQ(census.largest()[0].part, 1u);
+  EXPECT_EQ(census.largest()[0].polygons, 2u);
+  EXPECT_EQ(census.largest()[1].part, 2u);
+  EXPECT_EQ(census.largest()[1].polygons, 1u);
 }
 
 // Part sizes 2, 3, 3, 1 and two polygons no scan numbered: the biggest

@@ -104,8 +104,8 @@ TEST(Rasteriser, ClipsToTheFrame) {
 //   . . . . . . . . . a
 TEST(Rasteriser, LinesAreUnbrokenAndDepthTested) {
   Rasteriser frame(10, 3);
-  frame.line(ScreenPoint{3.5f, 1.5f, 2.0f}, ScreenPoint{6.5f, 1.5f, 2.0f}, 2, 255);
-  frame.line(ScreenPoint{0.5f, 0.5f, 1.0f}, ScreenPoint{9.5f, 2.5f, 1.0f}, 1, 255);
+  frame.line(ScreenPoint{3.5f, 1.5f, 2.0f}, ScreenPoint{6.5f, 1.5f, 2.0f}, 0, 2, 255);
+  frame.line(ScreenPoint{0.5f, 0.5f, 1.0f}, ScreenPoint{9.5f, 2.5f, 1.0f}, 0, 1, 255);
   for (int x = 0; x < 10; ++x) {
     int inColumn = 0;
     for (int y = 0; y < 3; ++y) inColumn += frame.ids()[y * 10 + x] != 0 ? 1 : 0;
@@ -114,6 +114,26 @@ TEST(Rasteriser, LinesAreUnbrokenAndDepthTested) {
   EXPECT_EQ(frame.ids()[0], 1u);
   EXPECT_EQ(frame.ids()[2 * 10 + 9], 1u);
   for (int x = 3; x <= 6; ++x) EXPECT_EQ(frame.ids()[10 + x], 2u) << "column " << x;
+}
+
+// Wide lines widen across their run: a flat one in rows, a steep one in columns.
+//
+//   . . . . . . . .      . . . s s s . .
+//   f f f f f f f f      . . . s s s . .
+//   f f f f f f f f      . . . s s s . .
+//   f f f f f f f f      . . . s s s . .
+TEST(Rasteriser, WideLinesSpreadAcrossTheirDirection) {
+  Rasteriser flat(8, 4);
+  flat.line(ScreenPoint{0.5f, 2.5f, 1.0f}, ScreenPoint{7.5f, 2.5f, 1.0f}, 1, 1, 255);
+  Rasteriser steep(8, 4);
+  steep.line(ScreenPoint{4.5f, 0.5f, 1.0f}, ScreenPoint{4.5f, 3.5f, 1.0f}, 1, 1, 255);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(flat.ids()[static_cast<size_t>(y) * 8 + x] != 0, y >= 1) << x << "," << y;
+      EXPECT_EQ(steep.ids()[static_cast<size_t>(y) * 8 + x] != 0, x >= 3 && x <= 5)
+          << x << "," << y;
+    }
+  }
 }
 
 TEST(Rasteriser, DotsAreSquaresOfTheirRadiusClippedAtTheEdge) {
