@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# One run of the command-line tool on the largest mesh file of the repository
-# (the bundled sample) under valgrind's memcheck: any memory error or leak
-# fails the step.
+# One run of the command-line tool on the largest bundled sample mesh
+# (samples/) under valgrind's memcheck: any memory error or leak fails the
+# step.
 # AUTOPARTS_CI_BUILD: the folder that holds the build folders (default build).
 set -euo pipefail
 dir=${AUTOPARTS_CI_BUILD:-build}/default
@@ -14,9 +14,9 @@ if ! { cmake --preset default -B "${dir}" &&
 fi
 rm -f "${log}"
 
-sample=$(git ls-files -z '*.obj' '*.lwo' ':!fuzz/' | xargs -0 -r ls -S | head -n 1)
+sample=$(git ls-files -z 'samples/*.obj' 'samples/*.lwo' | xargs -0 -r ls -S | head -n 1)
 if [ -z "${sample}" ]; then
-  echo "valgrind: no mesh file in the repository"
+  echo "valgrind: no sample mesh in samples/"
   exit 1
 fi
 out=$(mktemp -d)
