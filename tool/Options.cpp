@@ -166,7 +166,8 @@ Options:
                        every OBJ face is on layer 1; LWO2 layers are
                        numbered as Modeler shows them, from 1
       --parts          list every part name with its polygon count
-      --timings        show how long reading, the run and writing took
+      --timings        show how long reading, the run and writing took,
+                       and the peak memory after each
       --preview FILE.png
                        after the run, draw the mesh into a PNG picture, each
                        part in its own colour and polygons whose part name

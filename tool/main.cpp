@@ -1,6 +1,11 @@
 // autoparts: runs the plug-in on a mesh file through the stand-in host.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <climits>
@@ -30,6 +35,17 @@ int fail(int status, const std::string& message) {
 // The module built beside this program: next to it, or where the build puts it.
 std::string defaultModulePath(const char* argv0) {
   std::string self;
+#if defined(_WIN32)
+  // Windows names the running program through its module handle.
+  char buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  if (length > 0 && length < sizeof buffer) {
+    self.assign(buffer, length);
+  } else if (argv0 != nullptr) {
+    self = argv0;
+  }
+  const size_t slash = self.find_last_of("/\\");
+#else
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length > 0) {
@@ -38,6 +54,7 @@ std::string defaultModulePath(const char* argv0) {
     self = argv0;
   }
   const size_t slash = self.rfind('/');
+#endif
   const std::string folder = slash == std::string::npos ? "." : self.substr(0, slash);
   const std::string candidates[] = {folder + "/" + AUTOPARTS_MODULE_FILE,
                                     folder + "/" + AUTOPARTS_MODULE_FROM_TOOL};
@@ -49,16 +66,45 @@ std::string defaultModulePath(const char* argv0) {
 
 using Clock = std::chrono::steady_clock;
 
+// The most memory the process has held so far, in megabytes.
+double peakMegabytes() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+#if defined(_WIN32)
+// Windows' stat has no inode numbers; a file is known by its volume and index.
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return fileIdentity(a, &first) && fileIdentity(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+#else
 bool sameFile(const std::string& a, const std::string& b) {
   struct stat first {};
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+#endif
 
 }  // namespace
 
@@ -100,6 +146,7 @@ int main(int argc, char** argv) {
   progress.finish();
   if (document == nullptr) return fail(exitBadInput, error);
   const double readSeconds = secondsSince(step);
+  const double readPeak = peakMegabytes();
   standin::Mesh& mesh = document->mesh();
   if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
     return fail(exitBadInput, error);
@@ -133,6 +180,7 @@ int main(int argc, char** argv) {
   }
 
   const double runSeconds = secondsSince(step);
+  const double runPeak = peakMegabytes();
 
   // The result, whole or not at all.
   step = Clock::now();
@@ -145,6 +193,7 @@ int main(int argc, char** argv) {
     if (!written) return fail(exitFailure, error);
   }
   const double writeSeconds = secondsSince(step);
+  const double writePeak = peakMegabytes();
   // The picture, only when asked for: nothing of it runs otherwise.
   if (!options.preview.empty() &&
       !preview::PreviewWriter::write(*document, host, options.previewOptions, options.preview,
@@ -159,8 +208,10 @@ int main(int argc, char** argv) {
     std::cerr << "autoparts: written to " << output << "\n";
   }
   if (options.timings) {
-    std::fprintf(stderr, "autoparts: read %.3f s, run %.3f s, write %.3f s\n", readSeconds,
-                 runSeconds, writeSeconds);
+    std::fprintf(stderr,
+                 "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
+                 "reading, %.0f MB after the run, %.0f MB after writing\n",
+                 readSeconds, runSeconds, writeSeconds, readPeak, runPeak, writePeak);
   }
   return exitSuccess;
 }

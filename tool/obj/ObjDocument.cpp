@@ -89,7 +89,12 @@ std::string where(const std::string& name, uint64_t line) {
 }
 
 int64_t modificationTime(const struct stat& status) {
+#if defined(_WIN32)
+  // Windows' stat keeps whole seconds only.
+  return static_cast<int64_t>(status.st_mtime) * 1000000000;
+#else
   return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#endif
 }
 
 // A signed decimal at the front of `text`, consumed; false when there is
@@ -188,6 +193,7 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
   constexpr uint64_t pointLimit = std::numeric_limits<uint32_t>::max() - 1;
   int32_t groupId = standin::TagTable::none;  // the tag of faces read now
   std::vector<uint32_t> points;               // the polygon being read
+  uint32_t pendingPoints = 0;                 // points read but not yet added to the mesh
   uint64_t statements = 0;
   bool endingSeen = false;
   ObjStatement statement;
@@ -202,12 +208,12 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
     switch (kindAt(statement, &words)) {
       case Kind::point:
         // Coordinates are kept by copying the statement; here it is only counted.
-        if (mesh_.pointCount() >= pointLimit) {
+        if (mesh_.pointCount() + pendingPoints >= pointLimit) {
           *error = where(name_, statement.line) + "too many points (the limit is " +
                    std::to_string(pointLimit) + ")";
           return false;
         }
-        mesh_.addPoint();
+        ++pendingPoints;
         break;
       case Kind::group: {
         const std::optional<std::string_view> tag = groupTag(words);
@@ -217,6 +223,8 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
       case Kind::polygon: {
         // Resolve each word to a point defined before the polygon.
         points.clear();
+        if (pendingPoints > 0) mesh_.addPoints(pendingPoints);
+        pendingPoints = 0;
         const int64_t defined = mesh_.pointCount();
         const std::string_view keyword = ObjWords(statement).next();
         if (!readPlainPolygon(words.rest(), statement.eol, defined, &points)) {
@@ -260,6 +268,7 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
         break;
     }
   }
+  if (pendingPoints > 0) mesh_.addPoints(pendingPoints);
   if (!reader.error().empty()) {
     *error = reader.error();
     return false;
