@@ -1,10 +1,11 @@
 // autoparts: runs the plug-in on a mesh file through the stand-in host.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <sys/resource.h>
 #endif
 
 #include <chrono>
@@ -66,11 +67,15 @@ std::string defaultModulePath(const char* argv0) {
 
 using Clock = std::chrono::steady_clock;
 
-// The most memory the process has held so far, in megabytes.
+// The most memory the process has held so far, in megabytes (0 where unknown).
 double peakMegabytes() {
+#if defined(_WIN32)
+  return 0;
+#else
   struct rusage usage {};
   ::getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
 }
 
 double secondsSince(Clock::time_point start) {
