@@ -5,6 +5,8 @@
 // census, rendering and PNG encoding. Prints one line of figures per mesh
 // size. Usage: autoparts_bench_preview [POLYGONS [OUT.png]]; the default
 // measures 100k, 1M and 4M polygons.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +58,13 @@ Scene spheresOf(uint32_t spheres, uint32_t rings, uint32_t segments) {
   return scene;
 }
 
+// Peak resident memory of the process so far, in MiB.
+double peakMebibytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -70,19 +79,21 @@ void measure(uint32_t polygons, const char* out) {
 
   preview::PreviewOptions options;
   preview::PreviewRenderer renderer(options);
+  const double meshPeak = peakMebibytes();
   const auto start = std::chrono::steady_clock::now();
   const preview::PreviewImage image = renderer.render(scene.mesh, scene.positions, scene.parts);
   const double render = secondsSince(start);
   const auto encodeStart = std::chrono::steady_clock::now();
   const std::vector<unsigned char> png = image.encodePng();
   const double encode = secondsSince(encodeStart);
+  const double renderPeak = peakMebibytes();
 
   std::printf(
-      "%10u polygons %10u points  %dx%d  render %7.1f ms  (%5.1f ns/polygon)  png %6.1f ms  %7.1f "
-      "KiB\n",
+      "%9u polygons %9u points  %dx%d  render %6.1f ms (%5.1f ns/polygon)  png %5.1f ms "
+      "%6.1f KiB  peak memory %6.1f MiB with the mesh, %6.1f MiB after rendering\n",
       scene.mesh.polygonCount(), scene.mesh.pointCount(), image.width(), image.height(),
       render * 1e3, render * 1e9 / scene.mesh.polygonCount(), encode * 1e3,
-      static_cast<double>(png.size()) / 1024.0);
+      static_cast<double>(png.size()) / 1024.0, meshPeak, renderPeak);
   if (out != nullptr) {
     std::string error;
     if (!image.writePng(out, &error)) std::fprintf(stderr, "%s\n", error.c_str());
