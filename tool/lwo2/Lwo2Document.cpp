@@ -22,6 +22,7 @@ constexpr uint32_t idForm = fourCC("FORM");
 constexpr uint32_t idLwo2 = fourCC("LWO2");
 constexpr uint32_t idLwob = fourCC("LWOB");
 constexpr uint32_t idLwlo = fourCC("LWLO");
+constexpr uint32_t idLwo3 = fourCC("LWO3");
 constexpr uint32_t idTags = fourCC("TAGS");
 constexpr uint32_t idLayr = fourCC("LAYR");
 constexpr uint32_t idPnts = fourCC("PNTS");
@@ -245,6 +246,12 @@ bool Lwo2Document::readForm(std::string* error) {
     *error = fail(8, "a LightWave object in the older " + showId(type) +
                          " format; only LWO2 objects are read (save it from LightWave "
                          "Modeler 6 or later)");
+    return false;
+  }
+  if (type == idLwo3) {
+    *error = fail(8,
+                  "a LightWave object in the newer LWO3 format; only LWO2 objects are read "
+                  "(save it in the LWO2 format from Modeler)");
     return false;
   }
   if (type != idLwo2) {

@@ -322,6 +322,8 @@ TEST(Lwo2Document, BadInputsNameFileAndOffset) {
       {"an empty file", "", 0, "does not begin with an IFF FORM header"},
       {"text", "v 0 0 0\nf 1 1 1\n", 0, "does not begin with an IFF FORM header"},
       {"the older LWOB format", form({}, "LWOB"), 8, "older LWOB format; only LWO2"},
+      {"the older LWLO format", form({}, "LWLO"), 8, "older LWLO format; only LWO2"},
+      {"the newer LWO3 format", form({}, "LWO3"), 8, "newer LWO3 format; only LWO2"},
       {"another IFF type", form({}, "AIFF"), 8, "IFF file of type \"AIFF\", not a LightWave"},
       {"FORM size past the end of the file", "FORM" + u4(40) + "LWO2" + pnts(1), 4,
        "FORM size 40 runs past the end of the file"},
