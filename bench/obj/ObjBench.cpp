@@ -8,7 +8,9 @@
 // processes, so that each has its own peak memory: tinyobjloader's
 // LoadObj of the file (no triangulation), and the autoparts executable
 // reading, running the plug-in on and writing the file. Prints wall time
-// and peak resident memory (best of R runs) for both, and their ratios.
+// and peak resident memory (best of R runs) for both, their ratios, and the
+// tool's own account of each step (--timings).
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +100,18 @@ int parseWithTinyobj(const std::string& path) {
   return ok ? 0 : 1;
 }
 
+// The last line of a text file, without its ending.
+std::string lastLine(const std::string& path) {
+  std::string last;
+  if (FILE* file = std::fopen(path.c_str(), "r")) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, file) != nullptr) last = line;
+    std::fclose(file);
+  }
+  while (!last.empty() && last.back() == '\n') last.pop_back();
+  return last;
+}
+
 Figures best(const std::vector<Figures>& runs) {
   Figures result = runs.front();
   for (const Figures& run : runs) {
@@ -140,16 +154,22 @@ int main(int argc, char** argv) {
   // Both, alternately, best of the runs.
   std::vector<Figures> tinyobj;
   std::vector<Figures> tool;
+  std::vector<std::string> steps;  // the tool's --timings line of each run
+  const std::string toolLog = path + ".log";
   for (int run = 0; run < runs; ++run) {
     tinyobj.push_back(measure([&] { return parseWithTinyobj(input); }));
 #ifdef AUTOPARTS_TOOL_PATH
     tool.push_back(measure([&] {
-      const char* args[] = {
-          AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, input.c_str(), "-o",
-          output.c_str(),      nullptr};
+      // The tool's own account of its steps goes to a file, read below.
+      const int log = ::open(toolLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (log >= 0) ::dup2(log, STDERR_FILENO);
+      const char* args[] = {AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH,
+                            input.c_str(),       "-o",       output.c_str(),
+                            "--timings",         nullptr};
       ::execv(args[0], const_cast<char* const*>(args));
       return 127;
     }));
+    steps.push_back(lastLine(toolLog));
 #endif
   }
   const Figures t = best(tinyobj);
@@ -162,7 +182,10 @@ int main(int argc, char** argv) {
                 a.status == 0 ? "" : "  (failed)");
     std::printf("%-34s %8.2f %12.2f\n", "autoparts / tinyobjloader", a.seconds / t.seconds,
                 a.peakMb / t.peakMb);
+    std::printf("the tool's steps, run by run:\n");
+    for (const std::string& line : steps) std::printf("  %s\n", line.c_str());
     std::remove(output.c_str());
+    std::remove(toolLog.c_str());
     return a.status == 0 && t.status == 0 ? 0 : 1;
   }
   return t.status == 0 ? 0 : 1;
