@@ -522,5 +522,6 @@ TEST(Lwo2Document, RealFileWithSeveralLayers) {
       EXPECT_EQ(mesh.pointLayer(mesh.polygonPoints(p)[i]), mesh.polygonLayer(p));
     }
   }
-  EXPECT_EQ(polygonsPerLayer.size(), 4u);
+  // LAYR 1 to 4, shown in Modeler as layers 2 to 5; the root is LAYR 4.
+  EXPECT_EQ(polygonsPerLayer, (std::map<int32_t, uint32_t>{{2, 6}, {3, 6}, {4, 6}, {5, 288}}));
 }
