@@ -187,11 +187,7 @@ bool Lwo2Document::parse(std::string* error) {
   for (const Chunk& chunk : chunks_) {
     if (chunk.id == idPnts) points += chunk.size / 12;
   }
-  if (points > UINT32_MAX) {
-    *error = fail(0, "the object has more points than the tool can hold");
-    return false;
-  }
-  mesh_.reserve(static_cast<uint32_t>(points), 0, 0);
+  mesh_.reserve(static_cast<uint32_t>(points), 0, 0);  // below 2^32: the FORM holds 4 GB at most
 
   // Layer by layer: points and polygons in file order, tags onto the
   // polygons of the POLS chunk before them.
