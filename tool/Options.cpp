@@ -14,7 +14,7 @@ const char* valueOf(const char* name, int argc, const char* const* argv, int* i,
                     std::string* error) {
   const char* arg = argv[*i];
   const size_t length = std::strlen(name);
-  if (std::strncmp(arg, name, length) != 0) return nullptr;
+  if (arg == nullptr || std::strncmp(arg, name, length) != 0) return nullptr;
   if (arg[length] == '=') return arg + length + 1;
   if (arg[length] != '\0') return nullptr;
   if (*i + 1 >= argc) {
