@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +58,10 @@ bool makeFile(const std::string& path, uint64_t polygons) {
     if (grid % 3 == 1) std::fprintf(file, "g default\n");
     for (uint64_t y = 0; y < rows && written < polygons; ++y) {
       for (uint64_t x = 0; x < side && written < polygons; ++x, ++written) {
-        const auto a = static_cast<unsigned long long>(firstPoint + y * (side + 1) + x);
-        const unsigned long long b = a + side + 1;
-        std::fprintf(file, "f %llu %llu %llu %llu\n", a, a + 1, b + 1, b);
+        const uint64_t a = firstPoint + y * (side + 1) + x;
+        const uint64_t b = a + side + 1;
+        std::fprintf(file, "f %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", a, a + 1, b + 1,
+                     b);
       }
     }
     firstPoint += (rows + 1) * (side + 1);
