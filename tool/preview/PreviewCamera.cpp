@@ -58,7 +58,7 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
   const Vec centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
   const Vec half{(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
   radius_ = std::sqrt(dot(half, half));
-  if (!(radius_ > 1e-30)) radius_ = 1;
+  if (!(radius_ > 0)) radius_ = 1;
   const double distance = radius_ / std::sin(kHalfFieldOfView) * 1.02;
   eye_[0] = centre.x - forward.x * distance;
   eye_[1] = centre.y - forward.y * distance;
@@ -107,7 +107,7 @@ void PreviewCamera::fit(double minU, double maxU, double minV, double maxV) {
   offsetY_ = static_cast<float>(height_ / 2.0 + focal * (minV + maxV) / 2);
   const double scales[3] = {focal, -focal, 1};
   for (int r = 0; r < 3; ++r) {
-    for (int k = 0; k < 3; ++k) rows_[r][k] = static_cast<float>(axes_[r][k] * scales[r]);
+    for (int k = 0; k < 3; ++k) rows_[r][k] = axes_[r][k] * scales[r] / radius_;
   }
 }
 
@@ -131,15 +131,17 @@ void PreviewCamera::fitPoints(const std::vector<float>& positions,
 }
 
 ScreenPoint PreviewCamera::project(const float point[3]) const {
-  // Relative to the eye first, so that large coordinates keep their detail.
-  const auto dx = static_cast<float>(point[0] - eye_[0]);
-  const auto dy = static_cast<float>(point[1] - eye_[1]);
-  const auto dz = static_cast<float>(point[2] - eye_[2]);
-  const float x = rows_[0][0] * dx + rows_[0][1] * dy + rows_[0][2] * dz;
-  const float y = rows_[1][0] * dx + rows_[1][1] * dy + rows_[1][2] * dz;
-  const float depth = rows_[2][0] * dx + rows_[2][1] * dy + rows_[2][2] * dz;
-  const float inv = 1.0f / depth;
-  return ScreenPoint{offsetX_ + x * inv, offsetY_ + y * inv, inv};
+  // In double from the eye, so that neither large coordinates nor the
+  // eye's distance leave the range of float before the scaling to radii.
+  const double dx = point[0] - eye_[0];
+  const double dy = point[1] - eye_[1];
+  const double dz = point[2] - eye_[2];
+  const double x = rows_[0][0] * dx + rows_[0][1] * dy + rows_[0][2] * dz;
+  const double y = rows_[1][0] * dx + rows_[1][1] * dy + rows_[1][2] * dz;
+  const double depth = rows_[2][0] * dx + rows_[2][1] * dy + rows_[2][2] * dz;
+  const double inv = 1.0 / depth;
+  return ScreenPoint{static_cast<float>(offsetX_ + x * inv), static_cast<float>(offsetY_ + y * inv),
+                     static_cast<float>(inv)};
 }
 
 }  // namespace preview

@@ -30,13 +30,13 @@ class PreviewCamera {
   // changes.
   void fitPoints(const std::vector<float>& positions, const std::vector<uint8_t>& used);
 
-  // Where a point inside the framed box lands in the picture area.
+  // Where a point inside the framed box lands in the picture area. Its
+  // depth is measured in radii of the box (the half-diagonal), so depths
+  // compare alike whatever the mesh's scale, from 1e-30 to 1e38.
   ScreenPoint project(const float point[3]) const;
   // A unit vector in the mesh's coordinates pointing towards the light,
   // which sits above and to the left of the camera.
   const double* light() const { return light_; }
-  // The half-diagonal of the framed box (at least a small positive length).
-  double radius() const { return radius_; }
 
  private:
   // Scales and shifts the projection so that the extent [minU, maxU] x
@@ -47,11 +47,11 @@ class PreviewCamera {
   int height_;              // picture area, at least 1
   double axes_[3][3] = {};  // unit right, up and forward
   double eye_[3] = {};      // camera position
-  float rows_[3][3] = {};   // scaled right, up and forward axes: screen x, y and depth
+  double rows_[3][3] = {};  // right, up and forward scaled to screen x, y and depth in radii
   float offsetX_ = 0;       // screen position of the view axis
   float offsetY_ = 0;
   double light_[3] = {};  // unit length
-  double radius_ = 1;     // > 0
+  double radius_ = 1;     // the box's half-diagonal, > 0
 };
 
 }  // namespace preview

@@ -19,7 +19,7 @@ constexpr float kAmbient = 0.5f;      // light every surface gets
 constexpr float kDiffuse = 0.5f;      // added for a surface facing the light
 constexpr float kSilhouette = 0.35f;  // part boundaries and silhouettes
 constexpr float kPolygonEdge = 0.8f;  // edges between large polygons of one part
-constexpr float kDepthJump = 0.03f;   // of the box's radius: a fold in one part
+constexpr float kDepthJump = 0.03f;   // in box radii, as the camera measures depth: a fold
 constexpr int kLargePolygon = 6;      // pixels each way for a polygon's edges to show
 constexpr uint8_t kLarge = 1;         // polygon flag: large on screen
 constexpr uint8_t kStroke = 2;        // polygon flag: drawn as a dot or line
@@ -234,8 +234,7 @@ PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vecto
     Rasteriser frame(options_.width, legendTop_);
     std::vector<uint8_t> flags(mesh.polygonCount(), 0);
     rasterise(mesh, positions, camera, frame, flags);
-    const auto depthJump = static_cast<float>(camera.radius() * kDepthJump);
-    resolve(frame, census, flags, depthJump, image);
+    resolve(frame, census, flags, kDepthJump, image);
   }
 
   legend.draw(image, legendTop_);

@@ -117,6 +117,25 @@ TEST(PreviewRenderer, SeparateSquaresComeOutInTheirPartsColours) {
   EXPECT_EQ(image.pixel(image.width() / 2, midY), PartPalette::background());
 }
 
+// The two squares at every scale a file's coordinates can take, with a
+// third in front of the right one: fitted and depth-tested alike, with no
+// coordinate overflowing.
+TEST(PreviewRenderer, SeparateSquaresAtAnyScale) {
+  for (const float scale : {1e-30f, 1e-6f, 1e6f, 1e30f, 8e37f}) {
+    SCOPED_TRACE(scale);
+    Scene scene;
+    scene.square(-2.5f * scale, 0, 1.5f * scale, 0, 1);
+    scene.square(2.5f * scale, 0, 1.5f * scale, 0, 2);
+    scene.square(2.5f * scale, 0, 0.5f * scale, -1.0f * scale, 3);
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 160, 120, PreviewView::front, &legendTop);
+    const int midY = legendTop / 2;
+    EXPECT_TRUE(shadeOf(image.pixel(image.width() * 17 / 100, midY), PartPalette::partColour(1)));
+    EXPECT_TRUE(shadeOf(image.pixel(image.width() * 90 / 100, midY), PartPalette::partColour(2)));
+    EXPECT_TRUE(shadeOf(image.pixel(image.width() * 78 / 100, midY), PartPalette::partColour(3)));
+  }
+}
+
 // A small square of part 1 in front of a large one of part 2, seen from the
 // front (looking along +Z), in either polygon order:
 //
