@@ -20,10 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static libgcc, libstdc++ and winpthread: with the posix thread model the
 # winpthread DLL is pulled in unless the whole link is static.
 set(AUTOPARTS_STATIC_RUNTIME "-static -static-libgcc -static-libstdc++")
-# Programs open files in binary mode unless told otherwise (mingw's
-# binmode.o), so that they read and write the same bytes as on Linux.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "${AUTOPARTS_STATIC_RUNTIME} /usr/${AUTOPARTS_MINGW_TRIPLE}/lib/binmode.o")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${AUTOPARTS_STATIC_RUNTIME}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${AUTOPARTS_STATIC_RUNTIME}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${AUTOPARTS_STATIC_RUNTIME}")
 

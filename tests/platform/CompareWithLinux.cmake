@@ -1,0 +1,88 @@
+# One run of the Windows tool under wine against the same run of the Linux
+# tool: both get a copy of INPUT (named input.<ext>) in a folder of their
+# own and the same arguments, and must give the same exit status, the same
+# text on standard output and error (lines ended by LF or CR LF), and the
+# same bytes in every file they leave behind.
+#
+#   cmake -DLINUX_BUILD=<Linux build folder> -DWINDOWS_TOOL=<autoparts.exe>
+#         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
+#         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
+#         [-DCRLF=ON] -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
+#
+# CRLF=ON gives both tools the input with CR LF line ends.
+
+cmake_minimum_required(VERSION 3.21)
+
+set(linuxTool ${LINUX_BUILD}/tool/autoparts)
+set(linuxModule ${LINUX_BUILD}/module/VeskAutoParts.so)
+foreach(file ${linuxTool} ${linuxModule})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "${file} is missing: build the Linux tool first "
+                        "(cmake --preset default && cmake --build --preset default)")
+  endif()
+endforeach()
+
+string(REPLACE "|" ";" arguments "${ARGS}")
+get_filename_component(extension ${INPUT} LAST_EXT)
+
+# One run in WORK/<side>: the copied input, then the tool.
+function(run side)
+  set(folder ${WORK}/${side})
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  if(CRLF)
+    file(READ ${INPUT} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${folder}/input${extension} "${text}")
+  else()
+    file(COPY_FILE ${INPUT} ${folder}/input${extension})
+  endif()
+  execute_process(COMMAND ${ARGN} input${extension} ${arguments}
+                  WORKING_DIRECTORY ${folder} RESULT_VARIABLE status
+                  OUTPUT_FILE ${WORK}/${side}.stdout ERROR_FILE ${WORK}/${side}.stderr)
+  set(${side}_status "${status}" PARENT_SCOPE)
+  # The console streams are text: Windows ends their lines with CR LF.
+  foreach(stream out err)
+    file(READ ${WORK}/${side}.std${stream} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    set(${side}_${stream} "${text}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+run(linux ${linuxTool} --module ${linuxModule})
+run(windows /bin/sh ${WINE_RUN} ${WINE_PREFIX} ${WINDOWS_TOOL} --module ${WINDOWS_MODULE})
+
+set(faults)
+if(NOT linux_status STREQUAL windows_status)
+  list(APPEND faults "exit status: Linux ${linux_status}, Windows ${windows_status}")
+endif()
+foreach(stream out err)
+  if(NOT linux_${stream} STREQUAL windows_${stream})
+    list(APPEND faults "standard ${stream} differs:\n--- Linux\n${linux_${stream}}\n--- Windows\n${windows_${stream}}")
+  endif()
+endforeach()
+
+# Every file either side left, byte for byte.
+file(GLOB linuxFiles RELATIVE ${WORK}/linux ${WORK}/linux/*)
+file(GLOB windowsFiles RELATIVE ${WORK}/windows ${WORK}/windows/*)
+if(NOT linuxFiles STREQUAL windowsFiles)
+  list(APPEND faults "files left: Linux {${linuxFiles}}, Windows {${windowsFiles}}")
+endif()
+foreach(name IN LISTS linuxFiles)
+  if(EXISTS ${WORK}/windows/${name})
+    file(SHA256 ${WORK}/linux/${name} linuxHash)
+    file(SHA256 ${WORK}/windows/${name} windowsHash)
+    if(NOT linuxHash STREQUAL windowsHash)
+      file(SIZE ${WORK}/linux/${name} linuxSize)
+      file(SIZE ${WORK}/windows/${name} windowsSize)
+      list(APPEND faults "${name} differs (Linux ${linuxSize} bytes, Windows ${windowsSize} bytes)")
+    endif()
+  endif()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "${INPUT} ${ARGS}:\n${text}")
+endif()
+list(JOIN linuxFiles ", " names)
+message(STATUS "exit ${linux_status}; identical: standard output and error, ${names}")
