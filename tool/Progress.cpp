@@ -15,18 +15,25 @@ Progress::~Progress() {
   finish();
 }
 
-void Progress::start(const std::string& what) {
+void Progress::start(const std::string& what, bool now) {
   finish();
   what_ = what;
   started_ = Clock::now();
   drawn_ = started_;
+  if (now && enabled_) {
+    draw(0, 0);
+  }
 }
 
 void Progress::update(uint64_t done, uint64_t total) {
   if (!enabled_ || what_.empty()) return;
   const Clock::time_point now = Clock::now();
   if (now - started_ < moment || (shown_ && now - drawn_ < redraw)) return;
-  drawn_ = now;
+  draw(done, total);
+}
+
+void Progress::draw(uint64_t done, uint64_t total) {
+  drawn_ = Clock::now();
   shown_ = true;
   if (total > 0) {
     std::fprintf(stderr, "\r\033[Kautoparts: %s: %3u%%", what_.c_str(),

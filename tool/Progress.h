@@ -20,8 +20,9 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Starts a step named `what`, such as "reading model.obj".
-  void start(const std::string& what);
+  // Starts a step named `what`, such as "reading model.obj"; shown at once
+  // when `now`, otherwise only once it has taken a moment.
+  void start(const std::string& what, bool now = false);
   // The step has done `done` of `total` (bytes or items); total 0: unknown.
   void update(uint64_t done, uint64_t total);
   // Ends the step and erases the line if one was drawn.
@@ -29,6 +30,8 @@ class Progress {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  void draw(uint64_t done, uint64_t total);  // redraws the line now
 
   bool enabled_;               // drawing allowed at all
   std::string what_;           // the running step's name; empty between steps

@@ -22,6 +22,7 @@
 #include "tool/FormatRegistry.h"
 #include "tool/Options.h"
 #include "tool/Progress.h"
+#include "tool/ProgressStreambuf.h"
 #include "tool/Selection.h"
 #include "tool/Summary.h"
 #include "tool/preview/PreviewWriter.h"
@@ -134,6 +135,17 @@ int main(int argc, char** argv) {
                                   ": is the input file; give --in-place to replace it, or "
                                   "another output file");
   }
+  // The picture must not overwrite the mesh it is a picture of.
+  if (!options.preview.empty()) {
+    for (const std::string& meshFile : {options.input, output}) {
+      if (!meshFile.empty() &&
+          (options.preview == meshFile || sameFile(options.preview, meshFile))) {
+        return fail(exitBadInput, options.preview + ": is the " +
+                                      (meshFile == options.input ? "input" : "output") +
+                                      " file; give --preview a file of its own");
+      }
+    }
+  }
 
   // The plug-in, before the work of reading.
   const std::string modulePath =
@@ -152,6 +164,10 @@ int main(int argc, char** argv) {
   if (document == nullptr) return fail(exitBadInput, error);
   const double readSeconds = secondsSince(step);
   const double readPeak = peakMegabytes();
+  struct stat inputStatus {};
+  const uint64_t inputBytes = ::stat(options.input.c_str(), &inputStatus) == 0
+                                  ? static_cast<uint64_t>(inputStatus.st_size)
+                                  : 0;
   standin::Mesh& mesh = document->mesh();
   if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
     return fail(exitBadInput, error);
@@ -177,7 +193,11 @@ int main(int argc, char** argv) {
     }
     host.setForegroundLayers(layers);
   }
+  // The plug-in reports nothing while it runs; on a mesh this large it takes a while.
+  constexpr uint32_t largeMesh = 1000000;
+  progress.start("running the plug-in", mesh.polygonCount() >= largeMesh);
   const standin::ActivationReport report = host.activate(*module);
+  progress.finish();
   if (!report.committed) {
     return fail(exitFailure, "the plug-in discarded its edit (error " +
                                  std::to_string(report.doneError) +
@@ -192,8 +212,13 @@ int main(int argc, char** argv) {
   if (!output.empty()) {
     AtomicOutput file;
     progress.start("writing " + output);
-    const bool written =
-        file.open(output, &error) && document->write(file.stream(), &error) && file.commit(&error);
+    bool written = file.open(output, &error);
+    if (written) {
+      // The writer's bytes pass through a counter on their way to the file.
+      ProgressStreambuf counter(file.stream().rdbuf(), &progress, inputBytes);
+      std::ostream counted(&counter);
+      written = document->write(counted, &error) && counted.flush() && file.commit(&error);
+    }
     progress.finish();
     if (!written) return fail(exitFailure, error);
   }
