@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tool/preview/PartPalette.h"
@@ -164,6 +165,32 @@ TEST_F(AutopartsPreview, BadValuesAreUsageErrors) {
     const ToolRun run = autoparts(quoted(input) + " " + c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+  }
+}
+
+// A picture written over the mesh would lose it: the input, or the output
+// (which does not exist yet when the run starts).
+TEST_F(AutopartsPreview, PictureOverTheInputOrOutputIsRefused) {
+  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path output = folder_ / "named.obj";
+  struct Case {
+    std::string arguments;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"--preview " + quoted(input), "is the input file"},
+      {"--in-place --preview " + quoted(input), "is the input file"},
+      {"-o " + quoted(output) + " --preview " + quoted(output), "is the output file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(quoted(input) + " " + c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    std::ifstream in(input, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, kThreeSquares);
+    EXPECT_FALSE(fs::exists(output));
   }
 }
 
