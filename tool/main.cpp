@@ -172,6 +172,12 @@ int main(int argc, char** argv) {
   if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
     return fail(exitBadInput, error);
   }
+  for (const std::string& group : options.selectGroups) {
+    if (group != "default" && mesh.tags().find(group) == standin::TagTable::none) {
+      std::cerr << "autoparts: warning: --select-group " << group
+                << ": no face has that part name\n";
+    }
+  }
 
   // One activation, as the host runs it.
   step = Clock::now();

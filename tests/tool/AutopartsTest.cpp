@@ -335,6 +335,17 @@ TEST_F(Autoparts, SummaryCountsAndPartTable) {
       << all.output;
 }
 
+TEST_F(Autoparts, WarnsOfASelectedGroupThatNoFaceHas) {
+  put("in.obj", THREE_TRIANGLES);
+  const ToolRun run = autoparts("in.obj --select-group wheels --select-group wheel -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("warning: --select-group wheels: no face has that part name"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("--select-group wheel:"), std::string::npos) << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), THREE_TRIANGLES);
+}
+
 TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
   // 100000 single points, each its own part: part 100000 is AutoPart00000.
   std::string text;
