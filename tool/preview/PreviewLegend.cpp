@@ -25,6 +25,10 @@ std::string counted(uint64_t value, const char* one, const char* many) {
   return grouped(value) + " " + (value == 1 ? one : many);
 }
 
+std::string more(size_t count) {
+  return "+" + grouped(count) + " more";
+}
+
 std::string shortened(const std::string& text) {
   if (text.size() <= kTagTextLimit) return text;
   return text.substr(0, kTagTextLimit - 3) + "...";
@@ -94,12 +98,13 @@ void PreviewLegend::draw(PreviewImage& image, int top) const {
     int x = padding;
     for (size_t i = 0; i < row.size(); ++i) {
       const Item& item = row[i];
-      // Past the width: say how many are left out, if even that fits.
-      if (x + itemWidth(item) > right) {
-        const std::string more = "+" + grouped(row.size() - i) + " more";
-        if (x + BitmapText::width(more, scale_) <= right) {
-          BitmapText::draw(image, x, y, more, scale_, PartPalette::text());
-        }
+      // Each item after the first leaves room for saying how many follow
+      // it; when it does not fit so, that is said in its place.
+      const size_t after = row.size() - i - 1;
+      const int need =
+          itemWidth(item) + (after == 0 ? 0 : gap + BitmapText::width(more(after), scale_));
+      if (i > 0 && x + need > right) {
+        BitmapText::draw(image, x, y, more(after + 1), scale_, PartPalette::text());
         break;
       }
       int textX = x;
