@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -191,11 +192,20 @@ int main(int argc, char** argv) {
   const standin::TagTable tableBefore = mesh.tags();
   standin::Host host(mesh);
   if (!options.layers.empty()) {
+    // Only the mesh's own layers: a list such as 1-2000000000 stays cheap.
     std::vector<int32_t> layers;
-    for (const auto& range : options.layers.ranges()) {
-      for (uint64_t layer = range.first; layer <= range.second && layers.size() < 65536; ++layer) {
-        layers.push_back(static_cast<int32_t>(layer));
+    auto consider = [&](int32_t layer) {
+      if (layer >= 1 && options.layers.contains(static_cast<uint64_t>(layer)) &&
+          std::find(layers.begin(), layers.end(), layer) == layers.end()) {
+        layers.push_back(layer);
       }
+    };
+    int32_t last = 0;  // layers come in runs; test each run once
+    for (uint32_t point = 0; point < mesh.pointCount(); ++point) {
+      if (mesh.pointLayer(point) != last) consider(last = mesh.pointLayer(point));
+    }
+    for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+      if (mesh.polygonLayer(polygon) != last) consider(last = mesh.polygonLayer(polygon));
     }
     host.setForegroundLayers(layers);
   }
