@@ -8,9 +8,48 @@
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+namespace {
+
+#if !defined(_WIN32)
+// The temporary file being written, so that Ctrl-C or a kill removes it too.
+char pendingPath[4096];  // valid while pendingSet
+volatile std::sig_atomic_t pendingSet = 0;
+
+extern "C" void removePendingAndDie(int signal) {
+  if (pendingSet != 0) ::unlink(pendingPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void watchSignals(const std::string& path) {
+  if (path.size() >= sizeof pendingPath) return;
+  std::memcpy(pendingPath, path.c_str(), path.size() + 1);
+  pendingSet = 1;
+  // Signals that end the program, unless the user's shell ignores them.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction removal {};
+    removal.sa_handler = &removePendingAndDie;
+    sigemptyset(&removal.sa_mask);
+    ::sigaction(signal, &removal, nullptr);
+  }
+}
+
+void forgetSignals() {
+  pendingSet = 0;
+}
+#else
+void watchSignals(const std::string& /*path*/) {}
+void forgetSignals() {}
+#endif
+
+}  // namespace
 
 AtomicOutput::~AtomicOutput() {
   discard();
@@ -18,6 +57,7 @@ AtomicOutput::~AtomicOutput() {
 
 void AtomicOutput::discard() {
   if (stream_.is_open()) stream_.close();
+  forgetSignals();
   if (!temporary_.empty()) std::remove(temporary_.c_str());
   temporary_.clear();
 }
@@ -43,6 +83,7 @@ bool AtomicOutput::open(const std::string& target, std::string* error) {
   }
   ::close(fd);
   temporary_ = name.data();
+  watchSignals(temporary_);
   stream_.open(temporary_, std::ios::binary | std::ios::trunc);
   if (!stream_) {
     *error = temporary_ + ": cannot open for writing";
@@ -84,6 +125,7 @@ bool AtomicOutput::commit(std::string* error) {
     discard();
     return false;
   }
+  forgetSignals();
   temporary_.clear();
   return true;
 }
