@@ -42,6 +42,19 @@ struct Scene {
     const uint32_t d = point(cx - half, cy + half, z);
     polygon({a, b, c, d}, part, tag);
   }
+  // A welded grid of n x n quads over [x0, x0 + width] x [-2, 2] at z = 0.
+  void grid(uint32_t n, float x0, float width, uint32_t part) {
+    const uint32_t first = mesh.pointCount();
+    for (uint32_t j = 0; j <= n; ++j) {
+      for (uint32_t i = 0; i <= n; ++i) point(x0 + width * i / n, 4.0f * j / n - 2, 0);
+    }
+    for (uint32_t j = 0; j < n; ++j) {
+      for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t a = first + j * (n + 1) + i;
+        polygon({a, a + 1, a + n + 2, a + n + 1}, part);
+      }
+    }
+  }
   void polygon(std::initializer_list<uint32_t> points, uint32_t part,
                std::optional<std::string> tag = std::nullopt) {
     mesh.addPolygon(points, true, tag);
@@ -358,5 +371,65 @@ TEST(PreviewRenderer, EachViewLooksAtItsFace) {
       }
     }
     EXPECT_TRUE(seen) << "part " << part;
+  }
+}
+
+// Outlines where they help: edges between polygons large on screen, none
+// inside a dense grid (where they would be all there is to see), and a
+// dark line where two parts meet even when their polygons are tiny.
+//
+//   coarse, one part     fine or dense        fine, two parts side by side
+//   +--+--+--+           +---------+          +----+----+
+//   |  |  |  |           |#########|          |####|####|
+//   +--+--+--+           |#########|          |####|####|
+TEST(PreviewRenderer, OutlinesShowPartsAndLargePolygonsOnly) {
+  struct Case {
+    const char* name;
+    uint32_t cells;      // per side, per part
+    uint32_t parts;      // side by side
+    bool interiorLines;  // whether a part's inside shows polygon edges
+  };
+  const Case cases[] = {
+      {"coarse, cells of about 36 pixels", 4, 1, true},
+      {"fine, cells of about 2 pixels", 60, 1, false},
+      {"dense, cells under a pixel", 300, 1, false},
+      {"fine pair", 30, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    const float side = 4.0f / static_cast<float>(c.parts);
+    for (uint32_t p = 0; p < c.parts; ++p) scene.grid(c.cells, -2 + side * p, side, p + 1);
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 200, 200, PreviewView::front, &legendTop);
+    const int cx = image.width() / 2;
+    const int cy = legendTop / 2;
+    const int reach = legendTop / 3;
+
+    // The inside of the first part, away from its border and the middle.
+    std::vector<uint32_t> colours;
+    const int left = cx - reach;
+    const int right = c.parts == 1 ? cx + reach : cx - 8;
+    for (int y = cy - reach; y <= cy + reach; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const Rgb p = image.pixel(x, y);
+        const uint32_t packed = (uint32_t{p.r} << 16) | (uint32_t{p.g} << 8) | p.b;
+        if (std::find(colours.begin(), colours.end(), packed) == colours.end()) {
+          colours.push_back(packed);
+        }
+      }
+    }
+    EXPECT_EQ(colours.size() > 1, c.interiorLines) << colours.size() << " colours inside";
+
+    if (c.parts == 2) {
+      // Where the parts meet, a pixel much darker than either side.
+      const Rgb inside = image.pixel(cx - 20, cy);
+      int darkest = 255 * 3;
+      for (int x = cx - 3; x <= cx + 3; ++x) {
+        const Rgb p = image.pixel(x, cy);
+        darkest = std::min(darkest, p.r + p.g + p.b);
+      }
+      EXPECT_LT(darkest, (inside.r + inside.g + inside.b) / 2);
+    }
   }
 }
