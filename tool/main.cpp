@@ -241,11 +241,14 @@ int main(int argc, char** argv) {
   const double writeSeconds = secondsSince(step);
   const double writePeak = peakMegabytes();
   // The picture, only when asked for: nothing of it runs otherwise.
+  step = Clock::now();
   if (!options.preview.empty() &&
       !preview::PreviewWriter::write(*document, host, options.previewOptions, options.preview,
                                      &error)) {
     return fail(exitFailure, error);
   }
+  const double previewSeconds = secondsSince(step);
+  const double previewPeak = peakMegabytes();
   Summary(mesh, tagsBefore, tableBefore, host, report)
       .print(std::cerr, options.input, document->formatName(), options.parts);
   if (output.empty()) {
@@ -258,6 +261,13 @@ int main(int argc, char** argv) {
                  "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
                  "reading, %.0f MB after the run, %.0f MB after writing\n",
                  readSeconds, runSeconds, writeSeconds, readPeak, runPeak, writePeak);
+  }
+  if (!options.preview.empty()) {
+    std::cerr << "autoparts: preview drawn to " << options.preview << "\n";
+    if (options.timings) {
+      std::fprintf(stderr, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
+                   previewSeconds, previewPeak);
+    }
   }
   return exitSuccess;
 }
