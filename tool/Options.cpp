@@ -138,7 +138,8 @@ lines change: every face is put in the group that names its part, faces
 without one after a bare `g`. Every other line (points, UVs, normals,
 materials, smoothing groups, comments, line endings) is kept byte for byte,
 and faces are never reordered, merged, split or dropped. Faces of one or two
-points and `p` and `l` statements count as polygons.
+points and `p` and `l` statements count as polygons; a face may use only
+points given before it (negative numbers count back from the last one).
 In an LWO2 object a polygon's part is its PART polygon tag. Polygons of
 every kind (faces, curves, patches, subdivision patches, metaballs, bones)
 are read in file order, layer by layer. On writing, only the TAGS list
@@ -185,7 +186,8 @@ Options:
       --version        show the version
 
 The summary goes to standard error: points, polygons, parts found, polygons
-named, part names of your own kept. Progress is shown on a terminal when a
+named, part names of your own kept; past 99,999 parts it warns that the
+five-digit names repeat. Progress is shown on a terminal when a
 run takes more than a moment. Errors name the file and line (the byte
 offset in an LWO2 object).
 
