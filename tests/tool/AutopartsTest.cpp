@@ -290,6 +290,23 @@ TEST_P(AutopartsUsage, RefusesAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Obj, AutopartsUsage, testing::ValuesIn(usageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Autoparts, InputThatIsNoFileIsRefused) {
+  fs::create_directories(path("folder.obj"));
+  const struct {
+    const char* input;
+    const char* message;
+  } cases[] = {
+      {"folder.obj", "autoparts: folder.obj: cannot read: Is a directory"},
+      {"/dev/null", "autoparts: /dev/null: not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = autoparts(std::string(c.input) + " -o out.obj");
+    EXPECT_EQ(run.status, 2) << c.input;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"folder.obj"});
+}
+
 TEST_F(Autoparts, InPlaceReplacesTheInputAndKeepsItsPermissions) {
   const std::string input = put("in.obj", THREE_TRIANGLES);
   ::chmod(input.c_str(), 0640);
