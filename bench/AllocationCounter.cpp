@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +166,24 @@ uint64_t minorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<uint64_t>(usage.ru_minflt);
+}
+
+double firstTouchNsPerPage() {
+  constexpr size_t bytes = size_t{64} << 20;
+  constexpr size_t page = 4096;
+  double times[3];
+  for (double& time : times) {
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return 0;
+    auto* bytesAt = static_cast<volatile unsigned char*>(mapped);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t at = 0; at < bytes; at += page) bytesAt[at] = 1;
+    time =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    munmap(mapped, bytes);
+  }
+  std::sort(times, times + 3);
+  return times[1] / (bytes / page);
 }
 
 }  // namespace bench

@@ -55,5 +55,8 @@ uint64_t peakResidentBytes();
 void resetPeakResident();
 // Minor page faults (first touches of fresh pages) of the process so far.
 uint64_t minorFaults();
+// What one first touch of a fresh 4 KiB page costs here, in ns: times the
+// first write to each page of a fresh 64 MiB mapping (the median of three).
+double firstTouchNsPerPage();
 
 }  // namespace bench

@@ -82,6 +82,7 @@ std::unique_ptr<standin::Module> module;
 std::vector<CaseSource> sources;
 std::map<std::string, CaseFigures> figures;
 std::vector<std::string> failures;  // checks that did not hold, one line each
+double faultNs = 0;                 // one first touch of a fresh page, measured at start
 
 // The one case held in memory at a time: benchmarks run case by case.
 struct LoadedCase {
@@ -171,6 +172,17 @@ double seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// The median of the iterations' times in ns: the machine may be shared, and
+// one disturbed iteration should not move the figure.
+double medianNs(std::vector<double> times) {
+  if (times.empty()) return 0;
+  std::sort(times.begin(), times.end());
+  const size_t middle = times.size() / 2;
+  const double median =
+      times.size() % 2 == 1 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  return median * 1e9;
+}
+
 void setRates(benchmark::State& state, const CaseFigures& f) {
   state.counters["ns_per_pos"] = benchmark::Counter(
       static_cast<double>(f.positions) * 1e-9,
@@ -182,31 +194,31 @@ void setRates(benchmark::State& state, const CaseFigures& f) {
 void readFloor(benchmark::State& state, const CaseSource* source) {
   LoadedCase& c = load(*source);
   CaseFigures& f = figures[source->name];
-  double total = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     const auto start = Clock::now();
     benchmark::DoNotOptimize(bench::readAllPositions(*c.mesh));
     const double elapsed = seconds(Clock::now() - start);
     state.SetIterationTime(elapsed);
-    total += elapsed;
+    times.push_back(elapsed);
   }
-  f.readNs = total * 1e9 / static_cast<double>(state.iterations());
+  f.readNs = medianNs(times);
   setRates(state, f);
 }
 
 void unionFind(benchmark::State& state, const CaseSource* source) {
   LoadedCase& c = load(*source);
   CaseFigures& f = figures[source->name];
-  double total = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     freshMemory();
     const auto start = Clock::now();
     benchmark::DoNotOptimize(bench::unionFindParts(*c.mesh, c.parts.data()));
     const double elapsed = seconds(Clock::now() - start);
     state.SetIterationTime(elapsed);
-    total += elapsed;
+    times.push_back(elapsed);
   }
-  f.unionFindNs = total * 1e9 / static_cast<double>(state.iterations());
+  f.unionFindNs = medianNs(times);
   setRates(state, f);
 }
 
@@ -277,7 +289,8 @@ void clearTags(standin::Mesh* mesh) {
 void activation(benchmark::State& state, const CaseSource* source) {
   LoadedCase& c = load(*source);
   CaseFigures& f = figures[source->name];
-  double total = 0, faults = 0;
+  std::vector<double> times;
+  double faults = 0;
   double passes[5] = {};
   freshMemory();
   f.baseRss = bench::residentBytes();
@@ -293,7 +306,7 @@ void activation(benchmark::State& state, const CaseSource* source) {
     const double elapsed = seconds(Clock::now() - start);
     faults += static_cast<double>(bench::minorFaults() - faultsBefore);
     state.SetIterationTime(elapsed);
-    total += elapsed;
+    times.push_back(elapsed);
     double scanned = 0;
     for (size_t s = 0; s < report.scans.size() && s < 4; ++s) {
       passes[s] += static_cast<double>(report.scans[s].nanoseconds);
@@ -303,7 +316,7 @@ void activation(benchmark::State& state, const CaseSource* source) {
   }
   const auto n = static_cast<double>(state.iterations());
   f.peakRss = bench::peakResidentBytes();
-  f.activationNs = total * 1e9 / n;
+  f.activationNs = medianNs(times);
   f.faults = faults / n;
   for (int p = 0; p < 5; ++p) f.passNs[p] = passes[p] / n;
   const bench::AllocationCounter::Totals& t = bench::AllocationCounter::totals();
@@ -331,7 +344,8 @@ void activationWarm(benchmark::State& state, const CaseSource* source) {
   // One run first, so that the allocator holds the pages that a run needs.
   clearTags(c.mesh);
   c.host->activate(*module);
-  double total = 0, faults = 0;
+  std::vector<double> times;
+  double faults = 0;
   for (auto _ : state) {
     clearTags(c.mesh);
     const uint64_t faultsBefore = bench::minorFaults();
@@ -340,11 +354,11 @@ void activationWarm(benchmark::State& state, const CaseSource* source) {
     const double elapsed = seconds(Clock::now() - start);
     faults += static_cast<double>(bench::minorFaults() - faultsBefore);
     state.SetIterationTime(elapsed);
-    total += elapsed;
+    times.push_back(elapsed);
   }
   coldAllocator();
   const auto n = static_cast<double>(state.iterations());
-  f.warmNs = total * 1e9 / n;
+  f.warmNs = medianNs(times);
   f.warmFaults = faults / n;
   setRates(state, f);
   state.counters["faults"] = f.warmFaults;
@@ -388,26 +402,30 @@ std::string megabytes(uint64_t bytes) {
 }
 
 void printTables() {
-  std::printf("\nTimes (mean of each benchmark's iterations; ms)\n\n");
   std::printf(
-      "| case | polygons | positions | read_floor | union_find | activation | x union_find | "
-      "ns/position | Mpolygons/s | warm | first touch | faults |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "\nTimes (median of each benchmark's iterations; ms). First touch: the activation's\n"
+      "page faults at %.2f us each, as measured on a fresh mapping at start.\n\n",
+      faultNs / 1e3);
+  std::printf(
+      "| case | polygons | positions | parts | read_floor | union_find | activation | x union_find "
+      "| ns/position | Mpolygons/s | faults | first touch | warm |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const CaseSource& s : sources) {
     const CaseFigures& f = figures[s.name];
     if (f.activationNs == 0) continue;
-    const double firstTouch = f.warmNs > 0 ? 1 - f.warmNs / f.activationNs : 0;
+    const double firstTouch = f.faults * faultNs;
     std::printf("| %s | %" PRIu64 " | %" PRIu64
-                " | %.2f | %.2f | %.1f | %.1f | %.1f | %.2f | %.1f | %.0f%% "
-                "| %.0f |\n",
-                s.name.c_str(), f.polygons, f.positions, f.readNs / 1e6, f.unionFindNs / 1e6,
-                f.activationNs / 1e6, f.unionFindNs > 0 ? f.activationNs / f.unionFindNs : 0,
+                " | %u | %.2f | %.2f | %.1f | %.1f | %.1f | %.2f | %.0f | %.0f (%.0f%%) "
+                "| %.1f |\n",
+                s.name.c_str(), f.polygons, f.positions, f.parts, f.readNs / 1e6,
+                f.unionFindNs / 1e6, f.activationNs / 1e6,
+                f.unionFindNs > 0 ? f.activationNs / f.unionFindNs : 0,
                 f.activationNs / static_cast<double>(f.positions),
-                static_cast<double>(f.polygons) / f.activationNs * 1e3, f.warmNs / 1e6,
-                firstTouch * 100, f.faults);
+                static_cast<double>(f.polygons) / f.activationNs * 1e3, f.faults, firstTouch / 1e6,
+                firstTouch / f.activationNs * 100, f.warmNs / 1e6);
   }
 
-  std::printf("\nActivation by pass (ms)\n\n");
+  std::printf("\nActivation by pass (mean over the iterations; ms)\n\n");
   std::printf("| case | point scan | listing | assignment | naming | begin, release, done |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
   for (const CaseSource& s : sources) {
@@ -491,6 +509,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   coldAllocator();
+  faultNs = bench::firstTouchNsPerPage();
 
   for (const bench::Shape& shape : bench::generatedShapes(options.smoke)) {
     sources.push_back(CaseSource{shape.name + "/" + shape.sizeName, shape, ""});

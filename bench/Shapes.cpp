@@ -51,6 +51,11 @@ void addGrid(standin::Mesh* mesh, uint32_t w, uint32_t h) {
 }
 
 void addSheets(standin::Mesh* mesh, uint32_t count, uint32_t side) {
+  // Room for all sheets at once: each grid's own reservation then finds it.
+  const uint64_t quads = uint64_t{count} * side * side;
+  mesh->reserve(
+      static_cast<uint32_t>(mesh->pointCount() + uint64_t{count} * (side + 1) * (side + 1)),
+      static_cast<uint32_t>(mesh->polygonCount() + quads), mesh->positionCount() + 4 * quads);
   for (uint32_t s = 0; s < count; ++s) addGrid(mesh, side, side);
 }
 

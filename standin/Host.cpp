@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 
 namespace standin {
@@ -50,7 +51,7 @@ Host::Host(Mesh& mesh) : mesh_(mesh) {
     for (uint32_t i = 0; i < size; ++i) {
       identity[i] = reinterpret_cast<st_GCorePoint*>(&points_[numbers[i]]);
     }
-    record->info.pol = reinterpret_cast<st_GCorePolygon*>(record);
+    record->info.pol = reinterpret_cast<st_GCorePolygon*>(&record->info);
     record->info.userData = nullptr;
     record->info.flags = 0;
     record->info.numPnts = static_cast<int32_t>(size);
@@ -201,6 +202,10 @@ st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm
   tagBase_ = mesh_.tags().size();
   editTags_ = TagTable();
   editTagIds_ = mesh_.tagIds();
+  if (shortTextsUsed_) {
+    std::fill(shortTexts_.begin(), shortTexts_.end(), ShortText{{0, 0}, TagTable::none});
+    shortTextsUsed_ = false;
+  }
   lastSetId_ = TagTable::none;
   editOpen_ = true;
   return &op_;
@@ -317,18 +322,20 @@ Host::PointRecord* Host::pointRecord(st_GCorePoint* point) {
 }
 
 Host::PolygonRecord* Host::polygonRecord(st_GCorePolygon* polygon) {
-  // Records differ in size: an address inside the arena is a record's when
-  // the record there names itself.
+  // Records differ in size: an address inside the arena is a record's info
+  // when the info there names itself.
   const auto address = reinterpret_cast<uintptr_t>(polygon);
-  const auto base = reinterpret_cast<uintptr_t>(polygonArena_.data());
+  const auto base =
+      reinterpret_cast<uintptr_t>(polygonArena_.data()) + offsetof(PolygonRecord, info);
   const uintptr_t offset = address - base;
-  if (!editOpen_ || offset >= polygonArena_.size() * sizeof(uint64_t) ||
+  if (!editOpen_ ||
+      offset >= polygonArena_.size() * sizeof(uint64_t) - offsetof(PolygonRecord, info) ||
       offset % sizeof(uint64_t) != 0 ||
-      reinterpret_cast<PolygonRecord*>(polygon)->info.pol != polygon) {
+      reinterpret_cast<const st_EDPolygonInfo*>(polygon)->pol != polygon) {
     ++report_.calls.refused;
     return nullptr;
   }
-  return reinterpret_cast<PolygonRecord*>(polygon);
+  return reinterpret_cast<PolygonRecord*>(address - offsetof(PolygonRecord, info));
 }
 
 void* Host::pointUserData(const PointRecord* record) {
@@ -342,6 +349,38 @@ void Host::showPoint(PointRecord* record, st_EDPointInfo* view) {
   view->userData = pointUserData(record);
   view->layer = record->layer;
   view->flags = 0;
+}
+
+int32_t Host::tagId(const char* text) {
+  const size_t length = std::strlen(text);
+  ShortText* slot = nullptr;
+  uint64_t words[2] = {0, 0};
+  if (length < sizeof words) {
+    // Short texts: a few compares in the open-addressed table settle most calls.
+    std::memcpy(words, text, length);
+    const uint64_t mixed = (words[0] ^ (words[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
+    if (shortTexts_.empty()) {
+      shortTexts_.resize(size_t{1} << shortTextBits, ShortText{{0, 0}, TagTable::none});
+    }
+    const size_t mask = (size_t{1} << shortTextBits) - 1;
+    size_t at = static_cast<size_t>(mixed >> (64 - shortTextBits));
+    for (int probe = 0; probe < shortTextProbes; ++probe, at = (at + 1) & mask) {
+      ShortText& candidate = shortTexts_[at];
+      if (candidate.id == TagTable::none) {
+        slot = &candidate;
+        break;
+      }
+      if (candidate.words[0] == words[0] && candidate.words[1] == words[1]) return candidate.id;
+    }
+  }
+  // The tables; a short text then takes the free slot its probe found, if any.
+  int32_t id = mesh_.tags().find(text);
+  if (id == TagTable::none) id = tagBase_ + editTags_.intern(text);
+  if (slot != nullptr) {
+    *slot = ShortText{{words[0], words[1]}, id};
+    shortTextsUsed_ = true;
+  }
+  return id;
 }
 
 const std::string& Host::tagText(int32_t id) const {
@@ -385,8 +424,7 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   // Runs of one name are the common case: skip the table lookup for them.
   int32_t id = host->lastSetId_;
   if (id == TagTable::none || std::strcmp(host->tagText(id).c_str(), text) != 0) {
-    id = host->mesh_.tags().find(text);
-    if (id == TagTable::none) id = host->tagBase_ + host->editTags_.intern(text);
+    id = host->tagId(text);
     host->lastSetId_ = id;
   }
   host->editTagIds_[record->number] = id;

@@ -8,7 +8,11 @@
 //
 // Identities lead straight to records (a point's or polygon's identity is
 // the address of its record, buffer beside it), so pointInfo and polyInfo
-// cost a range check. Everything the plug-in did stays visible afterwards:
+// cost a range check. Records are laid out in scan order and kept small: a
+// point's is 8 bytes (its buffer and layer), and pointInfo shows it through
+// one st_EDPointInfo that the next pointInfo call refills; a polygon's holds
+// its buffer, its info and then its point identities. Counting a call is one
+// increment. Everything the plug-in did stays visible afterwards:
 // call counts, per-scan counts, done's arguments and the last edit's
 // buffers. One Host serves one thread; the mesh's points and polygons must
 // not change while the Host exists (its tags and selection may).
@@ -100,16 +104,25 @@ class Host {
     alignas(4) unsigned char buffer[4];  // the point's buffer when begin asked for 4 bytes or fewer
     int32_t layer;                       // the mesh point's layer
   };
-  // A polygon's record; the polygon's identity is its address. Records lie
-  // back to back in scan order in polygonArena_, each followed by its
-  // info.numPnts point identities, so that a lookup and the point list it
-  // leads to share one or two adjacent cache lines.
+  // A polygon's record; the polygon's identity is the address of its info.
+  // Records lie back to back in scan order in polygonArena_, each followed
+  // by its info.numPnts point identities. The buffer comes first so that
+  // what every lookup reads (buffer, info.pol, info.userData) spans 24
+  // bytes, which rarely straddle two cache lines.
   struct PolygonRecord {
-    st_EDPolygonInfo info;  // what scans and polyInfo show; info.pol is this record
     alignas(
         8) unsigned char buffer[4];  // the polygon's buffer when begin asked for 4 bytes or fewer
     uint32_t number;                 // the mesh polygon's number
+    st_EDPolygonInfo info;           // what scans and polyInfo show; info.pol is &info
   };
+  // A text of fewer than 16 characters, zero-padded, with its tag id: one
+  // slot of the open-addressed table that spares polTag a string lookup.
+  struct ShortText {
+    uint64_t words[2];  // the text's bytes, zero-padded
+    int32_t id;         // its id in the edit (tagText); TagTable::none for an empty slot
+  };
+  static constexpr int shortTextBits = 18;   // the table holds 2^shortTextBits slots
+  static constexpr int shortTextProbes = 8;  // slots tried from a text's own before giving up
 
   // The C entry points the plug-in is handed; state is the Host itself.
   static st_MeshEditOp* begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
@@ -132,6 +145,8 @@ class Host {
   // Fills `view` with what the host shows of the point.
   void showPoint(PointRecord* record, st_EDPointInfo* view);
   const std::string& tagText(int32_t id) const;
+  // The edit's id of `text`, added to editTags_ when neither table holds it.
+  int32_t tagId(const char* text);
   void updateCoverage();
 
   Mesh& mesh_;
@@ -156,10 +171,13 @@ class Host {
   TagTable editTags_;                // texts the edit set that the mesh's table lacks
   std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
   int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
-  ActivationReport report_;             // of the running or last activation
-  ScanReport* scan_ = nullptr;          // the scan running now, or null
-  CallCounts outside_;                  // calls made outside any scan
-  CallCounts* counting_ = &outside_;    // where calls are counted now: outside_ or scan_->during
+  std::vector<ShortText>
+      shortTexts_;               // 2^shortTextBits slots once used, filled during an edit; a cache
+  bool shortTextsUsed_ = false;  // some slot of shortTexts_ is filled
+  ActivationReport report_;      // of the running or last activation
+  ScanReport* scan_ = nullptr;   // the scan running now, or null
+  CallCounts outside_;           // calls made outside any scan
+  CallCounts* counting_ = &outside_;  // where calls are counted now: outside_ or scan_->during
 };
 
 }  // namespace standin

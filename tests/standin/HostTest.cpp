@@ -137,3 +137,151 @@ TEST(Host, BeginOutsideAnActivationOrTwiceIsRefused) {
   });
   EXPECT_EQ(report.doneCalls, 1u);
 }
+
+namespace {
+
+// An activation that opens its edit with the buffer sizes of `wideBytes`.
+int32_t wideBytes[2] = {0, 0};
+std::vector<void*> wideBuffers;
+EDError keepPointBuffer(void*, const st_EDPointInfo* info) {
+  wideBuffers.push_back(info->userData);
+  return 0;
+}
+EDError keepPolygonBuffer(void*, const st_EDPolygonInfo* info) {
+  wideBuffers.push_back(info->userData);
+  return 0;
+}
+int32_t wideActivation(int32_t, GlobalFunc, MeshEditBegin begin, void*) {
+  st_MeshEditOp* op = begin(wideBytes[0], wideBytes[1], EDSELM_USER);
+  if (op == nullptr) return 1;
+  wideBuffers.clear();
+  op->pointScan(op->state, keepPointBuffer, nullptr, 1);
+  op->polyScan(op->state, keepPolygonBuffer, nullptr, 1);
+  // Every byte of every buffer reads zero (the preset aside) and takes a write.
+  for (size_t b = 0; b < wideBuffers.size(); ++b) {
+    const bool point = b < 3;
+    const int32_t bytes = point ? wideBytes[0] : wideBytes[1];
+    if (bytes == 0) {
+      if (wideBuffers[b] != nullptr) return 2;
+      continue;
+    }
+    auto* buffer = static_cast<unsigned char*>(wideBuffers[b]);
+    for (int32_t i = point && b == 2 ? 4 : 0; i < bytes; ++i) {
+      if (buffer[i] != 0) return 3;
+    }
+    std::memset(buffer, 0xA5, static_cast<size_t>(bytes));
+  }
+  op->done(op->state, 0, EDSELM_USER);
+  return 0;
+}
+
+}  // namespace
+
+TEST(Host, BuffersOfEverySizeAreSeparateZeroedAndWritable) {
+  //  0---1---2   one polygon over three points; point 2 preset to 9
+  standin::Mesh mesh = meshFrom("0 1 2");
+  mesh.presetPointBuffer(2, 9);
+  standin::Host host(mesh);
+  const int32_t sizes[][2] = {{4, 4}, {1, 2}, {0, 0}, {8, 4}, {12, 16}, {4, 64}};
+  for (const auto& size : sizes) {
+    wideBytes[0] = size[0];
+    wideBytes[1] = size[1];
+    const auto report = host.activate(&wideActivation);
+    EXPECT_EQ(report.returned, 0) << size[0] << "/" << size[1];
+    ASSERT_EQ(wideBuffers.size(), 4u);
+    // No two buffers overlap.
+    for (size_t a = 0; a < 3 && size[0] > 0; ++a) {
+      for (size_t b = a + 1; b < 3; ++b) {
+        const auto distance = static_cast<unsigned char*>(wideBuffers[b]) -
+                              static_cast<unsigned char*>(wideBuffers[a]);
+        EXPECT_GE(distance < 0 ? -distance : distance, size[0]) << size[0];
+      }
+    }
+    if (size[0] >= 4) {
+      EXPECT_EQ(host.pointBuffer(0), 0xA5A5A5A5u);
+    }
+    if (size[1] >= 4) {
+      EXPECT_EQ(host.polygonBuffer(0), 0xA5A5A5A5u);
+    }
+  }
+}
+
+TEST(Host, AddressesInsideRecordsAreNotIdentities) {
+  //  0---1   2---3   two polygons
+  standin::Mesh mesh = meshFrom("0 1; 2 3");
+  standin::Host host(mesh);
+  std::vector<const st_EDPolygonInfo*> seen;
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    op->polyScan(op->state, collectPolygon, &seen, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    auto* polygon = reinterpret_cast<char*>(seen[1]->pol);
+    auto* point = reinterpret_cast<char*>(seen[1]->points[0]);
+    // Inside a polygon's record, at its point list, just past the last one.
+    for (const ptrdiff_t shift : {8, 16, 40}) {
+      EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(polygon + shift)),
+                nullptr)
+          << shift;
+    }
+    EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(polygon + 4096)), nullptr);
+    EXPECT_EQ(op->pointInfo(op->state, reinterpret_cast<st_GCorePoint*>(point + 4)), nullptr);
+    // The record a lookup shows is the point's, whatever was looked up before.
+    st_EDPointInfo* first = op->pointInfo(op->state, seen[0]->points[1]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pnt, seen[0]->points[1]);
+    st_EDPointInfo* second = op->pointInfo(op->state, seen[1]->points[1]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->pnt, seen[1]->points[1]);
+    EXPECT_EQ(second->layer, 1);
+  });
+  EXPECT_EQ(report.calls.refused, 5u);
+  EXPECT_EQ(report.calls.polyInfo, 4u);
+  EXPECT_EQ(report.calls.pointInfo, 3u);
+  EXPECT_EQ(report.scans[0].during.polyInfo, 0u);
+}
+
+TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
+  // 300 polygons of one point each; polygon 0 carries a user's tag. Short
+  // and long texts, most of them new, set in an order that keeps changing.
+  for (EDError error : {EDERR_NONE, EDERR_FAILED}) {
+    standin::Mesh mesh;
+    mesh.addPoints(300);
+    for (uint32_t q = 0; q < 300; ++q) mesh.addPolygon({q});
+    mesh.setTag(0, "Kept");
+    const int32_t tagsBefore = mesh.tags().size();
+    standin::Host host(mesh);
+    auto nameOf = [](uint32_t q) {
+      char name[40];
+      if (q % 7 == 0) {
+        std::snprintf(name, sizeof name, "a name longer than sixteen %u", q % 11);
+      } else {
+        std::snprintf(name, sizeof name, "AutoPart%05u", (q * 37) % 101);
+      }
+      return std::string(q % 50 == 0 ? "Kept" : name);
+    };
+    withEdit(
+        host,
+        [&](st_MeshEditOp* op) {
+          std::vector<const st_EDPolygonInfo*> seen;
+          op->polyScan(op->state, collectPolygon, &seen, 1);
+          for (uint32_t q = 1; q < 300; ++q) {
+            op->polTag(op->state, seen[q]->pol, ED_TAG_PART, nameOf(q).c_str());
+          }
+          for (uint32_t q = 1; q < 300; ++q) {
+            EXPECT_STREQ(op->polyTag(op->state, seen[q]->pol, ED_TAG_PART), nameOf(q).c_str()) << q;
+          }
+        },
+        error);
+    EXPECT_EQ(*mesh.tag(0), "Kept");
+    if (error == EDERR_NONE) {
+      for (uint32_t q = 1; q < 300; ++q) {
+        ASSERT_NE(mesh.tag(q), nullptr);
+        EXPECT_EQ(*mesh.tag(q), nameOf(q)) << q;
+      }
+      // 101 short names and 11 long ones were new.
+      EXPECT_EQ(mesh.tags().size(), tagsBefore + 101 + 11);
+    } else {
+      EXPECT_EQ(mesh.tag(1), nullptr);
+      EXPECT_EQ(mesh.tags().size(), tagsBefore);
+    }
+  }
+}
