@@ -7,16 +7,21 @@
 # the last; a test run keeps one server alive throughout with
 # `WINEPREFIX=PREFIX wineserver -p` and stops it with `wineserver -k`.
 set -eu
-prefix=$1
+# Wine wants the prefix as an absolute path.
+mkdir -p "$1"
+prefix=$(cd "$1" && pwd)
 shift
 export WINEPREFIX="${prefix}"
 export WINEDEBUG=-all
 # No Mono or Gecko installers, no window of any kind.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
-# Make the prefix once; parallel callers wait for the first.
-mkdir -p "$(dirname "${prefix}")"
-flock "${prefix}.lock" sh -c '[ -f "$1/system.reg" ] || wineboot -i >/dev/null 2>&1' sh "${prefix}"
+# Make the prefix once; parallel callers wait for the first. Wine's
+# services must not inherit the lock, or they would hold it for ever.
+(
+  flock 9
+  [ -f "${prefix}/system.reg" ] || wineboot -i >/dev/null 2>&1 9>&-
+) 9>"${prefix}.lock"
 # The first program of a wine session starts wine's own services, which
 # inherit its output and keep it open for the server's lifetime: a caller
 # reading a pipe would wait for ever. The program writes to files instead.

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Windows x64: the cross-built DLL, tool and unit tests, run under wine with
+# one wine server for the whole step; the tool's results must equal the
+# Linux build's byte for byte.
+set -euo pipefail
+quiet_build() { grep -Ev '^\[[0-9]+/[0-9]+\] ' || true; }
+quiet_tests() { grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' || true; }
+
+# The Linux results to compare with.
+cmake --preset default >/dev/null
+cmake --build --preset default --target autoparts VeskAutoParts | quiet_build
+
+cmake --preset windows-x64 >/dev/null
+prefix=$PWD/build/windows-x64/wine
+export WINEPREFIX="${prefix}"
+ns() { date +%s%N; }
+# One wine server for the whole step (none left from an earlier run), then
+# the prefix, made once.
+wineserver -k 2>/dev/null || true
+mkdir -p "${prefix}"
+wineserver -p
+trap 'wineserver -k || true' EXIT
+start=$(ns)
+sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit
+made=$(ns)
+for _ in 1 2 3 4 5; do sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit; done
+again=$(ns)
+echo "wine: prefix made and first program run in $(((made - start) / 1000000)) ms;" \
+  "a program start then costs $(((again - made) / 5000000)) ms"
+
+cmake --build --preset windows-x64 | quiet_build
+ctest --preset windows-x64 | quiet_tests
