@@ -106,7 +106,7 @@ bool printableId(const char* p) {
 }  // namespace
 
 bool Lwo2Document::recognises(const unsigned char* head, size_t size) {
-  return size >= 4 && std::memcmp(head, "FORM", 4) == 0;
+  return size >= 12 && std::memcmp(head, "FORM", 4) == 0 && std::memcmp(head + 8, "LW", 2) == 0;
 }
 
 std::unique_ptr<Lwo2Document> Lwo2Document::read(std::string bytes, const std::string& name,

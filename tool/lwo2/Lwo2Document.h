@@ -51,10 +51,10 @@ class Lwo2Document : public MeshDocument {
   // and the file's size.
   using Progress = std::function<void(uint64_t done, uint64_t total)>;
 
-  // True when the file's first `size` bytes at `head` start an IFF FORM.
-  // Every IFF FORM is taken, so that the older LWOB objects and FORMs of
-  // other types get a message from the readers instead of being read as
-  // some other format.
+  // True when the file's first `size` bytes at `head` start an IFF FORM of
+  // one of LightWave's types ("LW..": LWO2, and the LWOB, LWLO and LWO3
+  // objects that get a message from the reader). Other bytes, even a text
+  // line that happens to begin with "FORM", are left to other formats.
   static bool recognises(const unsigned char* head, size_t size);
 
   // Reads an object from the file at `path`. Null with `*error` set

@@ -396,8 +396,13 @@ TEST(Lwo2Document, RecognisesIffFormsOnly) {
   const struct {
     std::string head;
     bool taken;
-  } cases[] = {{"FORM\0\0\0\4LWO2", true},
-               {"FORM\0\0\0\4LWOB", true},
+  } cases[] = {{std::string("FORM\0\0\0\4LWO2", 12), true},
+               {std::string("FORM\0\0\0\4LWOB", 12), true},
+               {std::string("FORM\0\0\0\4LWO3", 12), true},
+               {std::string("FORM\0\0\0\4AIFF", 12), false},
+               // An OBJ whose first line is an unknown statement beginning with FORM.
+               {"FORMkkkkkkkk\n", false},
+               {"FORM", false},
                {"FOR", false},
                {"# OBJ file", false},
                {"", false}};
