@@ -26,7 +26,7 @@ endfunction()
 
 # Compile as the module is compiled: hidden visibility, warnings as errors;
 # only the compiler's own headers, as there is no SDK.
-run(ignored ${CLANG} -target i386-apple-macosx10.6 -std=c++17 -ffreestanding -nostdlibinc
+run(ignored ${CLANG} -target i386-apple-macosx10.7 -std=c++17 -ffreestanding -nostdlibinc
     -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra -Wpedantic -Werror
     -I${SOURCE_DIR} -c ${SOURCE_DIR}/module/ModuleDescriptor.cpp -o ${OBJECT})
 
