@@ -23,10 +23,13 @@ trap 'wineserver -k || true' EXIT
 start=$(ns)
 sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit
 made=$(ns)
-for _ in 1 2 3 4 5; do sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit; done
-again=$(ns)
-echo "wine: prefix made and first program run in $(((made - start) / 1000000)) ms;" \
-  "a program start then costs $(((again - made) / 5000000)) ms"
 
 cmake --build --preset windows-x64 | quiet_build
+# What each test pays for wine: the start of a small console program.
+tool=build/windows-x64/tool/autoparts.exe
+before=$(ns)
+for _ in 1 2 3 4 5; do sh cmake/toolchains/wine-run.sh "${prefix}" "${tool}" --version >/dev/null; done
+after=$(ns)
+echo "wine: prefix made in $(((made - start) / 1000000)) ms; with the server up," \
+  "autoparts.exe --version takes $(((after - before) / 5000000)) ms"
 ctest --preset windows-x64 | quiet_tests
