@@ -12,6 +12,7 @@
 //   --mesh FILE            an OBJ file to run as a case (repeatable)
 //   --write-meshes DIR     write each generated mesh as DIR/CASE.bin and the
 //                          times as DIR/times.tsv (for bench/scipy_components.py)
+//   --write-obj            with --write-meshes, also write each as DIR/CASE.obj
 //   --iterations N         timed iterations per benchmark (default 5)
 //   --module PATH          the module to load (default: the one built beside)
 //   --smoke                tiny shapes, two iterations; exit 1 on any mismatch
@@ -72,6 +73,7 @@ struct CaseFigures {
 struct Options {
   std::vector<std::string> meshes;
   std::string writeDir;
+  bool writeObj = false;
   std::string modulePath = AUTOPARTS_MODULE_PATH;
   int iterations = 5;
   bool smoke = false;
@@ -92,6 +94,7 @@ struct LoadedCase {
   std::unique_ptr<standin::Host> host;
   std::vector<uint32_t> expected;  // union-find's part of every polygon
   std::vector<uint32_t> parts;     // union-find's output buffer
+  std::vector<int32_t> tags;       // every polygon's tag id as read, restored before each run
 };
 LoadedCase loaded;
 
@@ -156,9 +159,14 @@ LoadedCase& load(const CaseSource& source) {
     if (!bench::writeBinaryMesh(mesh, options.writeDir + "/" + file + ".bin", &error)) {
       fail(error);
     }
+    if (options.writeObj &&
+        !bench::writeObjMesh(mesh, options.writeDir + "/" + file + ".obj", &error)) {
+      fail(error);
+    }
   }
   loaded.host = std::make_unique<standin::Host>(mesh);
   loaded.parts.assign(mesh.polygonCount(), 0);
+  loaded.tags = mesh.tagIds();
   loaded.expected.assign(mesh.polygonCount(), 0);
   CaseFigures& f = figures[source.name];
   f.polygons = mesh.polygonCount();
@@ -272,18 +280,25 @@ void checkActivation(const standin::ActivationReport& report, const CaseSource& 
       return;
     }
   }
+  // The last polygon: named after its part, unless it is unselected or a user named it.
+  if (c.expected.empty()) return;
+  const uint32_t last = c.mesh->polygonCount() - 1;
+  const int32_t before = c.tags[last];
+  if (!c.mesh->selected(last) || (before != standin::TagTable::none &&
+                                  c.mesh->tags().text(before).compare(0, 8, "AutoPart") != 0)) {
+    return;
+  }
   char name[16];
-  std::snprintf(name, sizeof name, "AutoPart%05u",
-                c.expected.empty() ? 0 : c.expected.back() % 100000);
-  if (!c.expected.empty() && (c.mesh->tag(c.mesh->polygonCount() - 1) == nullptr ||
-                              *c.mesh->tag(c.mesh->polygonCount() - 1) != name)) {
+  std::snprintf(name, sizeof name, "AutoPart%05u", c.expected.back() % 100000);
+  if (c.mesh->tag(last) == nullptr || *c.mesh->tag(last) != name) {
     fail(source.name + ": the last polygon is not tagged " + name);
   }
 }
 
-// Every polygon untagged again, as in a mesh that the plug-in never ran on.
-void clearTags(standin::Mesh* mesh) {
-  for (uint32_t q = 0; q < mesh->polygonCount(); ++q) mesh->setTagId(q, standin::TagTable::none);
+// Every polygon's tag as it was read, so that every run starts from the same mesh.
+void restoreTags(LoadedCase* c) {
+  std::vector<int32_t> tags = c->tags;
+  c->mesh->swapTagIds(&tags);
 }
 
 void activation(benchmark::State& state, const CaseSource* source) {
@@ -297,7 +312,7 @@ void activation(benchmark::State& state, const CaseSource* source) {
   bench::resetPeakResident();
   standin::ActivationReport report;
   for (auto _ : state) {
-    clearTags(c.mesh);
+    restoreTags(&c);
     freshMemory();
     bench::AllocationCounter::reset();
     const uint64_t faultsBefore = bench::minorFaults();
@@ -342,12 +357,12 @@ void activationWarm(benchmark::State& state, const CaseSource* source) {
   CaseFigures& f = figures[source->name];
   warmAllocator();
   // One run first, so that the allocator holds the pages that a run needs.
-  clearTags(c.mesh);
+  restoreTags(&c);
   c.host->activate(*module);
   std::vector<double> times;
   double faults = 0;
   for (auto _ : state) {
-    clearTags(c.mesh);
+    restoreTags(&c);
     const uint64_t faultsBefore = bench::minorFaults();
     const auto start = Clock::now();
     c.host->activate(*module);
@@ -363,6 +378,19 @@ void activationWarm(benchmark::State& state, const CaseSource* source) {
   setRates(state, f);
   state.counters["faults"] = f.warmFaults;
 }
+
+// One benchmark of one case: runs `run` on it.
+class CaseBenchmark : public benchmark::internal::Benchmark {
+ public:
+  using Body = void (*)(benchmark::State&, const CaseSource*);
+  CaseBenchmark(const std::string& name, Body run, const CaseSource* source)
+      : Benchmark(name.c_str()), run_(run), source_(source) {}
+  void Run(benchmark::State& state) override { run_(state, source_); }
+
+ private:
+  Body run_;                  // the kind of benchmark
+  const CaseSource* source_;  // the case; lives as long as `sources`
+};
 
 bool parseOptions(int* argc, char** argv) {
   int kept = 1;
@@ -381,6 +409,8 @@ bool parseOptions(int* argc, char** argv) {
         std::fprintf(stderr, "autoparts-bench: --iterations needs a number of 1 or more\n");
         return false;
       }
+    } else if (arg == "--write-obj") {
+      options.writeObj = true;
     } else if (arg == "--smoke") {
       options.smoke = true;
     } else if (arg == "--mesh" || arg == "--write-meshes" || arg == "--module" ||
@@ -528,7 +558,10 @@ int main(int argc, char** argv) {
         {"activation/", activation},
         {"activation_warm/", activationWarm}};
     for (const auto& kind : kinds) {
-      benchmark::RegisterBenchmark((kind.first + s.name).c_str(), kind.second, source)
+      // The library owns what it registers, until the process ends.
+      // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
+      benchmark::internal::RegisterBenchmarkInternal(
+          new CaseBenchmark(kind.first + s.name, kind.second, source))
           ->UseManualTime()
           ->Iterations(iterations)
           ->Unit(benchmark::kMillisecond);

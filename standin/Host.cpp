@@ -62,6 +62,11 @@ Host::Host(Mesh& mesh) : mesh_(mesh) {
     at += recordWords + size;
   }
   updateCoverage();
+  // Room for about as many short tag texts as there are polygons, twice over.
+  while (shortTextBits_ < maxShortTextBits &&
+         (uint64_t{1} << shortTextBits_) < 2 * uint64_t{polygonCount}) {
+    ++shortTextBits_;
+  }
 
   op_.state = reinterpret_cast<st_EDState*>(this);
   op_.done = &Host::done;
@@ -360,10 +365,10 @@ int32_t Host::tagId(const char* text) {
     std::memcpy(words, text, length);
     const uint64_t mixed = (words[0] ^ (words[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
     if (shortTexts_.empty()) {
-      shortTexts_.resize(size_t{1} << shortTextBits, ShortText{{0, 0}, TagTable::none});
+      shortTexts_.resize(size_t{1} << shortTextBits_, ShortText{{0, 0}, TagTable::none});
     }
-    const size_t mask = (size_t{1} << shortTextBits) - 1;
-    size_t at = static_cast<size_t>(mixed >> (64 - shortTextBits));
+    const size_t mask = (size_t{1} << shortTextBits_) - 1;
+    size_t at = static_cast<size_t>(mixed >> (64 - shortTextBits_));
     for (int probe = 0; probe < shortTextProbes; ++probe, at = (at + 1) & mask) {
       ShortText& candidate = shortTexts_[at];
       if (candidate.id == TagTable::none) {

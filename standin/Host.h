@@ -121,8 +121,8 @@ class Host {
     uint64_t words[2];  // the text's bytes, zero-padded
     int32_t id;         // its id in the edit (tagText); TagTable::none for an empty slot
   };
-  static constexpr int shortTextBits = 18;   // the table holds 2^shortTextBits slots
-  static constexpr int shortTextProbes = 8;  // slots tried from a text's own before giving up
+  static constexpr int maxShortTextBits = 18;  // the table holds at most 2^18 slots
+  static constexpr int shortTextProbes = 8;    // slots tried from a text's own before giving up
 
   // The C entry points the plug-in is handed; state is the Host itself.
   static st_MeshEditOp* begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
@@ -171,13 +171,13 @@ class Host {
   TagTable editTags_;                // texts the edit set that the mesh's table lacks
   std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
   int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
-  std::vector<ShortText>
-      shortTexts_;               // 2^shortTextBits slots once used, filled during an edit; a cache
-  bool shortTextsUsed_ = false;  // some slot of shortTexts_ is filled
-  ActivationReport report_;      // of the running or last activation
-  ScanReport* scan_ = nullptr;   // the scan running now, or null
-  CallCounts outside_;           // calls made outside any scan
-  CallCounts* counting_ = &outside_;  // where calls are counted now: outside_ or scan_->during
+  std::vector<ShortText> shortTexts_;   // 2^shortTextBits_ slots once used; a cache of one edit
+  int shortTextBits_ = 8;               // about twice the polygon count, 8 to maxShortTextBits
+  bool shortTextsUsed_ = false;         // some slot of shortTexts_ is filled
+  ActivationReport report_;             // of the running or last activation
+  ScanReport* scan_ = nullptr;          // the scan running now, or null
+  CallCounts outside_;                  // calls made outside any scan
+  CallCounts* counting_ = &outside_;    // where calls are counted now: outside_ or scan_->during
 };
 
 }  // namespace standin
