@@ -61,7 +61,7 @@ struct CaseFigures {
   uint64_t polygons = 0, points = 0, positions = 0;
   uint32_t parts = 0;
   double readNs = 0, unionFindNs = 0, activationNs = 0, warmNs = 0;  // mean per iteration
-  double passNs[5] = {};              // point scan, listing, assignment, naming, the rest
+  double passNs[7] = {};  // point scan, listing, assignment, naming, begin, done, the rest
   double faults = 0, warmFaults = 0;  // minor page faults per activation
   uint64_t pluginBytes = 0, pluginCalls = 0, pluginPeakLive = 0;
   uint64_t recordBytes = 0, frameBytes = 0, stackBytes = 0, unexplainedBytes = 0;
@@ -306,7 +306,7 @@ void activation(benchmark::State& state, const CaseSource* source) {
   CaseFigures& f = figures[source->name];
   std::vector<double> times;
   double faults = 0;
-  double passes[5] = {};
+  double passes[7] = {};
   freshMemory();
   f.baseRss = bench::residentBytes();
   bench::resetPeakResident();
@@ -327,13 +327,16 @@ void activation(benchmark::State& state, const CaseSource* source) {
       passes[s] += static_cast<double>(report.scans[s].nanoseconds);
       scanned += static_cast<double>(report.scans[s].nanoseconds);
     }
-    passes[4] += elapsed * 1e9 - scanned;
+    passes[4] += static_cast<double>(report.beginNanoseconds);
+    passes[5] += static_cast<double>(report.doneNanoseconds);
+    passes[6] += elapsed * 1e9 - scanned - static_cast<double>(report.beginNanoseconds) -
+                 static_cast<double>(report.doneNanoseconds);
   }
   const auto n = static_cast<double>(state.iterations());
   f.peakRss = bench::peakResidentBytes();
   f.activationNs = medianNs(times);
   f.faults = faults / n;
-  for (int p = 0; p < 5; ++p) f.passNs[p] = passes[p] / n;
+  for (int p = 0; p < 7; ++p) f.passNs[p] = passes[p] / n;
   const bench::AllocationCounter::Totals& t = bench::AllocationCounter::totals();
   f.pluginBytes = t.pluginBytes;
   f.pluginCalls = t.pluginCalls;
@@ -456,13 +459,16 @@ void printTables() {
   }
 
   std::printf("\nActivation by pass (mean over the iterations; ms)\n\n");
-  std::printf("| case | point scan | listing | assignment | naming | begin, release, done |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| case | point scan | listing | assignment | naming | begin | done | lister set-up and "
+      "release |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const CaseSource& s : sources) {
     const CaseFigures& f = figures[s.name];
     if (f.activationNs == 0) continue;
-    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f |\n", s.name.c_str(), f.passNs[0] / 1e6,
-                f.passNs[1] / 1e6, f.passNs[2] / 1e6, f.passNs[3] / 1e6, f.passNs[4] / 1e6);
+    std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", s.name.c_str(),
+                f.passNs[0] / 1e6, f.passNs[1] / 1e6, f.passNs[2] / 1e6, f.passNs[3] / 1e6,
+                f.passNs[4] / 1e6, f.passNs[5] / 1e6, f.passNs[6] / 1e6);
   }
 
   std::printf("\nMemory the module allocates in one activation (MB = 10^6 bytes)\n\n");

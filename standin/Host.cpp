@@ -162,10 +162,23 @@ uint32_t Host::polygonBuffer(uint32_t polygon) const {
   return value;
 }
 
+namespace {
+
+uint64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
+}
+
+}  // namespace
+
 st_MeshEditOp* Host::begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
   Host* host = activeHost;
   if (host == nullptr) return nullptr;
-  return host->open(pointBytes, polygonBytes, selm);
+  const auto start = std::chrono::steady_clock::now();
+  st_MeshEditOp* op = host->open(pointBytes, polygonBytes, selm);
+  host->report_.beginNanoseconds += nanosecondsSince(start);
+  return op;
 }
 
 st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
@@ -223,6 +236,14 @@ void* Host::global(const char* /*serviceName*/, int32_t /*useMode*/) {
 
 EDError Host::done(st_EDState* state, EDError error, int32_t selm) {
   Host* host = self(state);
+  const auto start = std::chrono::steady_clock::now();
+  const EDError result = host->finish(error, selm);
+  host->report_.doneNanoseconds += nanosecondsSince(start);
+  return result;
+}
+
+EDError Host::finish(EDError error, int32_t selm) {
+  Host* host = this;
   COUNT_CALL(host, done);
   if (!host->editOpen_ || host->scan_ != nullptr) {
     ++host->report_.calls.refused;

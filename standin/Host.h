@@ -62,6 +62,8 @@ struct ActivationReport {
   int32_t beginSelm = -1;
   bool committed = false;         // the edit's changes reached the mesh
   CallCounts calls;               // every operation over the whole activation
+  uint64_t beginNanoseconds = 0;  // wall time spent in begin calls
+  uint64_t doneNanoseconds = 0;   // wall time spent in done calls
   std::vector<ScanReport> scans;  // in call order
 };
 
@@ -138,6 +140,7 @@ class Host {
 
   static Host* self(st_EDState* state) { return reinterpret_cast<Host*>(state); }
   st_MeshEditOp* open(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
+  EDError finish(EDError error, int32_t selm);  // done's work
   PointRecord* pointRecord(st_GCorePoint* point);
   PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
   // The point's buffer in the open edit: in its record, in pointSpill_, or none.
