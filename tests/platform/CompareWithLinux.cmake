@@ -7,9 +7,11 @@
 #   cmake -DLINUX_BUILD=<Linux build folder> -DWINDOWS_TOOL=<autoparts.exe>
 #         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
 #         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
-#         [-DCRLF=ON] -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
+#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] -DARGS=<arguments, separated by |>
+#         -P CompareWithLinux.cmake
 #
-# CRLF=ON gives both tools the input with CR LF line ends.
+# CRLF=ON gives both tools the input with CR LF line ends; DEFAULT_MODULE=ON
+# leaves out --module, so that each tool finds the module built beside it.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -49,8 +51,13 @@ function(run side)
   endforeach()
 endfunction()
 
-run(linux ${linuxTool} --module ${linuxModule})
-run(windows /bin/sh ${WINE_RUN} ${WINE_PREFIX} ${WINDOWS_TOOL} --module ${WINDOWS_MODULE})
+if(DEFAULT_MODULE)
+  run(linux ${linuxTool})
+  run(windows /bin/sh ${WINE_RUN} ${WINE_PREFIX} ${WINDOWS_TOOL})
+else()
+  run(linux ${linuxTool} --module ${linuxModule})
+  run(windows /bin/sh ${WINE_RUN} ${WINE_PREFIX} ${WINDOWS_TOOL} --module ${WINDOWS_MODULE})
+endif()
 
 set(faults)
 if(NOT linux_status STREQUAL windows_status)
