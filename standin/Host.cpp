@@ -141,6 +141,7 @@ ActivationReport Host::activate(ActivateFunc activation, int32_t version) {
   // A plug-in that returns without ending its edit leaves nothing behind.
   if (editOpen_) {
     editOpen_ = false;
+    setLookupLimits(false);
     report_.committed = false;
   }
   return report_;
@@ -226,6 +227,7 @@ st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm
   }
   lastSetId_ = TagTable::none;
   editOpen_ = true;
+  setLookupLimits(true);
   return &op_;
 }
 
@@ -253,6 +255,7 @@ EDError Host::finish(EDError error, int32_t selm) {
   host->report_.doneError = error;
   host->report_.doneSelm = selm;
   host->editOpen_ = false;
+  host->setLookupLimits(false);
   if (error == EDERR_NONE) {
     // Keep the edit's tags: its new texts get the ids the edit gave them.
     Mesh& mesh = host->mesh_;
@@ -336,11 +339,8 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32
 
 Host::PointRecord* Host::pointRecord(st_GCorePoint* point) {
   // An identity is a record's address: accept only addresses of records.
-  const auto address = reinterpret_cast<uintptr_t>(point);
-  const auto base = reinterpret_cast<uintptr_t>(points_.data());
-  const uintptr_t offset = address - base;
-  if (!editOpen_ || offset >= points_.size() * sizeof(PointRecord) ||
-      offset % sizeof(PointRecord) != 0) {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(point) - pointBase_;
+  if (offset >= pointLimit_ || offset % sizeof(PointRecord) != 0) {
     ++report_.calls.refused;
     return nullptr;
   }
@@ -350,18 +350,24 @@ Host::PointRecord* Host::pointRecord(st_GCorePoint* point) {
 Host::PolygonRecord* Host::polygonRecord(st_GCorePolygon* polygon) {
   // Records differ in size: an address inside the arena is a record's info
   // when the info there names itself.
-  const auto address = reinterpret_cast<uintptr_t>(polygon);
-  const auto base =
-      reinterpret_cast<uintptr_t>(polygonArena_.data()) + offsetof(PolygonRecord, info);
-  const uintptr_t offset = address - base;
-  if (!editOpen_ ||
-      offset >= polygonArena_.size() * sizeof(uint64_t) - offsetof(PolygonRecord, info) ||
-      offset % sizeof(uint64_t) != 0 ||
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(polygon) - polygonBase_;
+  if (offset >= polygonLimit_ || offset % sizeof(uint64_t) != 0 ||
       reinterpret_cast<const st_EDPolygonInfo*>(polygon)->pol != polygon) {
     ++report_.calls.refused;
     return nullptr;
   }
-  return reinterpret_cast<PolygonRecord*>(address - offsetof(PolygonRecord, info));
+  return reinterpret_cast<PolygonRecord*>(reinterpret_cast<uintptr_t>(polygon) -
+                                          offsetof(PolygonRecord, info));
+}
+
+void Host::setLookupLimits(bool open) {
+  // While no edit is open every identity is out of range.
+  pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
+  pointLimit_ = open ? points_.size() * sizeof(PointRecord) : 0;
+  const size_t arenaBytes = polygonArena_.size() * sizeof(uint64_t);
+  polygonBase_ = reinterpret_cast<uintptr_t>(polygonArena_.data()) + offsetof(PolygonRecord, info);
+  polygonLimit_ =
+      open && arenaBytes >= sizeof(PolygonRecord) ? arenaBytes - sizeof(PolygonRecord) + 1 : 0;
 }
 
 void* Host::pointUserData(const PointRecord* record) {
@@ -418,8 +424,14 @@ st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   COUNT_CALL(host, pointInfo);
   PointRecord* record = host->pointRecord(point);
   if (record == nullptr) return nullptr;
-  host->showPoint(record, &host->pointView_);
-  return &host->pointView_;
+  st_EDPointInfo& view = host->pointView_;
+  view.pnt = point;
+  // The usual buffer of 1 to 4 bytes lies in the record itself.
+  view.userData = static_cast<uint32_t>(host->pointBytes_) - 1u < 4u ? record->buffer
+                                                                     : host->pointUserData(record);
+  view.layer = record->layer;
+  view.flags = 0;
+  return &view;
 }
 
 st_EDPolygonInfo* Host::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {

@@ -143,6 +143,8 @@ class Host {
   EDError finish(EDError error, int32_t selm);  // done's work
   PointRecord* pointRecord(st_GCorePoint* point);
   PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
+  // Sets the ranges that lookups accept: the records while an edit is open, nothing otherwise.
+  void setLookupLimits(bool open);
   // The point's buffer in the open edit: in its record, in pointSpill_, or none.
   void* pointUserData(const PointRecord* record);
   // Fills `view` with what the host shows of the point.
@@ -164,7 +166,11 @@ class Host {
   std::vector<unsigned char> polygonSpill_;
   int32_t pointBytes_ = 0;  // buffer sizes of the last edit
   int32_t polygonBytes_ = 0;
-  st_EDPointInfo pointView_{};      // what pointInfo returned last; valid until its next call
+  uintptr_t pointBase_ = 0;     // address of points_'s first record
+  size_t pointLimit_ = 0;       // offsets from pointBase_ below it are records; 0 unless open
+  uintptr_t polygonBase_ = 0;   // address of the first record's info in polygonArena_
+  size_t polygonLimit_ = 0;     // offsets from polygonBase_ below it may be infos; 0 unless open
+  st_EDPointInfo pointView_{};  // what pointInfo returned last; valid until its next call
   st_EDPointInfo scanPointView_{};  // what the point scan shows its callback now
 
   st_MeshEditOp op_{};               // handed out by begin; state == this

@@ -285,3 +285,17 @@ TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
     }
   }
 }
+
+TEST(Host, AnEmptyMeshRefusesEveryIdentity) {
+  // No point, no polygon: whatever is looked up, nothing is read.
+  standin::Mesh mesh;
+  standin::Host host(mesh);
+  int64_t dummy[8] = {};
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(&dummy[2])), nullptr);
+    EXPECT_EQ(op->pointInfo(op->state, reinterpret_cast<st_GCorePoint*>(&dummy[2])), nullptr);
+    EXPECT_EQ(op->polyTag(op->state, reinterpret_cast<st_GCorePolygon*>(&dummy[4]), ED_TAG_PART),
+              nullptr);
+  });
+  EXPECT_EQ(report.calls.refused, 3u);
+}
