@@ -1,9 +1,8 @@
 // The module's face to the host: descriptor, server record, start-up and
 // shut-down. All of it is constant; the module keeps no state.
-#include "host/ModuleDescriptor.h"
+#include "module/ModuleDescriptor.h"
 
 #include "module/AutoPartsActivate.h"
-#include "module/Export.h"
 
 extern "C" {
 
@@ -14,18 +13,15 @@ void* Startup(void) {
 
 void Shutdown(void* /*startupResult*/) {}
 
-const st_ServerRecord ServerDesc[] = {
+const st_ServerRecord ServerDesc[2] = {
     {"MeshDataEdit", "VeskAutoParts", AutoPartsActivate, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 #if defined(__APPLE__)
-// Exported beside the descriptor on the Mac; nothing reads it.
-AUTOPARTS_EXPORT extern const st_ServerUserName UserNames[1];
 const st_ServerUserName UserNames[1] = {{0, 0}};
 #endif
 
-AUTOPARTS_EXPORT extern const st_ModuleDescriptor _mod_descrip;
 const st_ModuleDescriptor _mod_descrip = {
     MOD_SYNC, MOD_VERSION, MOD_MACHINE_NATIVE, Startup, Shutdown, ServerDesc,
 };

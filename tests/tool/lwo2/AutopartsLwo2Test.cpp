@@ -3,6 +3,7 @@
 // assimp-testmodels checked with Debian's own `assimp info`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,7 +54,8 @@ class AutopartsLwo2 : public testing::Test {
  protected:
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) / (std::string("autoparts-lwo2-") + info->name());
+    folder_ = fs::path(testing::TempDir()) /
+              (std::string("autoparts-lwo2-") + std::to_string(::getpid()) + "-" + info->name());
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
