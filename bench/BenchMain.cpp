@@ -95,6 +95,7 @@ struct LoadedCase {
   std::vector<uint32_t> expected;  // union-find's part of every polygon
   std::vector<uint32_t> parts;     // union-find's output buffer
   std::vector<int32_t> tags;       // every polygon's tag id as read, restored before each run
+  standin::TagTable tagTable;      // the mesh's tag texts as read, restored with them
 };
 LoadedCase loaded;
 
@@ -167,6 +168,7 @@ LoadedCase& load(const CaseSource& source) {
   loaded.host = std::make_unique<standin::Host>(mesh);
   loaded.parts.assign(mesh.polygonCount(), 0);
   loaded.tags = mesh.tagIds();
+  loaded.tagTable = mesh.tags();
   loaded.expected.assign(mesh.polygonCount(), 0);
   CaseFigures& f = figures[source.name];
   f.polygons = mesh.polygonCount();
@@ -295,8 +297,10 @@ void checkActivation(const standin::ActivationReport& report, const CaseSource& 
   }
 }
 
-// Every polygon's tag as it was read, so that every run starts from the same mesh.
+// Every polygon's tag and the table of texts as they were read, so that every
+// run starts from the same mesh: names that an earlier run added are gone.
 void restoreTags(LoadedCase* c) {
+  c->mesh->tags() = c->tagTable;
   std::vector<int32_t> tags = c->tags;
   c->mesh->swapTagIds(&tags);
 }
