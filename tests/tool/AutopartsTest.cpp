@@ -2,81 +2,23 @@
 // small hand-made OBJ files; what it writes, what it says, its exit status.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ToolProcess.h"
 #include "tool/obj/ObjDocument.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;     // exit status, or -1 when it did not exit normally
-  std::string output;  // standard output and error together
-};
+using testsupport::slurp;
+using testsupport::ToolRun;
 
-ToolRun shell(const std::string& command) {
-  ToolRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// A fresh folder per test for inputs and outputs.
-class Autoparts : public testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) /
-              (std::string("autoparts-obj-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string put(const std::string& name, const std::string& bytes) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
-  // The files in the folder, to show that nothing else was left behind.
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  ToolRun autoparts(const std::string& arguments) const {
-    return shell("cd '" + folder_.string() + "' && '" + AUTOPARTS_TOOL_PATH + "' --module '" +
-                 AUTOPARTS_MODULE_PATH + "' " + arguments);
-  }
-
-  fs::path folder_;  // this test's own folder, removed afterwards
-};
+// A fresh folder per test for inputs and outputs; the tool runs in it.
+class Autoparts : public testsupport::ToolFolderTest {};
 
 // A case of the mapping: the input, the options, and the whole output.
 struct MappingCase {

@@ -2,15 +2,14 @@
 // module on hand-made objects, and on the real objects of Debian's
 // assimp-testmodels checked with Debian's own `assimp info`.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "tests/support/ToolProcess.h"
 #include "tests/tool/lwo2/Lwo2Bytes.h"
 #include "tool/lwo2/Lwo2Document.h"
 
@@ -19,55 +18,13 @@ namespace {
 using namespace lwo2bytes;
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;     // exit status, or -1 when it did not exit normally
-  std::string output;  // standard output and error together
-};
-
-// Runs `command` in a shell, collecting its output.
-ToolRun shell(const std::string& command) {
-  ToolRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
-
-ToolRun autoparts(const std::string& arguments) {
-  return shell(std::string("'") + AUTOPARTS_TOOL_PATH + "' --module '" + AUTOPARTS_MODULE_PATH +
-               "' " + arguments);
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testsupport::runShell;
+using testsupport::slurp;
+using testsupport::ToolRun;
 
 // A fresh folder per test for inputs and outputs.
-class AutopartsLwo2 : public testing::Test {
+class AutopartsLwo2 : public testsupport::ToolFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) /
-              (std::string("autoparts-lwo2-") + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  std::string put(const std::string& name, const std::string& bytes) {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-  std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
   std::vector<std::string> tagsIn(const std::string& file) {
     std::string error;
     auto document = Lwo2Document::readFile(file, &error);
@@ -80,8 +37,6 @@ class AutopartsLwo2 : public testing::Test {
     }
     return texts;
   }
-
-  fs::path folder_;
 };
 
 }  // namespace
@@ -151,7 +106,7 @@ TEST_F(AutopartsLwo2, AssimpReadsWrittenRealObjectsAlike) {
   if (!fs::is_directory(models)) {
     GTEST_SKIP() << "Debian's assimp-testmodels is not installed (" << models.string() << ")";
   }
-  if (shell("command -v assimp").status != 0) {
+  if (runShell("command -v assimp").status != 0) {
     GTEST_SKIP() << "Debian's assimp-utils (the assimp command) is not installed";
   }
   std::vector<fs::path> files;
@@ -163,7 +118,7 @@ TEST_F(AutopartsLwo2, AssimpReadsWrittenRealObjectsAlike) {
 
   // The counts of `assimp info`, and its table of meshes.
   auto counts = [](const std::string& file) {
-    const ToolRun run = shell("assimp info '" + file + "'");
+    const ToolRun run = runShell("assimp info '" + file + "'");
     std::istringstream lines(run.output);
     std::string line, kept;
     bool meshes = false;

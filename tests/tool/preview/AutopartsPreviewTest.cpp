@@ -2,16 +2,13 @@
 // files, the picture read back from disk.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "tests/support/ToolProcess.h"
+#include "tests/tool/preview/ColourMeasures.h"
 #include "tool/preview/PartPalette.h"
 
 namespace {
@@ -20,24 +17,7 @@ namespace fs = std::filesystem;
 using preview::PartPalette;
 using preview::Rgb;
 
-struct ToolRun {
-  int status = -1;     // exit status, or -1 when it did not exit normally
-  std::string output;  // standard output and error together
-};
-
-ToolRun autoparts(const std::string& arguments) {
-  ToolRun run;
-  const std::string command = std::string("'") + AUTOPARTS_TOOL_PATH + "' --module '" +
-                              AUTOPARTS_MODULE_PATH + "' " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  return run;
-}
+using testsupport::ToolRun;
 
 // A decoded PNG file.
 struct Picture {
@@ -60,39 +40,14 @@ bool load(const fs::path& path, Picture* picture) {
   return true;
 }
 
-double hueOf(Rgb c) {
-  const double r = c.r, g = c.g, b = c.b;
-  const double top = std::max({r, g, b});
-  const double span = top - std::min({r, g, b});
-  if (span == 0) return 0;
-  double h = top == r ? (g - b) / span : top == g ? 2 + (b - r) / span : 4 + (r - g) / span;
-  h /= 6;
-  return h < 0 ? h + 1 : h;
-}
 bool sameHue(Rgb a, Rgb b) {
-  const double d = std::fabs(hueOf(a) - hueOf(b));
-  return std::min(d, 1 - d) < 0.02;
+  return colourmeasures::hueDistance(a, b) < 0.02;
 }
 
 // A fresh folder per test for inputs and outputs.
-class AutopartsPreview : public testing::Test {
+class AutopartsPreview : public testsupport::ToolFolderTest {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) / (std::string("autoparts-preview-") + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path file(const std::string& name, const std::string& text) const {
-    const fs::path path = folder_ / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
   std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
-
-  fs::path folder_;
 };
 
 // Two squares apart (two parts), then one named "lid" by the user:
@@ -110,7 +65,7 @@ const char kThreeSquares[] =
 }  // namespace
 
 TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
-  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path png = folder_ / "squares.png";
   const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png) +
                                 " --preview-size 300x200 --view front");
@@ -134,7 +89,7 @@ TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
 }
 
 TEST_F(AutopartsPreview, DefaultSizeAndNoPictureUnlessAsked) {
-  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path png = folder_ / "default.png";
   ASSERT_EQ(autoparts(quoted(input) + " --preview=" + quoted(png)).status, 0);
   Picture picture;
@@ -159,7 +114,7 @@ TEST_F(AutopartsPreview, BadValuesAreUsageErrors) {
       {"--view back", "front, side, top, iso"},      {"--view", "needs a value"},
       {"--preview=", "--preview needs a file name"},
   };
-  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path input = put("squares.obj", kThreeSquares);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const ToolRun run = autoparts(quoted(input) + " " + c.arguments);
@@ -171,7 +126,7 @@ TEST_F(AutopartsPreview, BadValuesAreUsageErrors) {
 // A picture written over the mesh would lose it: the input, or the output
 // (which does not exist yet when the run starts).
 TEST_F(AutopartsPreview, PictureOverTheInputOrOutputIsRefused) {
-  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path output = folder_ / "named.obj";
   struct Case {
     std::string arguments;
@@ -187,15 +142,13 @@ TEST_F(AutopartsPreview, PictureOverTheInputOrOutputIsRefused) {
     const ToolRun run = autoparts(quoted(input) + " " + c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
-    std::ifstream in(input, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept, kThreeSquares);
+    EXPECT_EQ(testsupport::slurp(input), kThreeSquares);
     EXPECT_FALSE(fs::exists(output));
   }
 }
 
 TEST_F(AutopartsPreview, UnwritablePictureFailsNamingTheFile) {
-  const fs::path input = file("squares.obj", kThreeSquares);
+  const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path png = folder_ / "no-such-folder" / "out.png";
   const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png));
   EXPECT_EQ(run.status, 1);
