@@ -4,31 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
+
+#include "tests/tool/preview/ColourMeasures.h"
 
 namespace {
 
 using preview::PartPalette;
 using preview::Rgb;
 
-double hueOf(Rgb c) {
-  const double r = c.r, g = c.g, b = c.b;
-  const double top = std::max({r, g, b});
-  const double span = top - std::min({r, g, b});
-  if (span == 0) return 0;
-  double h = top == r ? (g - b) / span : top == g ? 2 + (b - r) / span : 4 + (r - g) / span;
-  h /= 6;
-  return h < 0 ? h + 1 : h;
-}
-double hueDistance(Rgb a, Rgb b) {
-  const double d = std::fabs(hueOf(a) - hueOf(b));
-  return std::min(d, 1 - d);
-}
-double saturationOf(Rgb c) {
-  const double top = std::max({c.r, c.g, c.b});
-  return top == 0 ? 0 : (top - std::min({c.r, c.g, c.b})) / top;
-}
+using colourmeasures::hueDistance;
+using colourmeasures::saturationOf;
 
 }  // namespace
 

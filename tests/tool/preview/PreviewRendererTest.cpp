@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tool/preview/ColourMeasures.h"
 #include "tool/preview/PartPalette.h"
 
 namespace {
@@ -22,6 +23,9 @@ using preview::PreviewOptions;
 using preview::PreviewRenderer;
 using preview::PreviewView;
 using preview::Rgb;
+
+using colourmeasures::hueDistance;
+using colourmeasures::saturationOf;
 
 // A mesh with coordinates and the part numbers a run gave it.
 struct Scene {
@@ -74,32 +78,6 @@ PreviewImage render(const Scene& scene, int width = 160, int height = 120,
   return image;
 }
 
-// Hue in turns (0 to 1) and saturation of a colour; shading scales all
-// channels alike, which keeps both.
-double hueOf(Rgb c) {
-  const double r = c.r, g = c.g, b = c.b;
-  const double top = std::max({r, g, b});
-  const double span = top - std::min({r, g, b});
-  if (span == 0) return 0;
-  double h = 0;
-  if (top == r) {
-    h = (g - b) / span;
-  } else if (top == g) {
-    h = 2 + (b - r) / span;
-  } else {
-    h = 4 + (r - g) / span;
-  }
-  h /= 6;
-  return h < 0 ? h + 1 : h;
-}
-double saturationOf(Rgb c) {
-  const double top = std::max({c.r, c.g, c.b});
-  return top == 0 ? 0 : (top - std::min({c.r, c.g, c.b})) / top;
-}
-double hueDistance(Rgb a, Rgb b) {
-  const double d = std::fabs(hueOf(a) - hueOf(b));
-  return std::min(d, 1 - d);
-}
 // Whether `pixel` is `colour` under some shade.
 bool shadeOf(Rgb pixel, Rgb colour) {
   return pixel != PartPalette::background() && hueDistance(pixel, colour) < 0.02 &&
