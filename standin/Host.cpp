@@ -245,27 +245,26 @@ EDError Host::done(st_EDState* state, EDError error, int32_t selm) {
 }
 
 EDError Host::finish(EDError error, int32_t selm) {
-  Host* host = this;
-  COUNT_CALL(host, done);
-  if (!host->editOpen_ || host->scan_ != nullptr) {
-    ++host->report_.calls.refused;
+  COUNT_CALL(this, done);
+  if (!editOpen_ || scan_ != nullptr) {
+    ++report_.calls.refused;
     return EDERR_FAILED;
   }
-  ++host->report_.doneCalls;
-  host->report_.doneError = error;
-  host->report_.doneSelm = selm;
-  host->editOpen_ = false;
-  host->setLookupLimits(false);
+  ++report_.doneCalls;
+  report_.doneError = error;
+  report_.doneSelm = selm;
+  editOpen_ = false;
+  setLookupLimits(false);
   if (error == EDERR_NONE) {
     // Keep the edit's tags: its new texts get the ids the edit gave them.
-    Mesh& mesh = host->mesh_;
-    for (int32_t k = 0; k < host->editTags_.size(); ++k) {
-      const int32_t id = mesh.tags().intern(host->editTags_.text(k));
-      assert(id == host->tagBase_ + k && "new texts follow the mesh's own");
+    Mesh& mesh = mesh_;
+    for (int32_t k = 0; k < editTags_.size(); ++k) {
+      const int32_t id = mesh.tags().intern(editTags_.text(k));
+      assert(id == tagBase_ + k && "new texts follow the mesh's own");
       static_cast<void>(id);
     }
-    mesh.swapTagIds(&host->editTagIds_);
-    host->report_.committed = true;
+    mesh.swapTagIds(&editTagIds_);
+    report_.committed = true;
   }
   return EDERR_NONE;
 }
