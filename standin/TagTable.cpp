@@ -4,6 +4,17 @@
 
 namespace standin {
 
+TagTable::TagTable(const TagTable& other) : texts_(other.texts_) {
+  // The keys must view this table's own texts.
+  ids_.reserve(texts_.size());
+  for (size_t id = 0; id < texts_.size(); ++id) ids_.emplace(texts_[id], static_cast<int32_t>(id));
+}
+
+TagTable& TagTable::operator=(const TagTable& other) {
+  if (this != &other) *this = TagTable(other);
+  return *this;
+}
+
 int32_t TagTable::intern(std::string_view text) {
   const int32_t found = find(text);
   if (found != none) return found;
@@ -14,7 +25,7 @@ int32_t TagTable::intern(std::string_view text) {
 }
 
 int32_t TagTable::find(std::string_view text) const {
-  const auto it = ids_.find(std::string(text));
+  const auto it = ids_.find(text);
   return it == ids_.end() ? none : it->second;
 }
 

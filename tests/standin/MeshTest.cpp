@@ -29,3 +29,23 @@ TEST(TagTable, InternsEachTextOnceAndKeepsTheEmptyText) {
   EXPECT_EQ(table.text(1), "");
   EXPECT_EQ(table.size(), 2);
 }
+
+// Regression: texts lived in a growing vector, so a reference (and the
+// characters of a short text) moved when later texts were added.
+TEST(TagTable, TextsStayInPlaceAsTheTableGrowsAndCopiesStandAlone) {
+  standin::TagTable table;
+  const std::string& first = table.text(table.intern("wheel"));
+  const char* characters = first.c_str();
+  for (int i = 0; i < 1000; ++i) table.intern("AutoPart" + std::to_string(i));
+  EXPECT_EQ(&table.text(0), &first);
+  EXPECT_EQ(table.text(0).c_str(), characters);
+  EXPECT_STREQ(characters, "wheel");
+
+  standin::TagTable copy = table;
+  table = standin::TagTable();
+  EXPECT_EQ(copy.find("wheel"), 0);
+  EXPECT_EQ(copy.find("AutoPart999"), 1000);
+  EXPECT_EQ(copy.intern("AutoPart999"), 1000);
+  EXPECT_EQ(copy.size(), 1001);
+  EXPECT_EQ(table.find("wheel"), standin::TagTable::none);
+}
