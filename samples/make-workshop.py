@@ -18,8 +18,9 @@ def emit(line):
 
 
 def point(x, y, z):
+    """Modelled with Z up; written Y up, as Modeler and OBJ readers expect."""
     global points
-    emit("v %.4f %.4f %.4f" % (x, y, z))
+    emit("v %.4f %.4f %.4f" % (x, z, -y + 0.0))
     points += 1
     return points
 
@@ -111,7 +112,7 @@ emit("# workshop.obj: a workbench with its tools, the sample mesh of autoparts."
 emit("# Made by samples/make-workshop.py.")
 emit("mtllib workshop.mtl")
 for n in ((0, 0, -1), (0, 0, 1), (0, -1, 0), (0, 1, 0), (-1, 0, 0), (1, 0, 0)):
-    emit("vn %d %d %d" % n)
+    emit("vn %d %d %d" % (n[0], n[2], -n[1] + 0))
 emit("")
 emit("o Workbench")
 emit("usemtl oak")
