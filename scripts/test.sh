@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # The test command: installs what the tests need (Debian packages, as root),
 # then configures, builds and runs every test suite, one step per file of
-# ci/steps/ in name order. Any failing step fails the whole run.
+# ci/steps/ in name order. Any failing step fails the whole run; the last
+# line counts the steps that passed and failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-status=0
+passed=0
+failed=0
 for step in ci/steps/*.sh; do
   echo "==> ${step}"
-  if ! bash "${step}"; then
-    echo "FAILED: ${step}" >&2
-    status=1
+  start=$(date +%s)
+  if bash "${step}"; then
+    passed=$((passed + 1))
+    echo "<== ${step}: passed in $(($(date +%s) - start)) s"
+  else
+    failed=$((failed + 1))
+    echo "<== ${step}: FAILED after $(($(date +%s) - start)) s" >&2
   fi
 done
-exit ${status}
+echo "steps: ${passed} passed, ${failed} failed"
+[ "${failed}" -eq 0 ]
