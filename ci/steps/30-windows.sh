@@ -3,6 +3,7 @@
 # one wine server for the whole step; the tool's results must equal the
 # Linux build's byte for byte.
 set -euo pipefail
+trap 'echo "30-windows: failed (status $?) at line ${LINENO}: ${BASH_COMMAND}" >&2' ERR
 quiet_build() { grep -Ev '^\[[0-9]+/[0-9]+\] ' || true; }
 quiet_tests() { grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' || true; }
 
@@ -21,7 +22,13 @@ mkdir -p "${prefix}"
 wineserver -p
 trap 'wineserver -k || true' EXIT
 start=$(ns)
-sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit
+# Making a new prefix now and then fails at the first try on a busy machine.
+for attempt in 1 2 3; do
+  if sh cmake/toolchains/wine-run.sh "${prefix}" cmd /c exit; then break; fi
+  [ "${attempt}" -lt 3 ] || { echo "30-windows: wine could not make its prefix" >&2; exit 1; }
+  echo "30-windows: wine's prefix failed at try ${attempt}; trying again" >&2
+  sleep 2
+done
 made=$(ns)
 
 cmake --build --preset windows-x64 | quiet_build

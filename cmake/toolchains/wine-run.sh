@@ -20,7 +20,11 @@ unset DISPLAY WAYLAND_DISPLAY
 # services must not inherit the lock, or they would hold it for ever.
 (
   flock 9
-  [ -f "${prefix}/system.reg" ] || wineboot -i >/dev/null 2>&1 9>&-
+  [ -f "${prefix}/system.reg" ] && exit 0
+  wineboot -i >"${prefix}.boot.log" 2>&1 9>&- && exit 0
+  echo "wine-run: wineboot -i failed in ${prefix}:" >&2
+  tail -n 20 "${prefix}.boot.log" >&2
+  exit 1
 ) 9>"${prefix}.lock"
 # The first program of a wine session starts wine's own services, which
 # inherit its output and keep it open for the server's lifetime: a caller
