@@ -246,7 +246,8 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Pro
             *error = where(name_, statement.line) + "point " + shown(word) +
                      (index == 0 ? " does not exist (point numbers start at 1)"
                                  : " is out of range: " + std::to_string(defined) +
-                                       " points are defined before this line");
+                                       (defined == 1 ? " point is" : " points are") +
+                                       " defined before this line");
             return false;
           }
           points.push_back(static_cast<uint32_t>(point));
