@@ -109,6 +109,12 @@ const MappingCase mappingCases[] = {
     // Group statements with no face after them go.
     {"TrailingGroupStatementsDropped", "v 0 0 0\nf 1\ng AutoPart00001\ng tail\n", "",
      "v 0 0 0\ng AutoPart00001\nf 1\n"},
+    // Regressions from the reader fuzzer: a text that begins with "FORM" is told
+    // from an IFF object by its first bytes, which dropping a group statement
+    // would have changed, so that the written file read back as a broken LWO2.
+    {"GroupBeforeAFirstLineBeginningWithFormKept", "g\nFORMkkkkLWkk\n", "", "g\nFORMkkkkLWkk\n"},
+    {"GroupsInTheHeadOfAFormTextKept", "FORMabc\ng AutoPart00009\nLWzz\nv 0 0 0\nf 1\n", "",
+     "FORMabc\ng AutoPart00009\nLWzz\nv 0 0 0\ng AutoPart00001\nf 1\n"},
 };
 
 class AutopartsMapping : public Autoparts, public testing::WithParamInterface<MappingCase> {};

@@ -13,6 +13,14 @@ namespace {
 
 enum class Kind { point, polygon, group, other };
 
+// No group statement is dropped from the first bytes of an output that
+// begins with "FORM": the bytes by which formats are told stay as read.
+constexpr uint64_t headGuardBytes = 16;
+
+bool startsWithForm(const ObjStatement& statement) {
+  return statement.end - statement.begin >= 4 && std::memcmp(statement.begin, "FORM", 4) == 0;
+}
+
 Kind kindOf(std::string_view keyword) {
   if (keyword.size() != 1) return Kind::other;
   switch (keyword[0]) {
@@ -347,7 +355,14 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
   uint32_t polygon = 0;                       // polygons written so far
   int32_t current = standin::TagTable::none;  // the tag of the group in force
   bool stated = false;                        // a group statement has been written
-  std::string pending;                        // output not yet handed to `out`
+  uint64_t written = 0;                       // bytes handed to `out` or pending
+  // The file's format is told from its first bytes, and an IFF file begins
+  // with "FORM". An OBJ file whose text begins so must not be made to look
+  // like one by dropping a group statement near its head.
+  bool formHead = false;                     // the output begins with "FORM"
+  std::string held;                          // a group dropped while nothing was written
+  int32_t heldId = standin::TagTable::none;  // its tag
+  std::string pending;                       // output not yet handed to `out`
   pending.reserve(flushBytes + (1 << 16));
   std::string fault;
   const bool ok = rescan(
@@ -356,14 +371,21 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
         switch (kindAt(statement, &words)) {
           case Kind::group: {
             // Kept only where it names the tag of the face that follows.
-            if (polygon >= polygonCount) return true;
             const std::optional<std::string_view> name = groupTag(words);
             int32_t id = standin::TagTable::none;
             if (name) {
               id = tags.find(*name);
               if (id == standin::TagTable::none) id = unknownTag;
             }
-            if (id != mesh_.tagId(polygon) || (stated && id == current)) return true;
+            const bool drop =
+                polygon >= polygonCount || id != mesh_.tagId(polygon) || (stated && id == current);
+            if (drop && !(formHead && written < headGuardBytes)) {
+              if (written == 0 && held.empty()) {
+                held.assign(statement.begin, statement.end);
+                heldId = id;
+              }
+              return true;
+            }
             current = id;
             stated = true;
             break;
@@ -378,7 +400,9 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
             if (id != current) {
               const std::string_view ending =
                   statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
-              pending += groupStatement(mesh_.tag(polygon), ending);
+              const std::string group = groupStatement(mesh_.tag(polygon), ending);
+              pending += group;
+              written += group.size();
               current = id;
               stated = true;
             }
@@ -386,8 +410,17 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
             break;
           }
           default:
+            // A first line beginning with "FORM" keeps the group dropped before it.
+            if (written == 0 && startsWithForm(statement) && !held.empty()) {
+              pending += held;
+              written += held.size();
+              current = heldId;
+              stated = true;
+            }
             break;
         }
+        if (written == 0) formHead = startsWithForm(statement);
+        written += static_cast<uint64_t>(statement.end - statement.begin);
         pending.append(statement.begin, statement.end);
         if (pending.size() >= flushBytes) {
           out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
