@@ -10,28 +10,15 @@
 // the autoparts executable (read, run the plug-in, write), and `assimp
 // info` (the assimp-utils importer) when it is installed. Prints wall time
 // and peak resident memory, best of R runs.
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/ProcessFigures.h"
 #include "tool/lwo2/Lwo2Document.h"
 
 namespace {
-
-struct Figures {
-  double seconds = 0;  // wall time of the child
-  double peakMb = 0;   // its peak resident set
-  int status = 0;      // its exit status
-};
 
 void u2(std::string* out, uint32_t v) {
   out->push_back(static_cast<char>((v >> 8) & 0xFF));
@@ -123,22 +110,6 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   return std::fclose(file) == 0;
 }
 
-// Runs `work` in a child process and measures it from outside.
-template <typename Work>
-Figures measure(Work work) {
-  Figures figures;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) _exit(work());
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return figures;
-}
-
 int readOnly(const std::string& path) {
   std::string error;
   auto document = Lwo2Document::readFile(path, &error);
@@ -151,26 +122,9 @@ int readOnly(const std::string& path) {
   return 0;
 }
 
-int exec(const std::vector<const char*>& args) {
-  std::vector<const char*> argv = args;
-  argv.push_back(nullptr);
-  ::execvp(argv[0], const_cast<char* const*>(argv.data()));
-  return 127;
-}
-
-Figures best(const std::vector<Figures>& runs) {
-  Figures result = runs.front();
-  for (const Figures& run : runs) {
-    result.seconds = std::min(result.seconds, run.seconds);
-    result.peakMb = std::min(result.peakMb, run.peakMb);
-    result.status = std::max(result.status, run.status);
-  }
-  return result;
-}
-
-void print(const char* what, const std::vector<Figures>& runs) {
+void print(const char* what, const std::vector<ProcessFigures>& runs) {
   if (runs.empty()) return;
-  const Figures f = best(runs);
+  const ProcessFigures f = ProcessFigures::best(runs);
   std::printf("%-36s %8.3f %10.1f%s\n", what, f.seconds, f.peakMb,
               f.status == 0 ? "" : "  (failed)");
 }
@@ -178,46 +132,31 @@ void print(const char* what, const std::vector<Figures>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t polygons = 2000000;
-  int runs = 3;
-  std::string path = "/tmp/autoparts-bench.lwo";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-  }
+  FileBenchOptions options;
+  options.path = "/tmp/autoparts-bench.lwo";
+  options.parse(argc, argv);
+  const std::string& path = options.path;
   // The input, made once per size.
   const std::string output = path + ".out.lwo";
-  const std::string stamp = path + "." + std::to_string(polygons);
-  struct stat status {};
-  if (::stat(stamp.c_str(), &status) != 0 || ::stat(path.c_str(), &status) != 0) {
-    std::fprintf(stderr, "making %s (%llu quads)...\n", path.c_str(),
-                 static_cast<unsigned long long>(polygons));
-    if (!makeFile(path, polygons)) {
-      std::fprintf(stderr, "cannot write %s\n", path.c_str());
-      return 1;
-    }
-    if (FILE* mark = std::fopen(stamp.c_str(), "w")) std::fclose(mark);
-    ::stat(path.c_str(), &status);
-  }
+  uint64_t bytes = 0;
+  if (!options.ensureInput(makeFile, &bytes)) return 1;
   std::printf("input: %s, %llu quads in 4 layers, %.1f MB\n", path.c_str(),
-              static_cast<unsigned long long>(polygons), static_cast<double>(status.st_size) / 1e6);
+              static_cast<unsigned long long>(options.polygons), static_cast<double>(bytes) / 1e6);
 
   const bool haveAssimp = std::system("command -v assimp >/dev/null 2>&1") == 0;
-  std::fflush(stdout);  // children must not inherit what is buffered
-  std::vector<Figures> reader, tool, assimp;
-  for (int run = 0; run < runs; ++run) {
-    reader.push_back(measure([&] { return readOnly(path); }));
+  std::vector<ProcessFigures> reader, tool, assimp;
+  for (int run = 0; run < options.runs; ++run) {
+    reader.push_back(ProcessFigures::measure([&] { return readOnly(path); }));
 #ifdef AUTOPARTS_TOOL_PATH
-    tool.push_back(measure([&] {
-      return exec({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, path.c_str(), "-o",
-                   output.c_str()});
+    tool.push_back(ProcessFigures::measure([&] {
+      return execProgram({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, path.c_str(),
+                          "-o", output.c_str()});
     }));
 #endif
     if (haveAssimp) {
-      assimp.push_back(measure([&] {
+      assimp.push_back(ProcessFigures::measure([&] {
         std::freopen("/dev/null", "w", stdout);
-        return exec({"assimp", "info", path.c_str()});
+        return execProgram({"assimp", "info", path.c_str()});
       }));
     }
   }
@@ -227,7 +166,7 @@ int main(int argc, char** argv) {
   print("assimp info (Debian's importer)", assimp);
   std::remove(output.c_str());
   for (const auto* all : {&reader, &tool, &assimp}) {
-    if (!all->empty() && best(*all).status != 0) return 1;
+    if (!all->empty() && ProcessFigures::best(*all).status != 0) return 1;
   }
   return 0;
 }

@@ -11,30 +11,19 @@
 // and peak resident memory (best of R runs) for both, their ratios, and the
 // tool's own account of each step (--timings).
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <tiny_obj_loader.h>
 #include <unistd.h>
 
-#include <tiny_obj_loader.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "bench/ProcessFigures.h"
 
-struct Figures {
-  double seconds = 0;  // wall time of the child
-  double peakMb = 0;   // its peak resident set
-  int status = 0;      // its exit status
-};
+namespace {
 
 // Writes the test file: grids of side x side quads until `polygons` are written.
 bool makeFile(const std::string& path, uint64_t polygons) {
@@ -69,22 +58,6 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   return std::fclose(file) == 0;
 }
 
-// Runs `work` in a child process and measures it from outside.
-template <typename Work>
-Figures measure(Work work) {
-  Figures figures;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) _exit(work());
-  int status = 0;
-  struct rusage usage {};
-  ::wait4(child, &status, 0, &usage);
-  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return figures;
-}
-
 int parseWithTinyobj(const std::string& path) {
   tinyobj::attrib_t attrib;
   std::vector<tinyobj::shape_t> shapes;
@@ -112,72 +85,45 @@ std::string lastLine(const std::string& path) {
   return last;
 }
 
-Figures best(const std::vector<Figures>& runs) {
-  Figures result = runs.front();
-  for (const Figures& run : runs) {
-    result.seconds = std::min(result.seconds, run.seconds);
-    result.peakMb = std::min(result.peakMb, run.peakMb);
-    result.status = std::max(result.status, run.status);
-  }
-  return result;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  uint64_t polygons = 2000000;
-  int runs = 3;
-  std::string path = "/tmp/autoparts-bench.obj";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-  }
+  FileBenchOptions options;
+  options.path = "/tmp/autoparts-bench.obj";
+  options.parse(argc, argv);
+  const std::string& path = options.path;
   // The input, made once per size.
-  const std::string input = path;
+  const std::string& input = path;
   const std::string output = path + ".out.obj";
-  struct stat status {};
-  const std::string stamp = input + "." + std::to_string(polygons);
-  if (::stat(stamp.c_str(), &status) != 0 || ::stat(input.c_str(), &status) != 0) {
-    std::fprintf(stderr, "making %s (%llu quads)...\n", input.c_str(),
-                 static_cast<unsigned long long>(polygons));
-    if (!makeFile(input, polygons)) {
-      std::fprintf(stderr, "cannot write %s\n", input.c_str());
-      return 1;
-    }
-    if (FILE* mark = std::fopen(stamp.c_str(), "w")) std::fclose(mark);
-    ::stat(input.c_str(), &status);
-  }
+  uint64_t bytes = 0;
+  if (!options.ensureInput(makeFile, &bytes)) return 1;
   std::printf("input: %s, %llu quads, %.1f MB\n", input.c_str(),
-              static_cast<unsigned long long>(polygons), static_cast<double>(status.st_size) / 1e6);
+              static_cast<unsigned long long>(options.polygons), static_cast<double>(bytes) / 1e6);
 
   // Both, alternately, best of the runs.
-  std::vector<Figures> tinyobj;
-  std::vector<Figures> tool;
+  std::vector<ProcessFigures> tinyobj;
+  std::vector<ProcessFigures> tool;
   std::vector<std::string> steps;  // the tool's --timings line of each run
   const std::string toolLog = path + ".log";
-  for (int run = 0; run < runs; ++run) {
-    tinyobj.push_back(measure([&] { return parseWithTinyobj(input); }));
+  for (int run = 0; run < options.runs; ++run) {
+    tinyobj.push_back(ProcessFigures::measure([&] { return parseWithTinyobj(input); }));
 #ifdef AUTOPARTS_TOOL_PATH
-    tool.push_back(measure([&] {
+    tool.push_back(ProcessFigures::measure([&] {
       // The tool's own account of its steps goes to a file, read below.
       const int log = ::open(toolLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (log >= 0) ::dup2(log, STDERR_FILENO);
-      const char* args[] = {AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH,
-                            input.c_str(),       "-o",       output.c_str(),
-                            "--timings",         nullptr};
-      ::execv(args[0], const_cast<char* const*>(args));
-      return 127;
+      return execProgram({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, input.c_str(),
+                          "-o", output.c_str(), "--timings"});
     }));
     steps.push_back(lastLine(toolLog));
 #endif
   }
-  const Figures t = best(tinyobj);
+  const ProcessFigures t = ProcessFigures::best(tinyobj);
   std::printf("%-34s %8s %12s\n", "", "seconds", "peak MB");
   std::printf("%-34s %8.3f %12.1f%s\n", "tinyobjloader LoadObj (parse only)", t.seconds, t.peakMb,
               t.status == 0 ? "" : "  (failed)");
   if (!tool.empty()) {
-    const Figures a = best(tool);
+    const ProcessFigures a = ProcessFigures::best(tool);
     std::printf("%-34s %8.3f %12.1f%s\n", "autoparts (read, run, write)", a.seconds, a.peakMb,
                 a.status == 0 ? "" : "  (failed)");
     std::printf("%-34s %8.2f %12.2f\n", "autoparts / tinyobjloader", a.seconds / t.seconds,

@@ -1,0 +1,108 @@
+// ProcessFigures: wall time, peak memory and exit status of work run in a
+// child process, for the benchmarks that compare whole programs.
+//
+// Each measured piece of work runs in a fork of its own, so that its peak
+// resident set is its own and not the largest of everything before it.
+// POSIX only.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+struct ProcessFigures {
+  double seconds = 0;  // wall time of the child
+  double peakMb = 0;   // its peak resident set
+  int status = 0;      // its exit status; 128 when it did not exit
+
+  // Runs `work` (returning an exit status) in a child process and measures it.
+  template <typename Work>
+  static ProcessFigures measure(Work work);
+  // The best time and memory of several runs, and the worst status.
+  static ProcessFigures best(const std::vector<ProcessFigures>& runs);
+};
+
+// What the file benchmarks take on their command line.
+struct FileBenchOptions {
+  uint64_t polygons = 2000000;  // quads in the generated input
+  int runs = 3;                 // runs of each measurement, best kept
+  std::string path;             // the generated input
+
+  // Reads --polygons N, --file PATH and --runs R; `path` keeps its default otherwise.
+  void parse(int argc, char** argv);
+  // Makes the input with `make(path, polygons)` unless one of this size is
+  // there already; false when it cannot be written. `*bytes` gets its size.
+  template <typename Make>
+  bool ensureInput(Make make, uint64_t* bytes) const;
+};
+
+// Replaces the calling (child) process with `args` (no terminating null
+// needed); returns 127 only when that fails.
+inline int execProgram(std::vector<const char*> args) {
+  args.push_back(nullptr);
+  ::execvp(args[0], const_cast<char* const*>(args.data()));
+  return 127;
+}
+
+template <typename Work>
+ProcessFigures ProcessFigures::measure(Work work) {
+  ProcessFigures figures;
+  std::fflush(nullptr);  // the child must not repeat what is buffered
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  figures.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return figures;
+}
+
+inline ProcessFigures ProcessFigures::best(const std::vector<ProcessFigures>& runs) {
+  ProcessFigures result = runs.front();
+  for (const ProcessFigures& run : runs) {
+    result.seconds = std::min(result.seconds, run.seconds);
+    result.peakMb = std::min(result.peakMb, run.peakMb);
+    result.status = std::max(result.status, run.status);
+  }
+  return result;
+}
+
+inline void FileBenchOptions::parse(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
+    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  }
+}
+
+template <typename Make>
+bool FileBenchOptions::ensureInput(Make make, uint64_t* bytes) const {
+  // A stamp file names the size the input was made for.
+  struct stat status {};
+  const std::string stamp = path + "." + std::to_string(polygons);
+  if (::stat(stamp.c_str(), &status) != 0 || ::stat(path.c_str(), &status) != 0) {
+    std::fprintf(stderr, "making %s (%llu quads)...\n", path.c_str(),
+                 static_cast<unsigned long long>(polygons));
+    if (!make(path, polygons)) {
+      std::fprintf(stderr, "cannot write %s\n", path.c_str());
+      return false;
+    }
+    if (FILE* mark = std::fopen(stamp.c_str(), "w")) std::fclose(mark);
+    ::stat(path.c_str(), &status);
+  }
+  *bytes = static_cast<uint64_t>(status.st_size);
+  return true;
+}
