@@ -4,8 +4,7 @@
 # Linux build's byte for byte.
 set -euo pipefail
 trap 'echo "30-windows: failed (status $?) at line ${LINENO}: ${BASH_COMMAND}" >&2' ERR
-quiet_build() { grep -Ev '^\[[0-9]+/[0-9]+\] ' || true; }
-quiet_tests() { grep -Ev '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed ' || true; }
+source "$(dirname "$0")/../lib.sh"
 
 # The Linux results to compare with.
 cmake --preset default >/dev/null

@@ -5,25 +5,14 @@
 # AUTOPARTS_FUZZ_SECONDS sets the time per target (default 60);
 # AUTOPARTS_CI_BUILD the folder that holds the build folders (default build).
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 fuzz_seconds=${AUTOPARTS_FUZZ_SECONDS:-60}
 root=${AUTOPARTS_CI_BUILD:-build}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# Configures and builds a preset into a folder; the log shows only on failure.
-build() {
-  local preset=$1 dir=$2 log
-  log=$(mktemp)
-  if ! { cmake --preset "${preset}" -B "${dir}" && cmake --build "${dir}"; } >"${log}" 2>&1; then
-    tail -n 40 "${log}"
-    rm -f "${log}"
-    return 1
-  fi
-  rm -f "${log}"
-}
-
 echo "-- test suite under address,undefined"
-build sanitize "${root}/sanitize"
+build_quietly sanitize "${root}/sanitize"
 log=$(mktemp)
 if ! ctest --test-dir "${root}/sanitize" -j "$(nproc)" --output-on-failure >"${log}" 2>&1; then
   grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "${log}" | tail -n 80
@@ -34,7 +23,7 @@ tail -n 3 "${log}" | head -n 1
 rm -f "${log}"
 
 echo "-- fuzzers, ${fuzz_seconds} s each"
-build fuzz "${root}/fuzz"
+build_quietly fuzz "${root}/fuzz"
 status=0
 for corpus in fuzz/corpus/*/; do
   target=$(basename "${corpus}")

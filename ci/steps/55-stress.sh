@@ -4,14 +4,8 @@
 # Each case prints its activation time and the peak memory.
 # AUTOPARTS_CI_BUILD: the folder that holds the build folders (default build).
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 dir=${AUTOPARTS_CI_BUILD:-build}/default
-log=$(mktemp)
-if ! { cmake --preset default -B "${dir}" &&
-  cmake --build "${dir}" --target autoparts_tests_stress VeskAutoParts; } >"${log}" 2>&1; then
-  tail -n 40 "${log}"
-  rm -f "${log}"
-  exit 1
-fi
-rm -f "${log}"
+build_quietly default "${dir}" autoparts_tests_stress VeskAutoParts
 ulimit -s 256
 "${dir}/tests/reliability/autoparts_tests_stress" --gtest_brief=1 | grep -v '^Running main'

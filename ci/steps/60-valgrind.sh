@@ -4,15 +4,9 @@
 # step.
 # AUTOPARTS_CI_BUILD: the folder that holds the build folders (default build).
 set -euo pipefail
+source "$(dirname "$0")/../lib.sh"
 dir=${AUTOPARTS_CI_BUILD:-build}/default
-log=$(mktemp)
-if ! { cmake --preset default -B "${dir}" &&
-  cmake --build "${dir}" --target autoparts VeskAutoParts; } >"${log}" 2>&1; then
-  tail -n 40 "${log}"
-  rm -f "${log}"
-  exit 1
-fi
-rm -f "${log}"
+build_quietly default "${dir}" autoparts VeskAutoParts
 
 sample=$(git ls-files -z 'samples/*.obj' 'samples/*.lwo' | xargs -0 -r ls -S | head -n 1)
 if [ -z "${sample}" ]; then
