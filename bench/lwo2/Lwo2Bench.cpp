@@ -16,30 +16,19 @@
 #include <vector>
 
 #include "bench/ProcessFigures.h"
+#include "tool/lwo2/BigEndian.h"
 #include "tool/lwo2/Lwo2Document.h"
 
 namespace {
 
-void u2(std::string* out, uint32_t v) {
-  out->push_back(static_cast<char>((v >> 8) & 0xFF));
-  out->push_back(static_cast<char>(v & 0xFF));
-}
-void u4(std::string* out, uint32_t v) {
-  u2(out, v >> 16);
-  u2(out, v & 0xFFFF);
-}
-void vx(std::string* out, uint32_t v) {
-  if (v < 0xFF00) return u2(out, v);
-  u4(out, 0xFF000000u | v);
-}
 void f4(std::string* out, float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, sizeof bits);
-  u4(out, bits);
+  lwo2::putBe32(out, bits);
 }
 void chunk(FILE* file, const char* id, const std::string& body) {
   std::string head(id, 4);
-  u4(&head, static_cast<uint32_t>(body.size()));
+  lwo2::putBe32(&head, static_cast<uint32_t>(body.size()));
   std::fwrite(head.data(), 1, head.size(), file);
   std::fwrite(body.data(), 1, body.size(), file);
   if (body.size() & 1) std::fputc(0, file);
@@ -57,8 +46,8 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   uint64_t written = 0;
   for (uint32_t layer = 0; layer < 4 && written < polygons; ++layer) {
     std::string layr;
-    u2(&layr, layer);
-    u2(&layr, 0);
+    lwo2::putBe16(&layr, layer);
+    lwo2::putBe16(&layr, 0);
     for (int i = 0; i < 3; ++i) f4(&layr, 0);
     layr.append(2, '\0');
     chunk(file, "LAYR", layr);
@@ -80,16 +69,16 @@ bool makeFile(const std::string& path, uint64_t polygons) {
         for (uint64_t x = 0; x < side && done < count; ++x, ++done) {
           const auto a = static_cast<uint32_t>(firstPoint + y * (side + 1) + x);
           const auto b = static_cast<uint32_t>(a + side + 1);
-          u2(&quads, 4);
-          vx(&quads, a);
-          vx(&quads, a + 1);
-          vx(&quads, b + 1);
-          vx(&quads, b);
-          vx(&surfaces, static_cast<uint32_t>(done));
-          u2(&surfaces, 0);
+          lwo2::putBe16(&quads, 4);
+          lwo2::putVx(&quads, a);
+          lwo2::putVx(&quads, a + 1);
+          lwo2::putVx(&quads, b + 1);
+          lwo2::putVx(&quads, b);
+          lwo2::putVx(&surfaces, static_cast<uint32_t>(done));
+          lwo2::putBe16(&surfaces, 0);
           if (grid % 3 == 0) {
-            vx(&parts, static_cast<uint32_t>(done));
-            u2(&parts, 1);
+            lwo2::putVx(&parts, static_cast<uint32_t>(done));
+            lwo2::putBe16(&parts, 1);
           }
         }
       }
@@ -104,7 +93,7 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   // The FORM's size, now that it is known.
   const long end = std::ftell(file);
   std::string size;
-  u4(&size, static_cast<uint32_t>(end - 8));
+  lwo2::putBe32(&size, static_cast<uint32_t>(end - 8));
   std::fseek(file, 4, SEEK_SET);
   std::fwrite(size.data(), 1, 4, file);
   return std::fclose(file) == 0;

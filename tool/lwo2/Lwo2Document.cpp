@@ -9,6 +9,8 @@
 #include <optional>
 #include <sstream>
 
+#include "tool/lwo2/BigEndian.h"
+
 namespace {
 
 constexpr uint32_t fourCC(const char (&text)[5]) {
@@ -31,35 +33,16 @@ constexpr uint32_t idPtag = fourCC("PTAG");
 constexpr uint32_t idPart = fourCC("PART");
 
 constexpr uint32_t vertexCountMask = 0x03FF;  // POLS: low 10 bits count, high 6 are flags
-constexpr uint32_t longIndexMark = 0xFF;      // VX: first byte of the 4-byte form
-constexpr uint32_t longIndexFrom = 0xFF00;    // VX: smallest index written in 4 bytes
 constexpr uint32_t maxTagIndex = 0xFFFF;      // PTAG: tag indices are 16 bits
 constexpr uint32_t maxIndex = 0x00FFFFFF;     // VX: indices are 24 bits at most
 
-uint32_t be16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (uint32_t{u[0]} << 8) | u[1];
-}
-
-uint32_t be32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
-}
-
-void putBe16(std::string* out, uint32_t v) {
-  out->push_back(static_cast<char>((v >> 8) & 0xFF));
-  out->push_back(static_cast<char>(v & 0xFF));
-}
-
-void putBe32(std::string* out, uint32_t v) {
-  putBe16(out, v >> 16);
-  putBe16(out, v & 0xFFFF);
-}
-
-void putVx(std::string* out, uint32_t v) {
-  if (v < longIndexFrom) return putBe16(out, v);
-  putBe32(out, (longIndexMark << 24) | v);
-}
+using lwo2::be16;
+using lwo2::be32;
+using lwo2::longIndexFrom;
+using lwo2::longIndexMark;
+using lwo2::putBe16;
+using lwo2::putBe32;
+using lwo2::putVx;
 
 // A variable-length index at `p` of `size` bytes: its value and length, or
 // nothing when it does not fit.
