@@ -15,30 +15,23 @@ bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
   return true;
 }
 
-std::unique_ptr<MeshDocument> readObjFile(const std::string& path, std::string* error,
-                                          const ReadProgress& progress) {
-  return ObjDocument::readFile(path, error, progress);
+// Each format's readers, with the document type the registry hands out.
+template <typename Document>
+std::unique_ptr<MeshDocument> readFileAs(const std::string& path, std::string* error,
+                                         const ReadProgress& progress) {
+  return Document::readFile(path, error, progress);
 }
 
-std::unique_ptr<MeshDocument> readObjBytes(const char* data, size_t size, const std::string& name,
-                                           std::string* error) {
-  return ObjDocument::readBytes(data, size, name, error);
-}
-
-std::unique_ptr<MeshDocument> readLwo2File(const std::string& path, std::string* error,
-                                           const ReadProgress& progress) {
-  return Lwo2Document::readFile(path, error, progress);
-}
-
-std::unique_ptr<MeshDocument> readLwo2Bytes(const char* data, size_t size, const std::string& name,
-                                            std::string* error) {
-  return Lwo2Document::readBytes(data, size, name, error);
+template <typename Document>
+std::unique_ptr<MeshDocument> readBytesAs(const char* data, size_t size, const std::string& name,
+                                          std::string* error) {
+  return Document::readBytes(data, size, name, error);
 }
 
 // Formats with a signature first; OBJ, which takes anything, last.
 const DocumentFormat formats[] = {
-    {"LWO2", &Lwo2Document::recognises, &readLwo2File, &readLwo2Bytes},
-    {"OBJ", &anyContent, &readObjFile, &readObjBytes},
+    {"LWO2", &Lwo2Document::recognises, &readFileAs<Lwo2Document>, &readBytesAs<Lwo2Document>},
+    {"OBJ", &anyContent, &readFileAs<ObjDocument>, &readBytesAs<ObjDocument>},
 };
 
 constexpr size_t headBytes = 16;
