@@ -355,7 +355,7 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
   uint32_t polygon = 0;                       // polygons written so far
   int32_t current = standin::TagTable::none;  // the tag of the group in force
   bool stated = false;                        // a group statement has been written
-  uint64_t written = 0;                       // bytes handed to `out` or pending
+  uint64_t flushed = 0;                       // bytes handed to `out`
   // The file's format is told from its first bytes, and an IFF file begins
   // with "FORM". An OBJ file whose text begins so must not be made to look
   // like one by dropping a group statement near its head.
@@ -379,6 +379,7 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
             }
             const bool drop =
                 polygon >= polygonCount || id != mesh_.tagId(polygon) || (stated && id == current);
+            const uint64_t written = flushed + pending.size();
             if (drop && !(formHead && written < headGuardBytes)) {
               if (written == 0 && held.empty()) {
                 held.assign(statement.begin, statement.end);
@@ -400,9 +401,7 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
             if (id != current) {
               const std::string_view ending =
                   statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
-              const std::string group = groupStatement(mesh_.tag(polygon), ending);
-              pending += group;
-              written += group.size();
+              pending += groupStatement(mesh_.tag(polygon), ending);
               current = id;
               stated = true;
             }
@@ -411,19 +410,18 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
           }
           default:
             // A first line beginning with "FORM" keeps the group dropped before it.
-            if (written == 0 && startsWithForm(statement) && !held.empty()) {
+            if (flushed + pending.size() == 0 && startsWithForm(statement) && !held.empty()) {
               pending += held;
-              written += held.size();
               current = heldId;
               stated = true;
             }
             break;
         }
-        if (written == 0) formHead = startsWithForm(statement);
-        written += static_cast<uint64_t>(statement.end - statement.begin);
+        if (flushed + pending.size() == 0) formHead = startsWithForm(statement);
         pending.append(statement.begin, statement.end);
         if (pending.size() >= flushBytes) {
           out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+          flushed += pending.size();
           pending.clear();
         }
         return true;
