@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in ci/deps/*.txt that are missing.
-# Needs root (or sudo) only when something is missing.
+# With arguments, only the lists named (`install-deps.sh base preview` reads
+# ci/deps/base.txt and ci/deps/preview.txt). Needs root (or sudo) only when
+# something is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(cat ci/deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
+lists=(ci/deps/*.txt)
+if [ $# -gt 0 ]; then
+  lists=()
+  for name in "$@"; do
+    [ -f "ci/deps/${name}.txt" ] || { echo "error: no package list ci/deps/${name}.txt" >&2; exit 2; }
+    lists+=("ci/deps/${name}.txt")
+  done
+fi
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 missing=()
 for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "${package}" 2>/dev/null | grep -q 'install ok installed'; then

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The main job: runs the plug-in on the bundled sample mesh through the
 # autoparts tool, writes the result under build/, and shows the summary.
-# Configures and builds the default preset first when the tool is missing
-# or out of date (quietly; only failures are shown).
+# Installs the Debian packages the default preset's build needs when they
+# are missing (as root or with sudo), then configures and builds the tool
+# when it is missing or out of date (quietly; only failures are shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bash scripts/install-deps.sh base preview tool
 log=$(mktemp)
 trap 'rm -f "${log}"' EXIT
 if ! { cmake --preset default && cmake --build --preset default --target autoparts; } >"${log}" 2>&1; then

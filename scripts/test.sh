@@ -2,11 +2,12 @@
 # The test command: installs what the tests need (Debian packages, as root),
 # then configures, builds and runs every test suite, one step per file of
 # ci/steps/ in name order. Any failing step fails the whole run; the last
-# line counts the steps that passed and failed.
+# line counts the steps that passed and failed. AUTOPARTS_DEPS_INSTALLED=1
+# skips the installation (.ci/run has done it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
+[ "${AUTOPARTS_DEPS_INSTALLED:-}" = 1 ] || bash scripts/install-deps.sh
 
 passed=0
 failed=0

@@ -34,7 +34,7 @@ struct Scene {
   std::vector<uint32_t> parts;
 
   uint32_t point(float x, float y, float z) {
-    positions.insert(positions.end(), {x, y, z});
+    for (const float coordinate : {x, y, z}) positions.push_back(coordinate);
     return mesh.addPoint();
   }
   // An axis-aligned square of side 2*half at depth z, facing the front.
