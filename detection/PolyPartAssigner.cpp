@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "detection/Prefetch.h"
+
 PolyPartAssigner::PolyPartAssigner(PolyPointLister* lister)
     : lister(lister), partCount(0), op(lister->op), stack(nullptr), stackCapacity(0), stackTop(0) {}
 
@@ -46,9 +48,17 @@ void PolyPartAssigner::assignPart(st_GCorePolygon* polygon, unsigned int part) {
 
 void PolyPartAssigner::processPoint(unsigned int index, unsigned int part) {
   assert(index < lister->pointCount && "only stacked indices reach processPoint");
-  for (const dlisterel<st_GCorePolygon*>* element = lister->pointInfos[index].polys.head;
-       element != nullptr; element = element->next) {
+  const dlisterel<st_GCorePolygon*>* element = lister->pointInfos[index].polys.head;
+  while (element != nullptr) {
+    // While this polygon is numbered: the next slot, and the element after the
+    // next (the next one was fetched a step ago, so reading it is cheap).
+    const dlisterel<st_GCorePolygon*>* next = element->next;
+    if (next != nullptr) {
+      prefetchForReading(next->next);
+      prefetchForReading(next->data);
+    }
     assignPart(*element->data, part);
+    element = next;
   }
 }
 
