@@ -141,7 +141,7 @@ LoadedCase& load(const CaseSource& source) {
     loaded.owner = empty;
 #ifdef AUTOPARTS_BENCH_OBJ
     std::string error;
-    std::shared_ptr<ObjDocument> document = ObjDocument::readFile(source.file, &error);
+    std::shared_ptr<tool::ObjDocument> document = tool::ObjDocument::readFile(source.file, &error);
     if (document != nullptr) {
       loaded.mesh = &document->mesh();
       loaded.owner = document;

@@ -53,7 +53,7 @@ void expectSameMesh(const standin::Mesh& read, const standin::Mesh& reread) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   const char* bytes = reinterpret_cast<const char*>(data);
-  std::unique_ptr<MeshDocument> document = readDocument(bytes, size, "input", &error);
+  std::unique_ptr<tool::MeshDocument> document = tool::readDocument(bytes, size, "input", &error);
   if (document == nullptr) {
     if (error.empty()) fail("refused without a message");
     return 0;
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = out.str();
 
   // ... and reads back the same.
-  std::unique_ptr<MeshDocument> reread =
-      readDocument(written.data(), written.size(), "written", &error);
+  std::unique_ptr<tool::MeshDocument> reread =
+      tool::readDocument(written.data(), written.size(), "written", &error);
   if (reread == nullptr) fail("the written file is refused: " + error);
   if (std::string(reread->formatName()) != document->formatName()) {
     fail(std::string("read as ") + document->formatName() + ", written file read as " +

@@ -2,16 +2,16 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "tool/FileSystem.h"
+
+namespace tool {
 
 namespace {
 
@@ -66,13 +66,9 @@ bool AtomicOutput::open(const std::string& target, std::string* error) {
   discard();
   target_ = target;
   // A hidden name beside the target, made unique by mkstemp.
-#if defined(_WIN32)
-  const size_t slash = target.find_last_of("/\\");
-#else
-  const size_t slash = target.rfind('/');
-#endif
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t nameStart = FileSystem::nameStart(target);
+  const std::string folder = target.substr(0, nameStart);
+  const std::string base = target.substr(nameStart);
   std::string pattern = folder + "." + base + ".autoparts-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -114,14 +110,9 @@ bool AtomicOutput::commit(std::string* error) {
     mode = 0666 & ~mask;
   }
   ::chmod(temporary_.c_str(), mode);
-#if defined(_WIN32)
-  // Windows' rename refuses an existing target; MoveFileEx replaces it.
-  if (MoveFileExA(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-    *error = target_ + ": cannot replace (Windows error " + std::to_string(GetLastError()) + ")";
-#else
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    *error = target_ + ": cannot replace: " + std::strerror(errno);
-#endif
+  std::string reason;
+  if (!FileSystem::replace(temporary_, target_, &reason)) {
+    *error = target_ + ": cannot replace: " + reason;
     discard();
     return false;
   }
@@ -129,3 +120,5 @@ bool AtomicOutput::commit(std::string* error) {
   temporary_.clear();
   return true;
 }
+
+}  // namespace tool

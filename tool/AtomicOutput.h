@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+namespace tool {
+
 class AtomicOutput {
  public:
   AtomicOutput() = default;
@@ -37,3 +39,5 @@ class AtomicOutput {
   std::string temporary_;  // the file written; empty when there is none
   std::ofstream stream_;   // open on temporary_ between open() and commit()
 };
+
+}  // namespace tool

@@ -1,13 +1,15 @@
 #include "tool/FormatRegistry.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "tool/FileSystem.h"
 #include "tool/lwo2/Lwo2Document.h"
 #include "tool/obj/ObjDocument.h"
+
+namespace tool {
 
 namespace {
 
@@ -53,26 +55,14 @@ const DocumentFormat& formatOf(const unsigned char* head, size_t size) {
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ReadProgress& progress) {
   // Read the first bytes to tell the format.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = path + ": cannot open: " + std::strerror(errno);
-    return nullptr;
-  }
+  const int fd = FileSystem::openForReading(path, error);
+  if (fd < 0) return nullptr;
   unsigned char head[headBytes];
-  size_t size = 0;
-  while (size < headBytes) {
-    const ssize_t got = ::read(fd, head + size, headBytes - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *error = path + ": cannot read: " + std::strerror(errno);
-      ::close(fd);
-      return nullptr;
-    }
-    if (got == 0) break;
-    size += static_cast<size_t>(got);
-  }
+  const int64_t size = FileSystem::readFully(fd, head, headBytes);
+  if (size < 0) *error = path + ": cannot read: " + std::strerror(errno);
   ::close(fd);
-  return formatOf(head, size).readFile(path, error, progress);
+  if (size < 0) return nullptr;
+  return formatOf(head, static_cast<size_t>(size)).readFile(path, error, progress);
 }
 
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
@@ -80,3 +70,5 @@ std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const 
   const auto* head = reinterpret_cast<const unsigned char*>(data);
   return formatOf(head, size < headBytes ? size : headBytes).readBytes(data, size, name, error);
 }
+
+}  // namespace tool

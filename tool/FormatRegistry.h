@@ -15,6 +15,8 @@
 
 #include "tool/MeshDocument.h"
 
+namespace tool {
+
 // Called now and then while a file is read, with the bytes read and the total.
 using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 
@@ -46,3 +48,5 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
 // Reads bytes in the format their content names (a fuzzer's entry point).
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
                                            std::string* error);
+
+}  // namespace tool

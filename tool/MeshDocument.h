@@ -13,6 +13,8 @@
 
 #include "standin/Mesh.h"
 
+namespace tool {
+
 class MeshDocument {
  public:
   virtual ~MeshDocument() = default;
@@ -35,3 +37,5 @@ class MeshDocument {
  protected:
   standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
 };
+
+}  // namespace tool

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tool {
+
 namespace {
 
 constexpr uint64_t largestFace = UINT32_MAX;
@@ -200,3 +202,5 @@ Exit status:
   3  the plug-in module will not load
 )";
 }
+
+}  // namespace tool

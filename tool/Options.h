@@ -11,6 +11,8 @@
 #include "tool/RangeList.h"
 #include "tool/preview/PreviewOptions.h"
 
+namespace tool {
+
 // What the tool returns to the shell.
 enum ExitStatus : int {
   exitSuccess = 0,
@@ -41,3 +43,5 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
 
 // The text --help prints.
 std::string usageText();
+
+}  // namespace tool

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace tool {
+
 namespace {
 
 constexpr auto moment = std::chrono::milliseconds(700);  // steps quicker than this show nothing
@@ -52,3 +54,5 @@ void Progress::finish() {
   shown_ = false;
   what_.clear();
 }
+
+}  // namespace tool

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tool {
+
 class Progress {
  public:
   // Shows nothing unless `enabled` (normally: standard error is a terminal).
@@ -39,3 +41,5 @@ class Progress {
   Clock::time_point drawn_;    // when the line was last drawn
   bool shown_ = false;         // a line is on the terminal now
 };
+
+}  // namespace tool

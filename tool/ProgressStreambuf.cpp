@@ -1,5 +1,7 @@
 #include "tool/ProgressStreambuf.h"
 
+namespace tool {
+
 ProgressStreambuf::ProgressStreambuf(std::streambuf* target, Progress* progress, uint64_t total)
     : target_(target), progress_(progress), total_(total) {}
 
@@ -22,3 +24,5 @@ ProgressStreambuf::int_type ProgressStreambuf::overflow(int_type c) {
 int ProgressStreambuf::sync() {
   return target_->pubsync();
 }
+
+}  // namespace tool

@@ -10,6 +10,8 @@
 
 #include "tool/Progress.h"
 
+namespace tool {
+
 class ProgressStreambuf : public std::streambuf {
  public:
   // Passes everything on to `target`; both must outlive this buffer.
@@ -27,3 +29,5 @@ class ProgressStreambuf : public std::streambuf {
   uint64_t total_;          // the expected size, 0 when unknown
   uint64_t written_ = 0;    // bytes passed on so far
 };
+
+}  // namespace tool

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tool {
+
 namespace {
 
 void skipSpaces(const std::string& text, size_t* at) {
@@ -79,3 +81,5 @@ uint64_t RangeList::highest() const {
 void RangeList::append(const RangeList& other) {
   ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end());
 }
+
+}  // namespace tool

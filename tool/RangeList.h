@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace tool {
+
 class RangeList {
  public:
   // Parses "N", "N-M" items separated by commas (spaces allowed around
@@ -30,3 +32,5 @@ class RangeList {
  private:
   std::vector<std::pair<uint64_t, uint64_t>> ranges_;  // first <= second, both >= 1
 };
+
+}  // namespace tool

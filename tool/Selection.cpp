@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tool {
+
 bool Selection::apply(standin::Mesh& mesh, const RangeList& faces,
                       const std::vector<std::string>& groups, std::string* error) {
   const uint32_t count = mesh.polygonCount();
@@ -33,3 +35,5 @@ bool Selection::apply(standin::Mesh& mesh, const RangeList& faces,
   }
   return true;
 }
+
+}  // namespace tool

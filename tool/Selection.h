@@ -11,6 +11,8 @@
 #include "standin/Mesh.h"
 #include "tool/RangeList.h"
 
+namespace tool {
+
 class Selection {
  public:
   // Selects the polygons of `mesh` whose 1-based number is in `faces` (all
@@ -20,3 +22,5 @@ class Selection {
   static bool apply(standin::Mesh& mesh, const RangeList& faces,
                     const std::vector<std::string>& groups, std::string* error);
 };
+
+}  // namespace tool

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iomanip>
 
+namespace tool {
+
 namespace {
 
 bool isAutomatic(const std::string& tag) {
@@ -80,3 +82,5 @@ void Summary::print(std::ostream& out, const std::string& name, const char* form
   }
   out << std::right;
 }
+
+}  // namespace tool

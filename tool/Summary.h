@@ -15,6 +15,8 @@
 #include "standin/Host.h"
 #include "standin/Mesh.h"
 
+namespace tool {
+
 class Summary {
  public:
   // Part numbers above this give names that an earlier part already has.
@@ -44,3 +46,5 @@ class Summary {
   uint64_t untagged_ = 0;    // polygons without a tag after the run
   std::vector<std::pair<std::string, uint64_t>> parts_;  // tag and polygons, in order of first use
 };
+
+}  // namespace tool

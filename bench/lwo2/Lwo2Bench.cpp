@@ -24,11 +24,11 @@ namespace {
 void f4(std::string* out, float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, sizeof bits);
-  lwo2::putBe32(out, bits);
+  tool::lwo2::putBe32(out, bits);
 }
 void chunk(FILE* file, const char* id, const std::string& body) {
   std::string head(id, 4);
-  lwo2::putBe32(&head, static_cast<uint32_t>(body.size()));
+  tool::lwo2::putBe32(&head, static_cast<uint32_t>(body.size()));
   std::fwrite(head.data(), 1, head.size(), file);
   std::fwrite(body.data(), 1, body.size(), file);
   if (body.size() & 1) std::fputc(0, file);
@@ -46,8 +46,8 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   uint64_t written = 0;
   for (uint32_t layer = 0; layer < 4 && written < polygons; ++layer) {
     std::string layr;
-    lwo2::putBe16(&layr, layer);
-    lwo2::putBe16(&layr, 0);
+    tool::lwo2::putBe16(&layr, layer);
+    tool::lwo2::putBe16(&layr, 0);
     for (int i = 0; i < 3; ++i) f4(&layr, 0);
     layr.append(2, '\0');
     chunk(file, "LAYR", layr);
@@ -69,16 +69,16 @@ bool makeFile(const std::string& path, uint64_t polygons) {
         for (uint64_t x = 0; x < side && done < count; ++x, ++done) {
           const auto a = static_cast<uint32_t>(firstPoint + y * (side + 1) + x);
           const auto b = static_cast<uint32_t>(a + side + 1);
-          lwo2::putBe16(&quads, 4);
-          lwo2::putVx(&quads, a);
-          lwo2::putVx(&quads, a + 1);
-          lwo2::putVx(&quads, b + 1);
-          lwo2::putVx(&quads, b);
-          lwo2::putVx(&surfaces, static_cast<uint32_t>(done));
-          lwo2::putBe16(&surfaces, 0);
+          tool::lwo2::putBe16(&quads, 4);
+          tool::lwo2::putVx(&quads, a);
+          tool::lwo2::putVx(&quads, a + 1);
+          tool::lwo2::putVx(&quads, b + 1);
+          tool::lwo2::putVx(&quads, b);
+          tool::lwo2::putVx(&surfaces, static_cast<uint32_t>(done));
+          tool::lwo2::putBe16(&surfaces, 0);
           if (grid % 3 == 0) {
-            lwo2::putVx(&parts, static_cast<uint32_t>(done));
-            lwo2::putBe16(&parts, 1);
+            tool::lwo2::putVx(&parts, static_cast<uint32_t>(done));
+            tool::lwo2::putBe16(&parts, 1);
           }
         }
       }
@@ -93,7 +93,7 @@ bool makeFile(const std::string& path, uint64_t polygons) {
   // The FORM's size, now that it is known.
   const long end = std::ftell(file);
   std::string size;
-  lwo2::putBe32(&size, static_cast<uint32_t>(end - 8));
+  tool::lwo2::putBe32(&size, static_cast<uint32_t>(end - 8));
   std::fseek(file, 4, SEEK_SET);
   std::fwrite(size.data(), 1, 4, file);
   return std::fclose(file) == 0;
@@ -101,7 +101,7 @@ bool makeFile(const std::string& path, uint64_t polygons) {
 
 int readOnly(const std::string& path) {
   std::string error;
-  auto document = Lwo2Document::readFile(path, &error);
+  auto document = tool::Lwo2Document::readFile(path, &error);
   if (document == nullptr) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

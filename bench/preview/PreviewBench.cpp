@@ -77,11 +77,12 @@ void measure(uint32_t polygons, const char* out) {
   const uint32_t rings = std::max(4u, segments / 2);
   const Scene scene = spheresOf(spheres, rings, segments);
 
-  preview::PreviewOptions options;
-  preview::PreviewRenderer renderer(options);
+  tool::preview::PreviewOptions options;
+  tool::preview::PreviewRenderer renderer(options);
   const double meshPeak = peakMebibytes();
   const auto start = std::chrono::steady_clock::now();
-  const preview::PreviewImage image = renderer.render(scene.mesh, scene.positions, scene.parts);
+  const tool::preview::PreviewImage image =
+      renderer.render(scene.mesh, scene.positions, scene.parts);
   const double render = secondsSince(start);
   const auto encodeStart = std::chrono::steady_clock::now();
   const std::vector<unsigned char> png = image.encodePng();

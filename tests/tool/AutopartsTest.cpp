@@ -10,6 +10,8 @@
 #include "tests/support/ToolProcess.h"
 #include "tool/obj/ObjDocument.h"
 
+namespace tool {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -344,3 +346,5 @@ TEST_F(Autoparts, HelpExplainsTheOptionsAndExitStatus) {
 }
 
 }  // namespace
+
+}  // namespace tool

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lwo2 {
+namespace tool::lwo2 {
 
 constexpr uint32_t longIndexMark = 0xFF;    // VX: first byte of the 4-byte form
 constexpr uint32_t longIndexFrom = 0xFF00;  // VX: smallest index written in 4 bytes
@@ -40,4 +40,4 @@ inline void putVx(std::string* out, uint32_t v) {
   putBe32(out, (longIndexMark << 24) | v);
 }
 
-}  // namespace lwo2
+}  // namespace tool::lwo2

@@ -1,15 +1,18 @@
 #include "tool/lwo2/Lwo2Document.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
+#include "tool/FileSystem.h"
 #include "tool/lwo2/BigEndian.h"
+
+namespace tool {
 
 namespace {
 
@@ -110,38 +113,37 @@ std::unique_ptr<Lwo2Document> Lwo2Document::readBytes(const char* data, size_t s
 std::unique_ptr<Lwo2Document> Lwo2Document::readFile(const std::string& path, std::string* error,
                                                      const Progress& progress) {
   assert(error != nullptr && "readFile reports through error");
-  std::error_code status;
-  if (std::filesystem::is_directory(path, status)) {
+  const int fd = FileSystem::openForReading(path, error);
+  if (fd < 0) return nullptr;
+  FileSystem::Status status;
+  if (FileSystem::status(fd, &status) && status.folder) {
     *error = path + ": cannot read: it is a folder, not a file";
-    return nullptr;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot open: " + std::strerror(errno);
+    ::close(fd);
     return nullptr;
   }
   // The whole file, in blocks, so that progress can be shown.
-  const uintmax_t size = std::filesystem::file_size(path, status);
-  const uint64_t total = status ? 0 : size;
+  const uint64_t total = status.size;
   constexpr size_t block = size_t{8} << 20;
   std::string bytes;
   if (total > 0) bytes.reserve(total + block);
   for (;;) {
     const size_t done = bytes.size();
     bytes.resize(done + block);
-    in.read(&bytes[done], static_cast<std::streamsize>(block));
-    bytes.resize(done + static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
+    const int64_t got = FileSystem::readFully(fd, &bytes[done], block);
+    if (got < 0) {
       *error = path + ": cannot read: " + std::strerror(errno);
+      ::close(fd);
       return nullptr;
     }
+    bytes.resize(done + static_cast<size_t>(got));
     if (progress) progress(bytes.size(), std::max<uint64_t>(total, bytes.size()));
-    if (in.eof()) break;
+    if (static_cast<size_t>(got) < block) break;
   }
+  ::close(fd);
   return read(std::move(bytes), path, error);
 }
 
-std::string Lwo2Document::fail(uint64_t offset, std::string_view what) const {
+std::string Lwo2Document::faultAt(uint64_t offset, std::string_view what) const {
   std::ostringstream message;
   message << name_ << ": offset " << offset << " (0x" << std::hex << offset << std::dec
           << "): " << what;
@@ -182,8 +184,8 @@ bool Lwo2Document::parse(std::string* error) {
     const Chunk& chunk = chunks_[c];
     if (chunk.id == idLayr) {
       if (chunk.size < 2) {
-        *error = fail(chunk.offset, "LAYR chunk of " + std::to_string(chunk.size) +
-                                        " bytes is too short to hold a layer number");
+        *error = faultAt(chunk.offset, "LAYR chunk of " + std::to_string(chunk.size) +
+                                           " bytes is too short to hold a layer number");
         return false;
       }
       layer = static_cast<int32_t>(be16(bytes_.data() + chunk.offset + 8)) + 1;
@@ -192,8 +194,9 @@ bool Lwo2Document::parse(std::string* error) {
       block = nullptr;
     } else if (chunk.id == idPnts) {
       if (chunk.size % 12 != 0) {
-        *error = fail(chunk.offset, "PNTS chunk of " + std::to_string(chunk.size) +
-                                        " bytes is not a whole number of points (12 bytes each)");
+        *error =
+            faultAt(chunk.offset, "PNTS chunk of " + std::to_string(chunk.size) +
+                                      " bytes is not a whole number of points (12 bytes each)");
         return false;
       }
       mesh_.addPoints(chunk.size / 12, layer);
@@ -205,7 +208,7 @@ bool Lwo2Document::parse(std::string* error) {
     } else if (chunk.id == idPtag && chunk.size >= 4 &&
                be32(bytes_.data() + chunk.offset + 8) == idPart) {
       if (block == nullptr) {
-        *error = fail(chunk.offset, "PTAG PART chunk comes before any POLS chunk of its layer");
+        *error = faultAt(chunk.offset, "PTAG PART chunk comes before any POLS chunk of its layer");
         return false;
       }
       if (!readPartTags(c, block, error)) return false;
@@ -217,44 +220,44 @@ bool Lwo2Document::parse(std::string* error) {
 bool Lwo2Document::readForm(std::string* error) {
   // The FORM header: ID, size, type.
   if (bytes_.size() < 12 || bytes_.compare(0, 4, "FORM") != 0) {
-    *error = fail(0, "not a LightWave object: the file does not begin with an IFF FORM header");
+    *error = faultAt(0, "not a LightWave object: the file does not begin with an IFF FORM header");
     return false;
   }
   const uint32_t type = be32(bytes_.data() + 8);
   if (type == idLwob || type == idLwlo) {
-    *error = fail(8, "a LightWave object in the older " + showId(type) +
-                         " format; only LWO2 objects are read (save it from LightWave "
-                         "Modeler 6 or later)");
+    *error = faultAt(8, "a LightWave object in the older " + showId(type) +
+                            " format; only LWO2 objects are read (save it from LightWave "
+                            "Modeler 6 or later)");
     return false;
   }
   if (type == idLwo3) {
-    *error = fail(8,
-                  "a LightWave object in the newer LWO3 format; only LWO2 objects are read "
-                  "(save it in the LWO2 format from Modeler)");
+    *error = faultAt(8,
+                     "a LightWave object in the newer LWO3 format; only LWO2 objects are read "
+                     "(save it in the LWO2 format from Modeler)");
     return false;
   }
   if (type != idLwo2) {
-    *error = fail(8, "an IFF file of type \"" + showId(bytes_.data() + 8) +
-                         "\", not a LightWave LWO2 object");
+    *error = faultAt(8, "an IFF file of type \"" + showId(bytes_.data() + 8) +
+                            "\", not a LightWave LWO2 object");
     return false;
   }
   const uint64_t formSize = be32(bytes_.data() + 4);
   const uint64_t end = 8 + formSize;
   if (formSize < 4) {
-    *error = fail(4, "FORM size " + std::to_string(formSize) + " is too small for its type");
+    *error = faultAt(4, "FORM size " + std::to_string(formSize) + " is too small for its type");
     return false;
   }
   if (end > bytes_.size()) {
-    *error = fail(4, "FORM size " + std::to_string(formSize) +
-                         " runs past the end of the file (the file is truncated: " +
-                         std::to_string(bytes_.size()) + " bytes, the FORM needs " +
-                         std::to_string(end) + ")");
+    *error = faultAt(4, "FORM size " + std::to_string(formSize) +
+                            " runs past the end of the file (the file is truncated: " +
+                            std::to_string(bytes_.size()) + " bytes, the FORM needs " +
+                            std::to_string(end) + ")");
     return false;
   }
   if (end < bytes_.size()) {
-    *error = fail(end, std::to_string(bytes_.size() - end) +
-                           " bytes follow the end of the FORM (its size says " +
-                           std::to_string(formSize) + ")");
+    *error = faultAt(end, std::to_string(bytes_.size() - end) +
+                              " bytes follow the end of the FORM (its size says " +
+                              std::to_string(formSize) + ")");
     return false;
   }
 
@@ -262,28 +265,28 @@ bool Lwo2Document::readForm(std::string* error) {
   uint64_t at = 12;
   while (at < end) {
     if (end - at < 8) {
-      *error = fail(at, "chunk header cut short: " + std::to_string(end - at) +
-                            " bytes left in the FORM, a header needs 8");
+      *error = faultAt(at, "chunk header cut short: " + std::to_string(end - at) +
+                               " bytes left in the FORM, a header needs 8");
       return false;
     }
     const char* header = bytes_.data() + at;
     if (!printableId(header)) {
-      *error = fail(at, "\"" + showId(header) +
-                            "\" is not a chunk ID (four printable characters); the chunk "
-                            "before may have an odd size without its pad byte");
+      *error = faultAt(at, "\"" + showId(header) +
+                               "\" is not a chunk ID (four printable characters); the chunk "
+                               "before may have an odd size without its pad byte");
       return false;
     }
     const uint32_t size = be32(header + 4);
     if (size > end - at - 8) {
       *error =
-          fail(at, "chunk " + showId(header) + " of " + std::to_string(size) +
-                       " bytes runs past the end of the FORM at offset " + std::to_string(end));
+          faultAt(at, "chunk " + showId(header) + " of " + std::to_string(size) +
+                          " bytes runs past the end of the FORM at offset " + std::to_string(end));
       return false;
     }
     const uint64_t next = at + 8 + size + (size & 1);
     if (next > end) {
-      *error = fail(at, "chunk " + showId(header) + " has the odd size " + std::to_string(size) +
-                            " but the FORM ends before its pad byte");
+      *error = faultAt(at, "chunk " + showId(header) + " has the odd size " + std::to_string(size) +
+                               " but the FORM ends before its pad byte");
       return false;
     }
     chunks_.push_back(Chunk{be32(header), at, size});
@@ -304,13 +307,13 @@ bool Lwo2Document::readTags(const Chunk& chunk, std::string* error) {
     const size_t zero = names.find('\0', at);
     const uint64_t offset = chunk.offset + 8 + at;
     if (zero == std::string_view::npos) {
-      *error = fail(offset, "TAGS name is not ended by a zero byte before the end of the chunk");
+      *error = faultAt(offset, "TAGS name is not ended by a zero byte before the end of the chunk");
       return false;
     }
     const size_t length = zero - at;
     if ((length & 1) == 0 && (zero + 1 >= names.size() || names[zero + 1] != '\0')) {
-      *error = fail(offset, "TAGS name \"" + std::string(names.substr(at, length)) +
-                                "\" is not padded to an even length");
+      *error = faultAt(offset, "TAGS name \"" + std::string(names.substr(at, length)) +
+                                   "\" is not padded to an even length");
       return false;
     }
     tagNames_.emplace_back(names.substr(at, length));
@@ -323,8 +326,8 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
                                 uint32_t layerPointCount, std::string* error) {
   const Chunk& chunk = chunks_[chunkIndex];
   if (chunk.size < 4) {
-    *error = fail(chunk.offset,
-                  "POLS chunk of " + std::to_string(chunk.size) + " bytes has no polygon type");
+    *error = faultAt(chunk.offset,
+                     "POLS chunk of " + std::to_string(chunk.size) + " bytes has no polygon type");
     return false;
   }
   const char* base = bytes_.data() + chunk.offset + 8;
@@ -337,8 +340,8 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
   while (at < size) {
     const uint64_t start = chunk.offset + 8 + at;
     if (size - at < 2) {
-      *error = fail(start, "polygon " + std::to_string(block.polygonCount) +
-                               " of the POLS chunk is cut short by the end of the chunk");
+      *error = faultAt(start, "polygon " + std::to_string(block.polygonCount) +
+                                  " of the POLS chunk is cut short by the end of the chunk");
       return false;
     }
     const uint32_t count = be16(base + at) & vertexCountMask;
@@ -347,16 +350,16 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
     for (uint32_t i = 0; i < count; ++i) {
       const auto vx = readVx(base + at, size - at);
       if (!vx) {
-        *error = fail(start, "polygon " + std::to_string(block.polygonCount) + " of " +
-                                 std::to_string(count) +
-                                 " points is cut short by the end of the POLS chunk");
+        *error = faultAt(start, "polygon " + std::to_string(block.polygonCount) + " of " +
+                                    std::to_string(count) +
+                                    " points is cut short by the end of the POLS chunk");
         return false;
       }
       if (vx->first >= layerPointCount) {
-        *error = fail(chunk.offset + 8 + at, "polygon " + std::to_string(block.polygonCount) +
-                                                 " uses point " + std::to_string(vx->first) +
-                                                 ", but its layer has " +
-                                                 std::to_string(layerPointCount) + " points");
+        *error = faultAt(chunk.offset + 8 + at, "polygon " + std::to_string(block.polygonCount) +
+                                                    " uses point " + std::to_string(vx->first) +
+                                                    ", but its layer has " +
+                                                    std::to_string(layerPointCount) + " points");
         return false;
       }
       points[i] = layerFirstPoint + vx->first;
@@ -381,20 +384,21 @@ bool Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::s
     const uint64_t start = chunk.offset + 8 + at;
     const auto vx = readVx(base + at, size - at);
     if (!vx || size - at - vx->second < 2) {
-      *error = fail(start, "PTAG PART entry is cut short by the end of the chunk");
+      *error = faultAt(start, "PTAG PART entry is cut short by the end of the chunk");
       return false;
     }
     const uint32_t polygon = vx->first;
     const uint32_t tag = be16(base + at + vx->second);
     if (polygon >= block->polygonCount) {
-      *error = fail(start, "PTAG PART entry names polygon " + std::to_string(polygon) +
-                               ", but the POLS chunk before it has " +
-                               std::to_string(block->polygonCount) + " polygons");
+      *error = faultAt(start, "PTAG PART entry names polygon " + std::to_string(polygon) +
+                                  ", but the POLS chunk before it has " +
+                                  std::to_string(block->polygonCount) + " polygons");
       return false;
     }
     if (tag >= tagIndexId_.size()) {
-      *error = fail(start, "PTAG PART entry names tag " + std::to_string(tag) +
-                               ", but TAGS holds " + std::to_string(tagIndexId_.size()) + " names");
+      *error =
+          faultAt(start, "PTAG PART entry names tag " + std::to_string(tag) + ", but TAGS holds " +
+                             std::to_string(tagIndexId_.size()) + " names");
       return false;
     }
     mesh_.setTagId(block->firstPolygon + polygon, tagIndexId_[tag]);
@@ -464,9 +468,9 @@ bool Lwo2Document::write(std::ostream& out, std::string* error) const {
         return false;
       }
       if (i > maxIndex) {
-        *error = fail(chunks_[block.chunk].offset,
-                      "this POLS chunk has more polygons than a PTAG can index (" +
-                          std::to_string(maxIndex + 1) + "); nothing was written");
+        *error = faultAt(chunks_[block.chunk].offset,
+                         "this POLS chunk has more polygons than a PTAG can index (" +
+                             std::to_string(maxIndex + 1) + "); nothing was written");
         return false;
       }
       putVx(&body, i);
@@ -564,3 +568,5 @@ bool Lwo2Document::write(std::ostream& out, std::string* error) const {
   }
   return true;
 }
+
+}  // namespace tool

@@ -45,6 +45,8 @@
 
 #include "tool/MeshDocument.h"
 
+namespace tool {
+
 class Lwo2Document : public MeshDocument {
  public:
   // Called now and then while a file is read, with the bytes read so far
@@ -99,7 +101,8 @@ class Lwo2Document : public MeshDocument {
   bool readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
                     uint32_t layerPointCount, std::string* error);
   bool readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error);
-  std::string fail(uint64_t offset, std::string_view what) const;
+  // The message for a fault at byte `offset`: "FILE: offset N (0xN): what".
+  std::string faultAt(uint64_t offset, std::string_view what) const;
   std::string_view data(const Chunk& chunk) const;
 
   std::string bytes_;                  // the whole file, never changed
@@ -113,3 +116,5 @@ class Lwo2Document : public MeshDocument {
   std::vector<PolygonBlock> blocks_;   // one per POLS chunk, in file order
   std::vector<int32_t> readTagIds_;    // per polygon, its mesh tag id as read
 };
+
+}  // namespace tool

@@ -1,13 +1,15 @@
 #include "tool/obj/ObjDocument.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
+
+#include "tool/FileSystem.h"
+
+namespace tool {
 
 namespace {
 
@@ -96,15 +98,6 @@ std::string where(const std::string& name, uint64_t line) {
   return name + ":" + std::to_string(line) + ": ";
 }
 
-int64_t modificationTime(const struct stat& status) {
-#if defined(_WIN32)
-  // Windows' stat keeps whole seconds only.
-  return static_cast<int64_t>(status.st_mtime) * 1000000000;
-#else
-  return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-#endif
-}
-
 // A signed decimal at the front of `text`, consumed; false when there is
 // none. Values beyond 64 bits saturate (they are out of range anyway).
 bool takeInteger(std::string_view* text, int64_t* value) {
@@ -161,13 +154,10 @@ std::string ObjDocument::groupStatement(const std::string* tag, std::string_view
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
                                                    const Progress& progress) {
   // Open the file and note what it is, so that writing can tell if it changed.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = path + ": cannot open: " + std::strerror(errno);
-    return nullptr;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  const int fd = FileSystem::openForReading(path, error);
+  if (fd < 0) return nullptr;
+  FileSystem::Status status;
+  if (!FileSystem::status(fd, &status) || !status.regular) {
     *error = path + ": not a regular file";
     ::close(fd);
     return nullptr;
@@ -175,8 +165,8 @@ std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std:
   std::unique_ptr<ObjDocument> document(new ObjDocument());
   document->name_ = path;
   document->fromFile_ = true;
-  document->size_ = static_cast<size_t>(status.st_size);
-  document->modified_ = modificationTime(status);
+  document->size_ = static_cast<size_t>(status.size);
+  document->modified_ = status.modified;
   // One streaming pass.
   ObjStatementReader reader(fd, path);
   const bool ok = document->read(reader, error, progress, document->size_);
@@ -297,14 +287,11 @@ bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
     return true;
   }
   // The file must still be the one that was read.
-  const int fd = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = name_ + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || static_cast<size_t>(status.st_size) != size_ ||
-      modificationTime(status) != modified_) {
+  const int fd = FileSystem::openForReading(name_, error);
+  if (fd < 0) return false;
+  FileSystem::Status status;
+  if (!FileSystem::status(fd, &status) || static_cast<size_t>(status.size) != size_ ||
+      status.modified != modified_) {
     *error = name_ + ": the file changed while it was being worked on";
     ::close(fd);
     return false;
@@ -440,3 +427,5 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
   }
   return true;
 }
+
+}  // namespace tool

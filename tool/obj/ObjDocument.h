@@ -34,6 +34,8 @@
 #include "tool/MeshDocument.h"
 #include "tool/obj/ObjStatementReader.h"
 
+namespace tool {
+
 class ObjDocument : public MeshDocument {
  public:
   // Called now and then while reading with the bytes read so far and the
@@ -75,3 +77,5 @@ class ObjDocument : public MeshDocument {
   int64_t modified_ = 0;           // the file's modification time (ns) when read
   std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
 };
+
+}  // namespace tool

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace tool {
+
 namespace {
 
 bool isBlank(char c) {
@@ -133,3 +135,5 @@ bool ObjStatementReader::next(ObjStatement* statement) {
   line_ += lines;
   return true;
 }
+
+}  // namespace tool

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tool {
+
 struct ObjStatement {
   const char* begin = nullptr;  // first byte of its first line
   const char* end = nullptr;    // one past its last line ending (or the input's end)
@@ -90,3 +92,5 @@ class ObjStatementReader {
   uint64_t zeroAt_ = noZero;     // input offset of the first zero byte read, if any
   std::string error_;            // set once next() fails
 };
+
+}  // namespace tool

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <vector>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
@@ -54,4 +54,4 @@ void BitmapText::draw(PreviewImage& image, int x, int y, const std::string& text
   }
 }
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -10,7 +10,7 @@
 
 #include "tool/preview/PreviewImage.h"
 
-namespace preview {
+namespace tool::preview {
 
 class BitmapText {
  public:
@@ -26,4 +26,4 @@ class BitmapText {
                    Rgb colour);
 };
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -6,16 +6,16 @@
 
 #include "tool/preview/PartPalette.h"
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr char kAutoPrefix[] = "AutoPart";  // tags the run writes begin with this
-constexpr size_t kAutoPrefixLength = sizeof(kAutoPrefix) - 1;
+constexpr char autoPrefix[] = "AutoPart";  // tags the run writes begin with this
+constexpr size_t autoPrefixLength = sizeof(autoPrefix) - 1;
 
 bool isAutomatic(const std::string& tag) {
-  return tag.size() >= kAutoPrefixLength &&
-         std::memcmp(tag.data(), kAutoPrefix, kAutoPrefixLength) == 0;
+  return tag.size() >= autoPrefixLength &&
+         std::memcmp(tag.data(), autoPrefix, autoPrefixLength) == 0;
 }
 
 }  // namespace
@@ -83,4 +83,4 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   for (size_t k = 0; k < keptTags_.size(); ++k) colours_[firstTagKey + k] = keptTags_[k].colour;
 }
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -15,7 +15,7 @@
 #include "standin/Mesh.h"
 #include "tool/preview/PreviewImage.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PartCensus {
  public:
@@ -61,4 +61,4 @@ class PartCensus {
   std::vector<Rgb> colours_;        // per key
 };
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr double kGoldenStep = 0.6180339887498949;  // hue step between consecutive numbers
+constexpr double goldenStep = 0.6180339887498949;  // hue step between consecutive numbers
 
 uint8_t toByte(double channel) {
   return static_cast<uint8_t>(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0));
@@ -43,14 +43,14 @@ Rgb PartPalette::fromHsv(double hue, double saturation, double value) {
 Rgb PartPalette::partColour(uint32_t part) {
   // Hue walks by the golden ratio; saturation and value alternate a little
   // so that the rare near-equal hues of distant numbers still differ.
-  const double hue = 0.02 + static_cast<double>(part) * kGoldenStep;
+  const double hue = 0.02 + static_cast<double>(part) * goldenStep;
   const double saturation = (part % 3 == 0) ? 0.55 : 0.72;
   const double value = (part % 2 == 0) ? 0.92 : 0.98;
   return fromHsv(hue, saturation, value);
 }
 
 Rgb PartPalette::keptTagColour(uint32_t index) {
-  const double hue = 0.35 + static_cast<double>(index) * kGoldenStep;
+  const double hue = 0.35 + static_cast<double>(index) * goldenStep;
   return fromHsv(hue, 0.22, 0.70);
 }
 
@@ -61,4 +61,4 @@ Rgb PartPalette::scaled(Rgb colour, float factor) {
   return Rgb{scale(colour.r), scale(colour.g), scale(colour.b)};
 }
 
-}  // namespace preview
+}  // namespace tool::preview

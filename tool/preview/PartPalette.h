@@ -13,7 +13,7 @@
 
 #include "tool/preview/PreviewImage.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PartPalette {
  public:
@@ -36,4 +36,4 @@ class PartPalette {
   static Rgb fromHsv(double hue, double saturation, double value);
 };
 
-}  // namespace preview
+}  // namespace tool::preview

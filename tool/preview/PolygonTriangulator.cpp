@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstddef>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
@@ -110,4 +110,4 @@ void PolygonTriangulator::clipEars(const ScreenPoint* points, uint32_t count, do
   triangles_.push_back(remaining_[2]);
 }
 
-}  // namespace preview
+}  // namespace tool::preview

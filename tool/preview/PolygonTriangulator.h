@@ -15,7 +15,7 @@
 
 #include "tool/preview/Rasteriser.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PolygonTriangulator {
  public:
@@ -34,4 +34,4 @@ class PolygonTriangulator {
   std::vector<uint32_t> remaining_;  // ear clipping: outline points not yet cut off, in order
 };
 
-}  // namespace preview
+}  // namespace tool::preview

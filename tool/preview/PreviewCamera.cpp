@@ -4,12 +4,12 @@
 #include <cassert>
 #include <cmath>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr double kHalfFieldOfView = 0.26;  // radians, about 30 degrees across
-constexpr double kMargin = 0.06;           // of the area left free on each side
+constexpr double halfFieldOfView = 0.26;  // radians, about 30 degrees across
+constexpr double margin = 0.06;           // of the area left free on each side
 
 struct Vec {
   double x, y, z;
@@ -59,7 +59,7 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
   const Vec half{(hi[0] - lo[0]) / 2, (hi[1] - lo[1]) / 2, (hi[2] - lo[2]) / 2};
   radius_ = std::sqrt(dot(half, half));
   if (!(radius_ > 0)) radius_ = 1;
-  const double distance = radius_ / std::sin(kHalfFieldOfView) * 1.02;
+  const double distance = radius_ / std::sin(halfFieldOfView) * 1.02;
   eye_[0] = centre.x - forward.x * distance;
   eye_[1] = centre.y - forward.y * distance;
   eye_[2] = centre.z - forward.z * distance;
@@ -98,8 +98,8 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
 
 void PreviewCamera::fit(double minU, double maxU, double minV, double maxV) {
   // Scale so the extent fills the area less its margins, centred.
-  const double usableW = width_ * (1 - 2 * kMargin);
-  const double usableH = height_ * (1 - 2 * kMargin);
+  const double usableW = width_ * (1 - 2 * margin);
+  const double usableH = height_ * (1 - 2 * margin);
   const double spanU = std::max(maxU - minU, 1e-12);
   const double spanV = std::max(maxV - minV, 1e-12);
   const double focal = std::min(usableW / spanU, usableH / spanV);
@@ -144,4 +144,4 @@ ScreenPoint PreviewCamera::project(const float point[3]) const {
                      static_cast<float>(inv)};
 }
 
-}  // namespace preview
+}  // namespace tool::preview

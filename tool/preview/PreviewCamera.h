@@ -16,7 +16,7 @@
 #include "tool/preview/PreviewOptions.h"
 #include "tool/preview/Rasteriser.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PreviewCamera {
  public:
@@ -54,4 +54,4 @@ class PreviewCamera {
   double radius_ = 1;     // the box's half-diagonal, > 0
 };
 
-}  // namespace preview
+}  // namespace tool::preview

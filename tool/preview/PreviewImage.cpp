@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool PreviewImage::writePng(const std::string& path, std::string* error) const {
   return true;
 }
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace preview {
+namespace tool::preview {
 
 struct Rgb {
   uint8_t r = 0;
@@ -54,4 +54,4 @@ class PreviewImage {
   std::vector<uint8_t> pixels_;  // width_ * height_ * 3 bytes
 };
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -6,11 +6,11 @@
 #include "tool/preview/BitmapText.h"
 #include "tool/preview/PartPalette.h"
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr size_t kTagTextLimit = 24;  // longer tag texts are cut, ending in "..."
+constexpr size_t tagTextLimit = 24;  // longer tag texts are cut, ending in "..."
 
 // 1234567 as "1,234,567".
 std::string grouped(uint64_t value) {
@@ -30,8 +30,8 @@ std::string more(size_t count) {
 }
 
 std::string shortened(const std::string& text) {
-  if (text.size() <= kTagTextLimit) return text;
-  return text.substr(0, kTagTextLimit - 3) + "...";
+  if (text.size() <= tagTextLimit) return text;
+  return text.substr(0, tagTextLimit - 3) + "...";
 }
 
 }  // namespace
@@ -121,4 +121,4 @@ void PreviewLegend::draw(PreviewImage& image, int top) const {
   }
 }
 
-}  // namespace preview
+}  // namespace tool::preview

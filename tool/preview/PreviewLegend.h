@@ -13,7 +13,7 @@
 #include "tool/preview/PartCensus.h"
 #include "tool/preview/PreviewImage.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PreviewLegend {
  public:
@@ -41,4 +41,4 @@ class PreviewLegend {
   std::vector<std::vector<Item>> rows_;  // top to bottom; the first is never empty
 };
 
-}  // namespace preview
+}  // namespace tool::preview

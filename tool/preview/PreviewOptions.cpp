@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
@@ -55,4 +55,4 @@ bool PreviewOptions::parseView(const std::string& text, std::string* error) {
   return true;
 }
 
-}  // namespace preview
+}  // namespace tool::preview

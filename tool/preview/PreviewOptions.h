@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace preview {
+namespace tool::preview {
 
 // Where the camera looks from. Front looks along +Z with +X to the right,
 // side along -X with +Z to the right, top down along -Y with +Z up the
@@ -31,4 +31,4 @@ struct PreviewOptions {
   bool parseView(const std::string& text, std::string* error);
 };
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -11,18 +11,18 @@
 #include "tool/preview/PreviewLegend.h"
 #include "tool/preview/Rasteriser.h"
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr float kAmbient = 0.5f;      // light every surface gets
-constexpr float kDiffuse = 0.5f;      // added for a surface facing the light
-constexpr float kSilhouette = 0.35f;  // part boundaries and silhouettes
-constexpr float kPolygonEdge = 0.8f;  // edges between large polygons of one part
-constexpr float kDepthJump = 0.03f;   // in box radii, as the camera measures depth: a fold
-constexpr int kLargePolygon = 6;      // pixels each way for a polygon's edges to show
-constexpr uint8_t kLarge = 1;         // polygon flag: large on screen
-constexpr uint8_t kStroke = 2;        // polygon flag: drawn as a dot or line
+constexpr float ambient = 0.5f;         // light every surface gets
+constexpr float diffuse = 0.5f;         // added for a surface facing the light
+constexpr float silhouette = 0.35f;     // part boundaries and silhouettes
+constexpr float polygonEdge = 0.8f;     // edges between large polygons of one part
+constexpr float foldDepthJump = 0.03f;  // in box radii, as the camera measures depth: a fold
+constexpr int largePolygon = 6;         // pixels each way for a polygon's edges to show
+constexpr uint8_t largeFlag = 1;        // polygon flag: large on screen
+constexpr uint8_t strokeFlag = 2;       // polygon flag: drawn as a dot or line
 
 bool finite(const float* p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -72,7 +72,7 @@ uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (!(length > 0)) return 0;
   const double facing = std::fabs(nx * light[0] + ny * light[1] + nz * light[2]) / length;
-  return static_cast<uint8_t>(std::lround(255.0 * (kAmbient + kDiffuse * facing)));
+  return static_cast<uint8_t>(std::lround(255.0 * (ambient + diffuse * facing)));
 }
 
 // Fills the mesh into `frame` and notes per polygon whether it is large on
@@ -114,19 +114,19 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
     const uint8_t shade = n >= 3 ? shadeOf(points, n, positions, camera.light()) : 0;
     if (n == 1) {
       frame.dot(outline[0], dotRadius, id, 255);
-      flags[q] = kStroke;
+      flags[q] = strokeFlag;
       continue;
     }
     if (n == 2 || shade == 0) {
       for (uint32_t i = 0; i + 1 < n; ++i) {
         frame.line(outline[i], outline[i + 1], lineRadius, id, 255);
       }
-      flags[q] = kStroke;
+      flags[q] = strokeFlag;
       continue;
     }
 
     // Filled polygons, cut into triangles when longer than three points.
-    if (maxX - minX >= kLargePolygon && maxY - minY >= kLargePolygon) flags[q] = kLarge;
+    if (maxX - minX >= largePolygon && maxY - minY >= largePolygon) flags[q] = largeFlag;
     if (n == 3) {
       frame.triangle(outline[0], outline[1], outline[2], id, shade);
       continue;
@@ -161,7 +161,7 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
       const uint32_t polygon = id - 1;
       const float lit = static_cast<float>(shades[i]) / 255.0f;
       const Rgb base = census.colour(polygon);
-      if ((flags[polygon] & kStroke) != 0) {
+      if ((flags[polygon] & strokeFlag) != 0) {
         image.setPixel(x, y, PartPalette::scaled(base, lit));
         continue;
       }
@@ -170,7 +170,7 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
       float factor = 1.0f;
       const int neighbourX[4] = {x - 1, x, x + 1, x};
       const int neighbourY[4] = {y, y - 1, y, y + 1};
-      for (int k = 0; k < 4 && factor > kSilhouette; ++k) {
+      for (int k = 0; k < 4 && factor > silhouette; ++k) {
         const int nx = neighbourX[k];
         const int ny = neighbourY[k];
         const bool before = k < 2;  // left or above: lines between two surfaces go there only
@@ -179,23 +179,23 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
         const uint32_t other = ids[j];
         if (other == id) continue;
         if (other == 0) {
-          factor = kSilhouette;
+          factor = silhouette;
           continue;
         }
         const uint32_t otherPolygon = other - 1;
-        if ((flags[otherPolygon] & kStroke) != 0) continue;
+        if ((flags[otherPolygon] & strokeFlag) != 0) continue;
         if (census.key(otherPolygon) != census.key(polygon)) {
-          if (before) factor = kSilhouette;
+          if (before) factor = silhouette;
           continue;
         }
         // A fold of one part: mark the nearer side.
         const float gap = (depths[i] - depths[j]) / (depths[i] * depths[j]);
         if (gap > depthJump) {
-          factor = kSilhouette;
+          factor = silhouette;
           continue;
         }
-        if (before && (flags[polygon] & kLarge) != 0 && (flags[otherPolygon] & kLarge) != 0) {
-          factor = std::min(factor, kPolygonEdge);
+        if (before && (flags[polygon] & largeFlag) != 0 && (flags[otherPolygon] & largeFlag) != 0) {
+          factor = std::min(factor, polygonEdge);
         }
       }
       image.setPixel(x, y, PartPalette::scaled(base, lit * factor));
@@ -234,11 +234,11 @@ PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vecto
     Rasteriser frame(options_.width, legendTop_);
     std::vector<uint8_t> flags(mesh.polygonCount(), 0);
     rasterise(mesh, positions, camera, frame, flags);
-    resolve(frame, census, flags, kDepthJump, image);
+    resolve(frame, census, flags, foldDepthJump, image);
   }
 
   legend.draw(image, legendTop_);
   return image;
 }
 
-}  // namespace preview
+}  // namespace tool::preview

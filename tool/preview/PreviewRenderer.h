@@ -19,7 +19,7 @@
 #include "tool/preview/PreviewImage.h"
 #include "tool/preview/PreviewOptions.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PreviewRenderer {
  public:
@@ -43,4 +43,4 @@ class PreviewRenderer {
   int legendTop_ = 0;       // 0..options_.height
 };
 
-}  // namespace preview
+}  // namespace tool::preview

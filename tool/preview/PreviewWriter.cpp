@@ -6,7 +6,7 @@
 #include "tool/preview/PreviewImage.h"
 #include "tool/preview/PreviewRenderer.h"
 
-namespace preview {
+namespace tool::preview {
 
 bool PreviewWriter::write(const MeshDocument& document, const standin::Host& host,
                           const PreviewOptions& options, const std::string& path,
@@ -38,4 +38,4 @@ bool PreviewWriter::write(const MeshDocument& document, const standin::Host& hos
   return renderer.render(mesh, positions, parts).writePng(path, error);
 }
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -12,7 +12,7 @@
 #include "tool/MeshDocument.h"
 #include "tool/preview/PreviewOptions.h"
 
-namespace preview {
+namespace tool::preview {
 
 class PreviewWriter {
  public:
@@ -23,4 +23,4 @@ class PreviewWriter {
                     const PreviewOptions& options, const std::string& path, std::string* error);
 };
 
-}  // namespace preview
+}  // namespace tool::preview

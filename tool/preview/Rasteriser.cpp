@@ -5,14 +5,14 @@
 #include <cmath>
 #include <utility>
 
-namespace preview {
+namespace tool::preview {
 
 namespace {
 
-constexpr float kSubpixels = 256.0f;  // fixed-point steps per pixel
-constexpr int64_t kPixel = 256;       // one pixel in fixed point
-constexpr int64_t kHalfPixel = 128;   // a pixel centre's offset in fixed point
-constexpr float kReach = 1.0e6f;      // farthest a coordinate may lie from the frame
+constexpr float subpixels = 256.0f;      // fixed-point steps per pixel
+constexpr int64_t fixedPixel = 256;      // one pixel in fixed point
+constexpr int64_t fixedHalfPixel = 128;  // a pixel centre's offset in fixed point
+constexpr float reach = 1.0e6f;          // farthest a coordinate may lie from the frame
 
 struct Fixed {
   int64_t x;
@@ -20,12 +20,12 @@ struct Fixed {
 };
 
 Fixed toFixed(const ScreenPoint& p) {
-  return Fixed{static_cast<int64_t>(std::lround(p.x * kSubpixels)),
-               static_cast<int64_t>(std::lround(p.y * kSubpixels))};
+  return Fixed{static_cast<int64_t>(std::lround(p.x * subpixels)),
+               static_cast<int64_t>(std::lround(p.y * subpixels))};
 }
 
 bool withinReach(const ScreenPoint& p) {
-  return std::fabs(p.x) < kReach && std::fabs(p.y) < kReach;
+  return std::fabs(p.x) < reach && std::fabs(p.y) < reach;
 }
 
 // Twice the signed area of (a, b, p): which side of the edge a->b p lies on.
@@ -86,24 +86,26 @@ void Rasteriser::triangle(const ScreenPoint& a, const ScreenPoint& b, const Scre
   const int64_t maxX = std::max({v0.x, v1.x, v2.x});
   const int64_t minY = std::min({v0.y, v1.y, v2.y});
   const int64_t maxY = std::max({v0.y, v1.y, v2.y});
-  const int x0 = static_cast<int>(std::max<int64_t>(0, (minX - kHalfPixel) / kPixel));
-  const int y0 = static_cast<int>(std::max<int64_t>(0, (minY - kHalfPixel) / kPixel));
-  const int x1 = static_cast<int>(std::min<int64_t>(width_ - 1, (maxX - kHalfPixel) / kPixel + 1));
-  const int y1 = static_cast<int>(std::min<int64_t>(height_ - 1, (maxY - kHalfPixel) / kPixel + 1));
+  const int x0 = static_cast<int>(std::max<int64_t>(0, (minX - fixedHalfPixel) / fixedPixel));
+  const int y0 = static_cast<int>(std::max<int64_t>(0, (minY - fixedHalfPixel) / fixedPixel));
+  const int x1 =
+      static_cast<int>(std::min<int64_t>(width_ - 1, (maxX - fixedHalfPixel) / fixedPixel + 1));
+  const int y1 =
+      static_cast<int>(std::min<int64_t>(height_ - 1, (maxY - fixedHalfPixel) / fixedPixel + 1));
   if (x0 > x1 || y0 > y1) return;
 
   // Edge functions at the first pixel centre and their steps per pixel.
-  const int64_t px = x0 * kPixel + kHalfPixel;
-  const int64_t py = y0 * kPixel + kHalfPixel;
+  const int64_t px = x0 * fixedPixel + fixedHalfPixel;
+  const int64_t py = y0 * fixedPixel + fixedHalfPixel;
   int64_t row0 = edge(v1, v2, px, py) + edgeBias(v1, v2);
   int64_t row1 = edge(v2, v0, px, py) + edgeBias(v2, v0);
   int64_t row2 = edge(v0, v1, px, py) + edgeBias(v0, v1);
-  const int64_t stepX0 = -(v2.y - v1.y) * kPixel;
-  const int64_t stepX1 = -(v0.y - v2.y) * kPixel;
-  const int64_t stepX2 = -(v1.y - v0.y) * kPixel;
-  const int64_t stepY0 = (v2.x - v1.x) * kPixel;
-  const int64_t stepY1 = (v0.x - v2.x) * kPixel;
-  const int64_t stepY2 = (v1.x - v0.x) * kPixel;
+  const int64_t stepX0 = -(v2.y - v1.y) * fixedPixel;
+  const int64_t stepX1 = -(v0.y - v2.y) * fixedPixel;
+  const int64_t stepX2 = -(v1.y - v0.y) * fixedPixel;
+  const int64_t stepY0 = (v2.x - v1.x) * fixedPixel;
+  const int64_t stepY1 = (v0.x - v2.x) * fixedPixel;
+  const int64_t stepY2 = (v1.x - v0.x) * fixedPixel;
 
   // Reciprocal depth from the weights of v1 and v2.
   const float areaF = static_cast<float>(area);
@@ -168,4 +170,4 @@ void Rasteriser::dot(const ScreenPoint& a, int radius, uint32_t id, uint8_t shad
   }
 }
 
-}  // namespace preview
+}  // namespace tool::preview

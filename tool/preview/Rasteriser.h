@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace preview {
+namespace tool::preview {
 
 // A projected point: pixel coordinates (x right, y down, pixel centres at
 // +0.5) and the reciprocal of its view depth, which is linear across a
@@ -57,4 +57,4 @@ class Rasteriser {
   std::vector<uint8_t> shades_;   // width_ * height_; shade of the element in ids_
 };
 
-}  // namespace preview
+}  // namespace tool::preview

@@ -13,6 +13,8 @@
 #include "tests/tool/lwo2/Lwo2Bytes.h"
 #include "tool/lwo2/Lwo2Document.h"
 
+namespace tool {
+
 namespace {
 
 using namespace lwo2bytes;
@@ -145,3 +147,5 @@ TEST_F(AutopartsLwo2, AssimpReadsWrittenRealObjectsAlike) {
     EXPECT_EQ(after.second, before.second);
   }
 }
+
+}  // namespace tool

@@ -15,6 +15,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/tool/lwo2/Lwo2Bytes.h"
 
+namespace tool {
+
 namespace {
 
 using namespace lwo2bytes;
@@ -530,3 +532,5 @@ TEST(Lwo2Document, RealFileWithSeveralLayers) {
   // LAYR 1 to 4, shown in Modeler as layers 2 to 5; the root is LAYR 4.
   EXPECT_EQ(polygonsPerLayer, (std::map<int32_t, uint32_t>{{2, 6}, {3, 6}, {4, 6}, {5, 288}}));
 }
+
+}  // namespace tool

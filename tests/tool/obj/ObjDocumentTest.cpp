@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace tool {
+
 namespace {
 
 // The document's polygons as "a b c:TAG" (point numbers from 0, "-" for no tag).
@@ -152,3 +154,5 @@ TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace tool

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tool {
+
 namespace {
 
 // "LINE|bytes|ending" for every statement, then "error: ..." if one ended the input.
@@ -132,3 +134,5 @@ INSTANTIATE_TEST_SUITE_P(Text, ObjWordsSplit, testing::ValuesIn(wordsCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace tool

@@ -11,6 +11,8 @@
 #include "tests/tool/preview/ColourMeasures.h"
 #include "tool/preview/PartPalette.h"
 
+namespace tool {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -154,3 +156,5 @@ TEST_F(AutopartsPreview, UnwritablePictureFailsNamingTheFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find(png.string()), std::string::npos) << run.output;
 }
+
+}  // namespace tool

@@ -11,7 +11,7 @@
 namespace colourmeasures {
 
 // Hue in turns, 0 to 1 (red 0, green 1/3, blue 2/3); 0 for greys.
-inline double hueOf(preview::Rgb c) {
+inline double hueOf(tool::preview::Rgb c) {
   const double r = c.r, g = c.g, b = c.b;
   const double top = std::max({r, g, b});
   const double span = top - std::min({r, g, b});
@@ -29,13 +29,13 @@ inline double hueOf(preview::Rgb c) {
 }
 
 // Saturation, 0 (grey) to 1 (a pure colour); 0 for black.
-inline double saturationOf(preview::Rgb c) {
+inline double saturationOf(tool::preview::Rgb c) {
   const double top = std::max({c.r, c.g, c.b});
   return top == 0 ? 0 : (top - std::min({c.r, c.g, c.b})) / top;
 }
 
 // How far apart two hues lie round the circle, 0 to 1/2 turn.
-inline double hueDistance(preview::Rgb a, preview::Rgb b) {
+inline double hueDistance(tool::preview::Rgb a, tool::preview::Rgb b) {
   const double d = std::fabs(hueOf(a) - hueOf(b));
   return std::min(d, 1 - d);
 }

@@ -6,6 +6,8 @@
 #include "tests/support/TestSupport.h"
 #include "tool/preview/PartPalette.h"
 
+namespace tool {
+
 namespace {
 
 using preview::PartCensus;
@@ -88,3 +90,5 @@ TEST(PartCensus, EmptyMeshHasNothingToCount) {
   EXPECT_TRUE(census.largest().empty());
   EXPECT_TRUE(census.keptTags().empty());
 }
+
+}  // namespace tool

@@ -8,6 +8,8 @@
 
 #include "tests/tool/preview/ColourMeasures.h"
 
+namespace tool {
+
 namespace {
 
 using preview::PartPalette;
@@ -57,3 +59,5 @@ TEST(PartPalette, ScalingDarkensEveryChannelAlike) {
   EXPECT_EQ(PartPalette::scaled(c, 0.5f), (Rgb{100, 50, 25}));
   EXPECT_EQ(PartPalette::scaled(c, 0.0f), (Rgb{0, 0, 0}));
 }
+
+}  // namespace tool

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tool {
+
 namespace {
 
 using preview::PolygonTriangulator;
@@ -90,3 +92,5 @@ TEST(PolygonTriangulator, OutlineWithoutAreaGivesNothing) {
   const std::vector<ScreenPoint> same = outline({{1, 1}, {1, 1}, {1, 1}});
   EXPECT_TRUE(triangulator.triangulate(same.data(), 3).empty());
 }
+
+}  // namespace tool

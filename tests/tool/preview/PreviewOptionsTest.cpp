@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tool {
+
 namespace {
 
 using preview::PreviewOptions;
@@ -74,3 +76,5 @@ TEST(PreviewOptions, ViewNames) {
     }
   }
 }
+
+}  // namespace tool

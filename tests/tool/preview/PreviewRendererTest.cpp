@@ -15,6 +15,8 @@
 #include "tests/tool/preview/ColourMeasures.h"
 #include "tool/preview/PartPalette.h"
 
+namespace tool {
+
 namespace {
 
 using preview::PartPalette;
@@ -411,3 +413,5 @@ TEST(PreviewRenderer, OutlinesShowPartsAndLargePolygonsOnly) {
     }
   }
 }
+
+}  // namespace tool

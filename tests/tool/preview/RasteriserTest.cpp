@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace tool {
+
 namespace {
 
 using preview::Rasteriser;
@@ -151,3 +153,5 @@ TEST(Rasteriser, DotsAreSquaresOfTheirRadiusClippedAtTheEdge) {
   EXPECT_EQ(frame.ids()[1 * 6 + 1], 3u);
   EXPECT_EQ(frame.ids()[3 * 6 + 3], 3u);
 }
+
+}  // namespace tool

@@ -1,0 +1,162 @@
+#include "tool/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#endif
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace tool {
+
+namespace {
+
+#if defined(_WIN32)
+// Windows' C runtime spells close-on-exec "not inherited", and opens files
+// in text mode (CR LF turned into LF) unless told binary.
+constexpr int readFlags = O_RDONLY | _O_NOINHERIT | _O_BINARY;
+
+// Windows' stat has no inode numbers; a file is known by its volume and index.
+bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, info) != 0;
+  CloseHandle(file);
+  return known;
+}
+#else
+constexpr int readFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+int64_t modificationTime(const struct stat& status) {
+#if defined(_WIN32)
+  return static_cast<int64_t>(status.st_mtime) * 1000000000;
+#else
+  return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+#endif
+}
+
+// The running program's path as the system names it; empty when it does not.
+std::string programPath() {
+#if defined(_WIN32)
+  char buffer[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+  if (length > 0 && length < sizeof buffer) return std::string(buffer, length);
+#else
+  char buffer[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) return std::string(buffer, static_cast<size_t>(length));
+#endif
+  return {};
+}
+
+}  // namespace
+
+int FileSystem::openForReading(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), readFlags);
+  if (fd < 0) *error = path + ": cannot open: " + std::strerror(errno);
+  return fd;
+}
+
+bool FileSystem::status(int fd, Status* status) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  status->regular = S_ISREG(info.st_mode);
+  status->folder = S_ISDIR(info.st_mode);
+  status->size = status->regular ? static_cast<uint64_t>(info.st_size) : 0;
+  status->modified = modificationTime(info);
+  return true;
+}
+
+int64_t FileSystem::readFully(int fd, void* buffer, size_t size) {
+  auto* bytes = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    const auto got = ::read(fd, bytes + done, static_cast<unsigned>(size - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+bool FileSystem::sameFile(const std::string& a, const std::string& b) {
+#if defined(_WIN32)
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return fileIdentity(a, &first) && fileIdentity(b, &second) &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+#else
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+#endif
+}
+
+uint64_t FileSystem::sizeOf(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+bool FileSystem::readable(const std::string& path) {
+  return ::access(path.c_str(), R_OK) == 0;
+}
+
+std::string FileSystem::programFolder(const char* argv0) {
+  std::string self = programPath();
+  if (self.empty() && argv0 != nullptr) self = argv0;
+  const size_t start = nameStart(self);
+  return start == 0 ? "." : self.substr(0, start - 1);
+}
+
+size_t FileSystem::nameStart(const std::string& path) {
+#if defined(_WIN32)
+  const size_t slash = path.find_last_of("/\\");
+#else
+  const size_t slash = path.rfind('/');
+#endif
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool FileSystem::replace(const std::string& from, const std::string& to, std::string* error) {
+#if defined(_WIN32)
+  // Windows' rename refuses an existing target; MoveFileEx replaces it.
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  *error = "Windows error " + std::to_string(GetLastError());
+#else
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  *error = std::strerror(errno);
+#endif
+  return false;
+}
+
+bool FileSystem::standardErrorIsTerminal() {
+  return ::isatty(STDERR_FILENO) != 0;
+}
+
+double FileSystem::peakMegabytes() {
+#if defined(_WIN32)
+  return 0;
+#else
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+}
+
+}  // namespace tool
