@@ -20,7 +20,7 @@ bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
 // Each format's readers, with the document type the registry hands out.
 template <typename Document>
 std::unique_ptr<MeshDocument> readFileAs(const std::string& path, std::string* error,
-                                         const ReadProgress& progress) {
+                                         const ProgressCallback& progress) {
   return Document::readFile(path, error, progress);
 }
 
@@ -53,7 +53,7 @@ const DocumentFormat& formatOf(const unsigned char* head, size_t size) {
 }
 
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ReadProgress& progress) {
+                                           const ProgressCallback& progress) {
   // Read the first bytes to tell the format.
   const int fd = FileSystem::openForReading(path, error);
   if (fd < 0) return nullptr;

@@ -9,16 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "tool/MeshDocument.h"
+#include "tool/ProgressCallback.h"
 
 namespace tool {
-
-// Called now and then while a file is read, with the bytes read and the total.
-using ReadProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 struct DocumentFormat {
   const char* name;  // as formatName() gives it
@@ -27,7 +24,7 @@ struct DocumentFormat {
   bool (*recognises)(const unsigned char* head, size_t size);
   // Reads the file at `path`; null with `*error` set ("FILE:LINE: what").
   std::unique_ptr<MeshDocument> (*readFile)(const std::string& path, std::string* error,
-                                            const ReadProgress& progress);
+                                            const ProgressCallback& progress);
   // Reads `size` bytes at `data` (which must outlive the document), named
   // `name` in messages.
   std::unique_ptr<MeshDocument> (*readBytes)(const char* data, size_t size, const std::string& name,
@@ -43,7 +40,7 @@ const DocumentFormat& formatOf(const unsigned char* head, size_t size);
 // Reads the file at `path` in the format its content names. Null with
 // `*error` set when the file cannot be read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ReadProgress& progress = {});
+                                           const ProgressCallback& progress = {});
 
 // Reads bytes in the format their content names (a fuzzer's entry point).
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

@@ -111,7 +111,7 @@ std::unique_ptr<Lwo2Document> Lwo2Document::readBytes(const char* data, size_t s
 }
 
 std::unique_ptr<Lwo2Document> Lwo2Document::readFile(const std::string& path, std::string* error,
-                                                     const Progress& progress) {
+                                                     const ProgressCallback& progress) {
   assert(error != nullptr && "readFile reports through error");
   const int fd = FileSystem::openForReading(path, error);
   if (fd < 0) return nullptr;

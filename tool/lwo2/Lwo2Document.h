@@ -36,7 +36,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,15 +43,12 @@
 #include <vector>
 
 #include "tool/MeshDocument.h"
+#include "tool/ProgressCallback.h"
 
 namespace tool {
 
 class Lwo2Document : public MeshDocument {
  public:
-  // Called now and then while a file is read, with the bytes read so far
-  // and the file's size.
-  using Progress = std::function<void(uint64_t done, uint64_t total)>;
-
   // True when the file's first `size` bytes at `head` start an IFF FORM of
   // one of LightWave's types ("LW..": LWO2, and the LWOB, LWLO and LWO3
   // objects that get a message from the reader). Other bytes, even a text
@@ -64,7 +60,7 @@ class Lwo2Document : public MeshDocument {
   // or is not a readable LWO2 object; never asserts on the file's bytes.
   // `error` must not be null.
   static std::unique_ptr<Lwo2Document> readFile(const std::string& path, std::string* error,
-                                                const Progress& progress = {});
+                                                const ProgressCallback& progress = {});
   // The same for `size` bytes at `data` (copied; the caller may free
   // them), named `name` in messages.
   static std::unique_ptr<Lwo2Document> readBytes(const char* data, size_t size,

@@ -152,7 +152,7 @@ std::string ObjDocument::groupStatement(const std::string* tag, std::string_view
 }
 
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
-                                                   const Progress& progress) {
+                                                   const ProgressCallback& progress) {
   // Open the file and note what it is, so that writing can tell if it changed.
   const int fd = FileSystem::openForReading(path, error);
   if (fd < 0) return nullptr;
@@ -186,8 +186,8 @@ std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t siz
   return document;
 }
 
-bool ObjDocument::read(ObjStatementReader& reader, std::string* error, const Progress& progress,
-                       uint64_t total) {
+bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
+                       const ProgressCallback& progress, uint64_t total) {
   constexpr uint64_t pointLimit = std::numeric_limits<uint32_t>::max() - 1;
   int32_t groupId = standin::TagTable::none;  // the tag of faces read now
   std::vector<uint32_t> points;               // the polygon being read

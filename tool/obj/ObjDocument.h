@@ -32,20 +32,17 @@
 #include <vector>
 
 #include "tool/MeshDocument.h"
+#include "tool/ProgressCallback.h"
 #include "tool/obj/ObjStatementReader.h"
 
 namespace tool {
 
 class ObjDocument : public MeshDocument {
  public:
-  // Called now and then while reading with the bytes read so far and the
-  // input's size.
-  using Progress = std::function<void(uint64_t done, uint64_t total)>;
-
   // Reads the file at `path` in one pass. Null with `*error` set to
   // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
-                                               const Progress& progress = {});
+                                               const ProgressCallback& progress = {});
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
   static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
@@ -65,7 +62,7 @@ class ObjDocument : public MeshDocument {
  private:
   ObjDocument() = default;
 
-  bool read(ObjStatementReader& reader, std::string* error, const Progress& progress,
+  bool read(ObjStatementReader& reader, std::string* error, const ProgressCallback& progress,
             uint64_t total);
   // Runs `visit` on every statement of the input again, in order.
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
