@@ -184,6 +184,15 @@ const BadInputCase badInputCases[] = {
     {"ZeroByte", TEXT("v 0 0 0\nv 1\0 0 0\n"), "in.obj:2: not a text file"},
     {"PngImage", TEXT("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "in.obj:3: not a text file"},
     {"NoSuchFile", nullptr, 0, "in.obj: cannot open: No such file or directory"},
+    // A point is three numbers; words or a missing coordinate are not one.
+    {"PointOfWords", TEXT("v 0 0 0\nv foo bar baz\nf 1 2\n"),
+     "in.obj:2: 'v' needs three numbers (x y z), but \"foo\" is not a number"},
+    {"PointOfTwoNumbers", TEXT("v 0 0 0\nv 1 2\nf 1 2\n"),
+     "in.obj:2: 'v' needs three numbers (x y z), but has 2"},
+    {"PointWithACommentForItsLastNumber", TEXT("v 1 2 # 3\n"),
+     "in.obj:1: 'v' needs three numbers (x y z), but has 2"},
+    {"PointWithAHalfNumber", TEXT("v 1 2 3e\n"),
+     "in.obj:1: 'v' needs three numbers (x y z), but \"3e\""},
 };
 
 class AutopartsBadInput : public Autoparts, public testing::WithParamInterface<BadInputCase> {};

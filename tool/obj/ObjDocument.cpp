@@ -131,6 +131,45 @@ bool parsePointWord(std::string_view word, int64_t* index) {
   return takeInteger(&word, &ignored) && word.empty();
 }
 
+// Whether `word` is a coordinate as OBJ writers print them: a sign, digits
+// with a point and fraction (either may be missing, not both) and an
+// exponent, each but the digits optional; or inf, infinity or nan in any
+// letter case.
+bool sameLetters(std::string_view word, std::string_view lower) {
+  if (word.size() != lower.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if ((word[k] | 0x20) != lower[k]) return false;
+  }
+  return true;
+}
+
+bool isNumber(std::string_view word) {
+  size_t i = 0;
+  if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+  const std::string_view magnitude = word.substr(i);
+  if (sameLetters(magnitude, "inf") || sameLetters(magnitude, "infinity") ||
+      sameLetters(magnitude, "nan")) {
+    return true;
+  }
+  const auto digits = [&] {
+    const size_t from = i;
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
+    return i - from;
+  };
+  size_t mantissa = digits();
+  if (i < word.size() && word[i] == '.') {
+    ++i;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
+    ++i;
+    if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+    if (digits() == 0) return false;
+  }
+  return i == word.size();
+}
+
 std::string shown(std::string_view word) {
   constexpr size_t longest = 40;
   if (word.size() <= longest) return std::string(word);
@@ -205,7 +244,8 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
     ObjWords words(statement);
     switch (kindAt(statement, &words)) {
       case Kind::point:
-        // Coordinates are kept by copying the statement; here it is only counted.
+        // Coordinates are kept by copying the statement; here they are only checked.
+        if (!checkPoint(words, statement.line, error)) return false;
         if (mesh_.pointCount() + pendingPoints >= pointLimit) {
           *error = where(name_, statement.line) + "too many points (the limit is " +
                    std::to_string(pointLimit) + ")";
@@ -276,6 +316,24 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
   return true;
 }
 
+bool ObjDocument::checkPoint(ObjWords words, uint64_t line, std::string* error) const {
+  // x, y and z; a weight or colours after them are not read.
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string_view word = words.next();
+    if (word.empty() || word[0] == '#') {
+      *error =
+          where(name_, line) + "'v' needs three numbers (x y z), but has " + std::to_string(axis);
+      return false;
+    }
+    if (!isNumber(word)) {
+      *error = where(name_, line) + "'v' needs three numbers (x y z), but \"" + shown(word) +
+               "\" is not a number";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
                          std::string* error) const {
   if (!fromFile_) {
@@ -318,7 +376,8 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
         if (kindAt(statement, &words) != Kind::point) return true;
         // Three numbers; a fourth (the weight) and colours are not needed.
         for (int axis = 0; axis < 3; ++axis) {
-          const std::string_view word = words.next();
+          std::string_view word = words.next();
+          if (word.size() > 1 && word[0] == '+') word.remove_prefix(1);  // from_chars takes no '+'
           float value = 0;
           const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
           if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {

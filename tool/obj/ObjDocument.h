@@ -64,6 +64,9 @@ class ObjDocument : public MeshDocument {
 
   bool read(ObjStatementReader& reader, std::string* error, const ProgressCallback& progress,
             uint64_t total);
+  // Whether the `v` statement at `line`, with `words` positioned after its
+  // keyword, begins with three numbers; false with `*error` set if not.
+  bool checkPoint(ObjWords words, uint64_t line, std::string* error) const;
   // Runs `visit` on every statement of the input again, in order.
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
 

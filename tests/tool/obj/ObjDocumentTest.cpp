@@ -38,26 +38,31 @@ struct ReadCase {
 
 const ReadCase readCases[] = {
     {"EveryPointReferenceForm",
-     "v 0\nv 1\nv 2\nv 3\nf 1 2/1 3//1 4/1/1\nf 1/-1 2/1/-1\n",
+     "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2/1 3//1 4/1/1\nf 1/-1 2/1/-1\n",
      4,
      {"0 1 2 3:-", "0 1:-"}},
     {"RelativeIndicesCountFromThePointsReadSoFar",
-     "v\nv\nf -1 -2\nv\nf -1 +1\n",
+     "v 0 0 0\nv 0 0 0\nf -1 -2\nv 0 0 0\nf -1 +1\n",
      3,
      {"1 0:-", "2 0:-"}},
-    {"RepeatedPointsKept", "v\nv\nf 1 2 1 1\n", 2, {"0 1 0 0:-"}},
-    {"TrailingCommentEndsTheFace", "v\nv\nf 1 2 # 3 4\n", 2, {"0 1:-"}},
-    {"LeadingBlanksAndTabs", "  v\n\tv\n \tf\t1 2\t\n", 2, {"0 1:-"}},
-    {"ContinuedFace", "v\nv\nv\nf 1 \\\n2 \\\r\n 3\r\n", 3, {"0 1 2:-"}},
+    {"RepeatedPointsKept", "v 0 0 0\nv 0 0 0\nf 1 2 1 1\n", 2, {"0 1 0 0:-"}},
+    {"TrailingCommentEndsTheFace", "v 0 0 0\nv 0 0 0\nf 1 2 # 3 4\n", 2, {"0 1:-"}},
+    {"LeadingBlanksAndTabs", "  v 0 0 0\n\tv 0 0 0\n \tf\t1 2\t\n", 2, {"0 1:-"}},
+    {"ContinuedFace", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 \\\n2 \\\r\n 3\r\n", 3, {"0 1 2:-"}},
     // Only v is a point: vt, vn, vp and the rest are other statements.
     {"OnlyVIsAPoint", "vt 0 0\nvn 0 0 1\nvp 0\nv 1 2 3\nfo 1\nf 1\n", 1, {"0:-"}},
     //  g wheel rim -> wheel;  g -> none;  g default -> none
     {"GroupsGiveTags",
-     "v\ng wheel rim\nf 1\ng\nf 1\ng body\nf 1\ng default\np 1\nl 1 1\n",
+     "v 0 0 0\ng wheel rim\nf 1\ng\nf 1\ng body\nf 1\ng default\np 1\nl 1 1\n",
      1,
      {"0:wheel", "0:-", "0:body", "0:-", "0 0:-"}},
-    {"GroupsBeforeAndBetweenPoints", "g a\nv\ng b\nv\nf 1 2\n", 2, {"0 1:b"}},
-    {"NoPolygons", "v\nv\n# only points\n", 2, {}},
+    {"GroupsBeforeAndBetweenPoints", "g a\nv 0 0 0\ng b\nv 0 0 0\nf 1 2\n", 2, {"0 1:b"}},
+    // Coordinates as writers print them; a weight or colours may follow.
+    {"PointsInEveryNumberForm",
+     "v 1e5 -2.5E-3 +.5 1\nv nan INF -Infinity\nv 1. 2 3 # c\nv 0 0 0 0.5 0.5 0.5\nf 1 2 3 4\n",
+     4,
+     {"0 1 2 3:-"}},
+    {"NoPolygons", "v 0 0 0\nv 0 0 0\n# only points\n", 2, {}},
 };
 
 class ObjDocumentRead : public testing::TestWithParam<ReadCase> {};
@@ -83,11 +88,11 @@ TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
   ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
   EXPECT_EQ(xyz, (std::vector<float>{1, 2, 3, -1.5f, 20, 0.25f}));
 
+  // A point without three numbers is refused when the file is read.
   const std::string bad = "v 1 2 3\nv 1 x 3\n";
   const auto badDocument = ObjDocument::readBytes(bad.data(), bad.size(), "bad.obj", &error);
-  ASSERT_NE(badDocument, nullptr) << error;
-  EXPECT_FALSE(badDocument->pointPositions(&xyz, &error));
-  EXPECT_EQ(error, "bad.obj:2: a point needs three numbers");
+  EXPECT_EQ(badDocument, nullptr);
+  EXPECT_EQ(error, "bad.obj:2: 'v' needs three numbers (x y z), but \"x\" is not a number");
 }
 
 // Tags changed in the mesh, and the file written from them.
@@ -101,20 +106,20 @@ struct WriteCase {
 const WriteCase writeCases[] = {
     // A face left without a tag after a group: a bare g ends the group.
     {"UntaggedAfterAGroupGetsABareG",
-     "v\ng a\nf 1\nf 1\n",
+     "v 0 0 0\ng a\nf 1\nf 1\n",
      {"a", nullptr},
-     "v\ng a\nf 1\ng\nf 1\n"},
+     "v 0 0 0\ng a\nf 1\ng\nf 1\n"},
     {"SameTagRunsShareOneStatement",
-     "v\nf 1\nf 1\nf 1\n",
+     "v 0 0 0\nf 1\nf 1\nf 1\n",
      {"x", "x", "y"},
-     "v\ng x\nf 1\nf 1\ng y\nf 1\n"},
+     "v 0 0 0\ng x\nf 1\nf 1\ng y\nf 1\n"},
     // The first original statement naming the next face's tag is kept; a
     // repeat of the group in force is not.
     {"OriginalStatementsKeptWhereRight",
-     "v\ng a  # A\nf 1\ng a\nf 1\ng b\ng c\nf 1\n",
+     "v 0 0 0\ng a  # A\nf 1\ng a\nf 1\ng b\ng c\nf 1\n",
      {"a", "a", "c"},
-     "v\ng a  # A\nf 1\nf 1\ng c\nf 1\n"},
-    {"NoTagsNoGroups", "v\ng a\nf 1\ng b\nf 1\n", {nullptr, nullptr}, "v\nf 1\nf 1\n"},
+     "v 0 0 0\ng a  # A\nf 1\nf 1\ng c\nf 1\n"},
+    {"NoTagsNoGroups", "v 0 0 0\ng a\nf 1\ng b\nf 1\n", {nullptr, nullptr}, "v 0 0 0\nf 1\nf 1\n"},
 };
 
 class ObjDocumentWrite : public testing::TestWithParam<WriteCase> {};
@@ -142,11 +147,11 @@ INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
 
 TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
   const std::string path = testing::TempDir() + "/autoparts-changed.obj";
-  std::ofstream(path, std::ios::binary) << "v\nf 1\n";
+  std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\n";
   std::string error;
   const auto document = ObjDocument::readFile(path, &error);
   ASSERT_NE(document, nullptr) << error;
-  std::ofstream(path, std::ios::binary) << "v\nf 1\nf 1\n";
+  std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\nf 1\n";
   std::ostringstream out;
   EXPECT_FALSE(document->write(out, &error));
   EXPECT_EQ(error, path + ": the file changed while it was being worked on");
