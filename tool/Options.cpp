@@ -27,11 +27,61 @@ const char* valueOf(const char* name, int argc, const char* const* argv, int* i,
   return argv[*i];
 }
 
+// Options that take one value: a second one would silently replace the
+// first, so it is refused. Each entry lists the option's spellings.
+// --module is not among them: a wrapper script gives its default module
+// first, and the user's own --module after it then counts.
+struct SingleValued {
+  const char* names[2];
+};
+constexpr SingleValued singleValued[] = {
+    {{"-o", "--output"}},  {{"--preview", nullptr}}, {{"--preview-size", nullptr}},
+    {{"--view", nullptr}}, {{"--up", nullptr}},      {{"--layers", nullptr}},
+};
+
+// The index in singleValued of the option that `arg` ("--name" or
+// "--name=value") gives, or -1 when it is none of them.
+int singleValuedIndex(const char* arg) {
+  const size_t length = std::strcspn(arg, "=");
+  for (size_t k = 0; k < sizeof singleValued / sizeof singleValued[0]; ++k) {
+    for (const char* name : singleValued[k].names) {
+      if (name != nullptr && std::strlen(name) == length && std::strncmp(arg, name, length) == 0) {
+        return static_cast<int>(k);
+      }
+    }
+  }
+  return -1;
+}
+
+// What the options must agree on once all are read; false with `*error` set.
+bool checkAgreement(const Options& options, bool inputGiven, const bool given[],
+                    std::string* error) {
+  if (!inputGiven) {
+    *error = "no input file given";
+    return false;
+  }
+  if (options.inPlace && !options.output.empty()) {
+    *error = "give either -o FILE or --in-place, not both";
+    return false;
+  }
+  // The picture's settings mean nothing without the picture.
+  if (options.preview.empty()) {
+    for (const char* name : {"--preview-size", "--view", "--up"}) {
+      if (given[singleValuedIndex(name)]) {
+        *error = std::string(name) + " needs --preview FILE.png (it sets up the picture)";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
   bool inputGiven = false;
   bool optionsEnd = false;
+  bool given[sizeof singleValued / sizeof singleValued[0]] = {};  // single-valued options seen
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     const char* value = nullptr;
@@ -47,6 +97,13 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
       inputGiven = true;
       continue;
     }
+    // An option of one value given again.
+    const int single = singleValuedIndex(arg);
+    if (single >= 0 && given[single]) {
+      *error = std::string(singleValued[single].names[0]) + " is given twice; give it once";
+      return false;
+    }
+    if (single >= 0) given[single] = true;
     if (std::strcmp(arg, "--") == 0) {
       optionsEnd = true;
     } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
@@ -82,6 +139,11 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
         *error = "--view: " + problem;
         return false;
       }
+    } else if ((value = valueOf("--up", argc, argv, &i, &problem)) != nullptr) {
+      if (!options->previewOptions.parseUp(value, &problem)) {
+        *error = "--up: " + problem;
+        return false;
+      }
     } else if ((value = valueOf("--module", argc, argv, &i, &problem)) != nullptr) {
       options->modulePath = value;
     } else if ((value = valueOf("--select-group", argc, argv, &i, &problem)) != nullptr) {
@@ -109,16 +171,7 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
     }
   }
   if (options->help || options->version) return true;
-  // What the options must agree on.
-  if (!inputGiven) {
-    *error = "no input file given";
-    return false;
-  }
-  if (options->inPlace && !options->output.empty()) {
-    *error = "give either -o FILE or --in-place, not both";
-    return false;
-  }
-  return true;
+  return checkAgreement(*options, inputGiven, given, error);
 }
 
 std::string usageText() {
@@ -182,6 +235,9 @@ Options:
       --view front|side|top|iso
                        where the picture looks from (default iso, a
                        three-quarter view from the front, right and above)
+      --up y|z         which axis of the mesh points up in the picture
+                       (default y, as Modeler and most OBJ files have it;
+                       z for meshes made Z up)
       --module PATH    the plug-in module to load (default: the module built
                        beside this program)
   -h, --help           show this text

@@ -22,11 +22,11 @@ enum ExitStatus : int {
 };
 
 struct Options {
-  std::string input;                      // the mesh file to read
-  std::string output;                     // -o FILE; empty: nothing written unless inPlace
-  bool inPlace = false;                   // --in-place: replace the input
-  std::string modulePath;                 // --module PATH; empty: the module built beside the tool
-  RangeList selectFaces;                  // --select RANGES (1-based faces); empty: no restriction
+  std::string input;       // the mesh file to read
+  std::string output;      // -o FILE; empty: nothing written unless inPlace
+  bool inPlace = false;    // --in-place: replace the input
+  std::string modulePath;  // --module PATH (the last one given); empty: the module beside the tool
+  RangeList selectFaces;   // --select RANGES (1-based faces); empty: no restriction
   std::vector<std::string> selectGroups;  // --select-group NAME, any of them; empty: no restriction
   RangeList layers;                       // --layers LIST; empty: every layer in the foreground
   bool timings = false;                   // --timings: print how long each step took

@@ -231,6 +231,17 @@ const UsageCase usageCases[] = {
      "--select: face 4 does not exist (the mesh has 3 faces)", 2},
     {"OutputIsTheInput", "in.obj -o ./in.obj", "./in.obj: is the input file; give --in-place", 2},
     {"OutputAndInPlace", "in.obj -o out.obj --in-place", "either -o FILE or --in-place", 2},
+    // An option of one value given twice would keep only the last.
+    {"OutputTwice", "in.obj -o a.obj -o b.obj", "-o is given twice; give it once", 2},
+    {"OutputTwiceInBothSpellings", "in.obj -o a.obj --output=b.obj", "-o is given twice", 2},
+    {"LayersTwice", "in.obj --layers 1 --layers=2 -o out.obj", "--layers is given twice", 2},
+    {"PreviewTwice", "in.obj --preview a.png --preview b.png", "--preview is given twice", 2},
+    {"ViewTwice", "in.obj --preview a.png --view top --view side", "--view is given twice", 2},
+    // The picture's settings without the picture would be ignored.
+    {"ViewWithoutPreview", "in.obj --view top -o out.obj", "--view needs --preview FILE.png", 2},
+    {"PreviewSizeWithoutPreview", "in.obj --preview-size 64x64 -o out.obj",
+     "--preview-size needs --preview FILE.png", 2},
+    {"UpWithoutPreview", "in.obj --up z -o out.obj", "--up needs --preview FILE.png", 2},
     {"ModuleMissing", "--module ./none.so in.obj -o out.obj", "./none.so", 3},
 };
 

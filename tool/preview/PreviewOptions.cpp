@@ -55,4 +55,16 @@ bool PreviewOptions::parseView(const std::string& text, std::string* error) {
   return true;
 }
 
+bool PreviewOptions::parseUp(const std::string& text, std::string* error) {
+  if (text == "y") {
+    up = PreviewUp::y;
+  } else if (text == "z") {
+    up = PreviewUp::z;
+  } else {
+    *error = "up axis '" + text + "' is not y or z";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace tool::preview

@@ -14,6 +14,10 @@ namespace tool::preview {
 // picture, iso from the front, right and above at a three-quarter angle.
 enum class PreviewView { front, side, top, iso };
 
+// Which of the mesh's axes points up: Y, as Modeler and most OBJ files
+// have it, or Z, as many CAD and some modelling programs write.
+enum class PreviewUp { y, z };
+
 struct PreviewOptions {
   static constexpr int minSide = 16;    // smallest width or height accepted
   static constexpr int maxSide = 8192;  // largest width or height accepted
@@ -21,6 +25,7 @@ struct PreviewOptions {
   int width = 1024;                     // pixels, minSide..maxSide
   int height = 768;                     // pixels, minSide..maxSide
   PreviewView view = PreviewView::iso;  // camera
+  PreviewUp up = PreviewUp::y;          // the mesh's up axis
 
   // Reads "WxH" (decimal, e.g. "1024x768") into width and height. False
   // with `*error` set, and the options unchanged, for anything else or a
@@ -29,6 +34,9 @@ struct PreviewOptions {
   // Reads "front", "side", "top" or "iso" into view. False with `*error`
   // set, and the options unchanged, for anything else.
   bool parseView(const std::string& text, std::string* error);
+  // Reads "y" or "z" into up. False with `*error` set, and the options
+  // unchanged, for anything else.
+  bool parseUp(const std::string& text, std::string* error);
 };
 
 }  // namespace tool::preview

@@ -1,6 +1,7 @@
 #include "tool/preview/PreviewWriter.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "tool/preview/PreviewImage.h"
@@ -24,6 +25,14 @@ bool PreviewWriter::write(const MeshDocument& document, const standin::Host& hos
              std::to_string(positions.size()) + " coordinates for " +
              std::to_string(mesh.pointCount()) + " points";
     return false;
+  }
+
+  // The picture is drawn with +Y up and +Z away from the front. A Z-up mesh
+  // has +Z up and +Y away (so its front view is the one Z-up modellers show).
+  if (options.up == PreviewUp::z) {
+    for (size_t at = 0; at + 2 < positions.size(); at += 3) {
+      std::swap(positions[at + 1], positions[at + 2]);
+    }
   }
 
   // Each polygon's part number as the plug-in left it; a module given

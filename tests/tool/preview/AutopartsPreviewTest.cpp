@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,6 +147,48 @@ TEST_F(AutopartsPreview, PictureOverTheInputOrOutputIsRefused) {
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     EXPECT_EQ(testsupport::slurp(input), kThreeSquares);
     EXPECT_FALSE(fs::exists(output));
+  }
+}
+
+// A quad standing up along Z, 1 wide and 4 tall, facing -Y:
+//
+//   z 4  4---3
+//        |   |
+//     0  1---2
+//        x 0  1
+// With --up z the front view sees it face on, taller than wide; with the
+// default Y up the same view sees only its edge, which covers no pixel.
+TEST_F(AutopartsPreview, UpZDrawsAZUpMeshStanding) {
+  const fs::path input = put("standing.obj", "v 0 0 0\nv 1 0 0\nv 1 0 4\nv 0 0 4\nf 1 2 3 4\n");
+  struct Case {
+    const char* up;
+    bool standing;  // drawn taller than wide
+  };
+  const Case cases[] = {{" --up z", true}, {" --up y", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.up[0] == '\0' ? "(default)" : c.up);
+    const fs::path png = folder_ / "standing.png";
+    const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png) +
+                                  " --preview-size 200x300 --view front" + c.up);
+    ASSERT_EQ(run.status, 0) << run.output;
+    Picture picture;
+    ASSERT_TRUE(load(png, &picture));
+    // The box of the pixels that are not background, above the legend.
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height * 2 / 3; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        const Rgb p = picture.at(x, y);
+        const Rgb ground = PartPalette::background();
+        if (p.r == ground.r && p.g == ground.g && p.b == ground.b) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    const bool standing = right >= left && bottom - top > 2 * (right - left);
+    EXPECT_EQ(standing, c.standing)
+        << "drawn " << right - left + 1 << " wide and " << bottom - top + 1 << " tall";
   }
 }
 
