@@ -69,6 +69,7 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   for (uint32_t part = 1; part <= maxPart; ++part) {
     if (shown[part] != 0) all.push_back(PartCount{part, shown[part]});
   }
+  colouredParts_ = static_cast<uint32_t>(all.size());
   const size_t listed = std::min(largestShown, all.size());
   std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(listed), all.end(),
                     [](const PartCount& a, const PartCount& b) {

@@ -38,6 +38,9 @@ class PartCensus {
   uint32_t polygonCount() const { return static_cast<uint32_t>(keys_.size()); }
   // Distinct part numbers above 0.
   uint32_t partCount() const { return partCount_; }
+  // Parts with at least one polygon drawn in their own colour (the others'
+  // polygons all show a kept tag); largest() lists the biggest of them.
+  uint32_t colouredParts() const { return colouredParts_; }
   // Polygons drawn as not numbered: part number 0 and no kept tag.
   uint32_t unnumbered() const { return unnumbered_; }
   // The parts with the most polygons drawn in their colour, most first,
@@ -54,6 +57,7 @@ class PartCensus {
 
  private:
   uint32_t partCount_ = 0;          // distinct part numbers above 0
+  uint32_t colouredParts_ = 0;      // parts drawn in their own colour, at most partCount_
   uint32_t unnumbered_ = 0;         // polygons with part number 0 and no kept tag
   std::vector<PartCount> largest_;  // at most largestShown entries, biggest first
   std::vector<KeptTag> keptTags_;   // first appearance order

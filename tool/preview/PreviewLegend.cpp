@@ -49,7 +49,7 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
     totals.push_back(Item{true, PartPalette::unnumberedColour(),
                           "not numbered: " + grouped(census.unnumbered())});
   }
-  rows_.push_back(std::move(totals));
+  rows_.push_back(Row{std::move(totals), 0});
 
   // The biggest parts.
   if (!census.largest().empty()) {
@@ -59,7 +59,9 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
       largest.push_back(Item{true, PartPalette::partColour(p.part),
                              "part " + std::to_string(p.part) + ": " + grouped(p.polygons)});
     }
-    rows_.push_back(std::move(largest));
+    // Parts with polygons of their own colour beyond the listed ones; the
+    // others are drawn in their kept tags' colours, which the next row lists.
+    rows_.push_back(Row{std::move(largest), census.colouredParts() - census.largest().size()});
   }
 
   // The kept user tags.
@@ -70,7 +72,7 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
       kept.push_back(
           Item{true, tag.colour, "\"" + shortened(tag.text) + "\": " + grouped(tag.polygons)});
     }
-    rows_.push_back(std::move(kept));
+    rows_.push_back(Row{std::move(kept), 0});
   }
 }
 
@@ -84,29 +86,53 @@ int PreviewLegend::itemWidth(const Item& item) const {
   return swatch + BitmapText::width(item.text, scale_);
 }
 
+std::vector<PreviewLegend::Item> PreviewLegend::fitted(const Row& row) const {
+  // Each item after the first leaves room for saying how many follow it;
+  // when it does not fit so, that is said in its place.
+  const int padding = 6 * scale_;
+  const int gap = 14 * scale_;
+  const int right = width_ - padding;
+  std::vector<Item> shown;
+  int x = padding;
+  for (size_t i = 0; i < row.items.size(); ++i) {
+    const Item& item = row.items[i];
+    const size_t after = row.items.size() - i - 1 + row.unlisted;
+    const int need =
+        itemWidth(item) + (after == 0 ? 0 : gap + BitmapText::width(more(after), scale_));
+    if (i > 0 && x + need > right) {
+      shown.push_back(Item{false, Rgb{}, more(after + 1)});
+      return shown;
+    }
+    shown.push_back(item);
+    x += itemWidth(item) + gap;
+  }
+  if (row.unlisted > 0) shown.push_back(Item{false, Rgb{}, more(row.unlisted)});
+  return shown;
+}
+
+std::vector<std::string> PreviewLegend::lines() const {
+  std::vector<std::string> texts;
+  for (const Row& row : rows_) {
+    std::string line;
+    for (const Item& item : fitted(row)) line += (line.empty() ? "" : "  ") + item.text;
+    texts.push_back(line);
+  }
+  return texts;
+}
+
 void PreviewLegend::draw(PreviewImage& image, int top) const {
   // The strip's ground and the rule above it.
   image.fillRect(0, top, image.width(), image.height(), PartPalette::legendBackground());
   image.fillRect(0, top, image.width(), top + std::max(1, scale_ / 2), PartPalette::legendRule());
 
+  // The rows that fit above the bottom, each with the items that fit its width.
   const int padding = 6 * scale_;
   const int gap = 14 * scale_;
-  const int right = width_ - padding;
   int y = top + padding;
-  for (const std::vector<Item>& row : rows_) {
+  for (const Row& row : rows_) {
     if (y + BitmapText::lineHeight(scale_) > image.height()) break;
     int x = padding;
-    for (size_t i = 0; i < row.size(); ++i) {
-      const Item& item = row[i];
-      // Each item after the first leaves room for saying how many follow
-      // it; when it does not fit so, that is said in its place.
-      const size_t after = row.size() - i - 1;
-      const int need =
-          itemWidth(item) + (after == 0 ? 0 : gap + BitmapText::width(more(after), scale_));
-      if (i > 0 && x + need > right) {
-        BitmapText::draw(image, x, y, more(after + 1), scale_, PartPalette::text());
-        break;
-      }
+    for (const Item& item : fitted(row)) {
       int textX = x;
       if (item.swatch) {
         const int side = BitmapText::capHeight(scale_);

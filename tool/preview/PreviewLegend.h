@@ -4,7 +4,8 @@
 // many polygons no scan numbered, if any), the biggest few parts with their
 // polygon counts, and the colours of the user tags that the run kept. Each
 // counted thing has a colour swatch before it. Rows hold what fits the
-// width; the rest is summed up as "+N more".
+// width; the rest, and the parts beyond the biggest few, are summed up as
+// "+N more".
 #pragma once
 
 #include <string>
@@ -26,6 +27,9 @@ class PreviewLegend {
   // Paints the strip from row `top` to the bottom of `image`; rows of text
   // that do not fit above the bottom are left out.
   void draw(PreviewImage& image, int top) const;
+  // What each row says as drawn, its items joined by two blanks, top to
+  // bottom: the picture's legend as text.
+  std::vector<std::string> lines() const;
 
  private:
   struct Item {
@@ -34,11 +38,19 @@ class PreviewLegend {
     std::string text;
   };
 
-  int itemWidth(const Item& item) const;
+  struct Row {
+    std::vector<Item> items;  // left to right; never empty
+    size_t unlisted = 0;  // things of the row's kind that have no item (parts beyond the biggest)
+  };
 
-  int width_;                            // picture width, at least 1
-  int scale_;                            // text enlargement, at least 1
-  std::vector<std::vector<Item>> rows_;  // top to bottom; the first is never empty
+  int itemWidth(const Item& item) const;
+  // The items of `row` that fit the width, the last of them "+N more"
+  // when some are left out.
+  std::vector<Item> fitted(const Row& row) const;
+
+  int width_;              // picture width, at least 1
+  int scale_;              // text enlargement, at least 1
+  std::vector<Row> rows_;  // top to bottom, at least one
 };
 
 }  // namespace tool::preview
