@@ -7,6 +7,7 @@
 // the stand-in host, and writes the document out.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@
 #include "standin/Mesh.h"
 
 namespace tool {
+
+// How a picture draws a polygon: filled, as a line through its points in
+// order (curves, OBJ `l` statements, bones), or as a dot at each of its
+// points (OBJ `p` statements).
+enum class PolygonStroke : uint8_t { surface, line, dots };
 
 class MeshDocument {
  public:
@@ -29,6 +35,14 @@ class MeshDocument {
   // Three coordinates per point, in point order, for pictures. False with
   // `*error` set when the file's coordinates cannot be read as numbers.
   virtual bool pointPositions(std::vector<float>* xyz, std::string* error) const = 0;
+
+  // How each polygon is drawn, one entry per polygon, or none at all when
+  // every polygon is a surface. False with `*error` set when the file
+  // cannot be read again.
+  virtual bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* /*error*/) const {
+    strokes->clear();
+    return true;
+  }
 
   // Writes the file with the mesh's current tags. False with `*error` set
   // when the output cannot be made (nothing is then promised of `out`).

@@ -425,6 +425,25 @@ bool Lwo2Document::pointPositions(std::vector<float>* xyz, std::string* /*error*
   return true;
 }
 
+bool Lwo2Document::polygonStrokes(std::vector<PolygonStroke>* strokes,
+                                  std::string* /*error*/) const {
+  // A POLS chunk's type, its first four bytes, says what its polygons are:
+  // curves and bones are lines, metaballs points, the rest surfaces.
+  strokes->clear();
+  for (const PolygonBlock& block : blocks_) {
+    const std::string_view bytes = data(chunks_[block.chunk]);
+    const uint32_t type = bytes.size() >= 4 ? be32(bytes.data()) : 0;
+    const PolygonStroke stroke = type == fourCC("CURV") || type == fourCC("BONE")
+                                     ? PolygonStroke::line
+                                 : type == fourCC("MBAL") ? PolygonStroke::dots
+                                                          : PolygonStroke::surface;
+    if (stroke == PolygonStroke::surface) continue;
+    if (strokes->empty()) strokes->assign(mesh_.polygonCount(), PolygonStroke::surface);
+    std::fill_n(strokes->begin() + block.firstPolygon, block.polygonCount, stroke);
+  }
+  return true;
+}
+
 bool Lwo2Document::write(std::ostream& out, std::string* error) const {
   assert(error != nullptr && "write reports through error");
   const int32_t knownIds = static_cast<int32_t>(tagIdIndex_.size());

@@ -68,6 +68,7 @@ class Lwo2Document : public MeshDocument {
 
   const char* formatName() const override { return "LWO2"; }
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool write(std::ostream& out, std::string* error) const override;
 
   // The file's TAGS names in order (SURF and PART names alike).

@@ -393,6 +393,34 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
   return ok;
 }
 
+bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const {
+  // `p` statements are points and `l` statements lines; `f` faces are surfaces.
+  strokes->clear();
+  uint32_t polygon = 0;
+  bool any = false;
+  const bool ok = rescan(
+      [&](const ObjStatement& statement) {
+        ObjWords words(statement);
+        if (kindAt(statement, &words) != Kind::polygon || polygon >= mesh_.polygonCount()) {
+          return true;
+        }
+        const char keyword = ObjWords(statement).next()[0];
+        const PolygonStroke stroke = keyword == 'p'   ? PolygonStroke::dots
+                                     : keyword == 'l' ? PolygonStroke::line
+                                                      : PolygonStroke::surface;
+        if (stroke != PolygonStroke::surface && !any) {
+          strokes->assign(mesh_.polygonCount(), PolygonStroke::surface);
+          any = true;
+        }
+        if (any) (*strokes)[polygon] = stroke;
+        ++polygon;
+        return true;
+      },
+      error);
+  if (!ok) strokes->clear();
+  return ok;
+}
+
 bool ObjDocument::write(std::ostream& out, std::string* error) const {
   constexpr int32_t unknownTag = -2;      // a group no polygon's tag names
   constexpr size_t flushBytes = 1 << 20;  // the output is handed on in pieces of about this size

@@ -50,6 +50,7 @@ class ObjDocument : public MeshDocument {
 
   const char* formatName() const override { return "OBJ"; }
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool write(std::ostream& out, std::string* error) const override;
 
   // The tag a group statement gives the faces after it (`words` is

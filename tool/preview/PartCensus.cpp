@@ -41,10 +41,17 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
   for (int32_t id = 0; id < tags.size(); ++id) automatic[id] = isAutomatic(tags.text(id)) ? 1 : 0;
 
-  // Each polygon's key: its kept tag's, else its part's.
-  const uint32_t firstTagKey = maxPart + 1;
+  // Each polygon's key: grey outside the selection, else its kept tag's,
+  // else its part's.
+  const uint32_t unselectedKey = maxPart + 1;
+  const uint32_t firstTagKey = maxPart + 2;
   keys_.resize(polygons);
   for (uint32_t q = 0; q < polygons; ++q) {
+    if (!mesh.selected(q)) {
+      keys_[q] = unselectedKey;
+      ++unselected_;
+      continue;
+    }
     const int32_t tag = mesh.tagId(q);
     if (tag == standin::TagTable::none || automatic[tag] != 0) {
       keys_[q] = partNumbers[q];
@@ -81,6 +88,7 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   colours_.resize(static_cast<size_t>(firstTagKey) + keptTags_.size());
   colours_[0] = PartPalette::unnumberedColour();
   for (uint32_t part = 1; part <= maxPart; ++part) colours_[part] = PartPalette::partColour(part);
+  colours_[unselectedKey] = PartPalette::unselectedColour();
   for (size_t k = 0; k < keptTags_.size(); ++k) colours_[firstTagKey + k] = keptTags_[k].colour;
 }
 

@@ -5,7 +5,9 @@
 // one the run kept, and such polygons show their tag's colour rather than
 // their part's, so the picture shows what the run left alone. The census
 // makes that decision once per polygon and gathers the counts: parts,
-// polygons per part, polygons per kept tag.
+// polygons per part, polygons per kept tag. Polygons outside the selection
+// were not the run's to name: they are all drawn in one grey, whatever
+// their part or tag, as are polygons on layers the run did not cover.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +43,10 @@ class PartCensus {
   // Parts with at least one polygon drawn in their own colour (the others'
   // polygons all show a kept tag); largest() lists the biggest of them.
   uint32_t colouredParts() const { return colouredParts_; }
-  // Polygons drawn as not numbered: part number 0 and no kept tag.
+  // Polygons drawn as not numbered: selected, part number 0 and no kept tag.
   uint32_t unnumbered() const { return unnumbered_; }
+  // Polygons outside the selection.
+  uint32_t unselected() const { return unselected_; }
   // The parts with the most polygons drawn in their colour, most first,
   // ties by lower number; parts whose polygons all kept a tag are left out.
   const std::vector<PartCount>& largest() const { return largest_; }
@@ -51,17 +55,18 @@ class PartCensus {
 
   // The colour polygon `polygon` (below polygonCount()) is drawn in, and a
   // key that is equal for two polygons exactly when they share that colour's
-  // meaning (same part, or same kept tag).
+  // meaning (same part, same kept tag, or both outside the selection).
   uint32_t key(uint32_t polygon) const { return keys_[polygon]; }
   Rgb colour(uint32_t polygon) const { return colours_[keys_[polygon]]; }
 
  private:
   uint32_t partCount_ = 0;          // distinct part numbers above 0
   uint32_t colouredParts_ = 0;      // parts drawn in their own colour, at most partCount_
-  uint32_t unnumbered_ = 0;         // polygons with part number 0 and no kept tag
+  uint32_t unnumbered_ = 0;         // selected polygons with part number 0 and no kept tag
+  uint32_t unselected_ = 0;         // polygons outside the selection
   std::vector<PartCount> largest_;  // at most largestShown entries, biggest first
   std::vector<KeptTag> keptTags_;   // first appearance order
-  std::vector<uint32_t> keys_;      // per polygon: 0 unnumbered, 1..max part, then kept tags
+  std::vector<uint32_t> keys_;      // per polygon: 0 unnumbered, 1..max part, unselected, kept tags
   std::vector<Rgb> colours_;        // per key
 };
 

@@ -24,6 +24,9 @@ class PartPalette {
   static Rgb keptTagColour(uint32_t index);
   // Polygons that no scan numbered (on layers the run did not cover).
   static Rgb unnumberedColour() { return Rgb{150, 150, 150}; }
+  // Polygons outside the selection: a lighter grey, so that they still
+  // read apart from the layers the run did not cover.
+  static Rgb unselectedColour() { return Rgb{196, 196, 192}; }
 
   static Rgb background() { return Rgb{238, 238, 234}; }
   static Rgb legendBackground() { return Rgb{252, 252, 250}; }

@@ -49,6 +49,10 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
     totals.push_back(Item{true, PartPalette::unnumberedColour(),
                           "not numbered: " + grouped(census.unnumbered())});
   }
+  if (census.unselected() != 0) {
+    totals.push_back(Item{true, PartPalette::unselectedColour(),
+                          "not selected: " + grouped(census.unselected())});
+  }
   rows_.push_back(Row{std::move(totals), 0});
 
   // The biggest parts.

@@ -78,7 +78,8 @@ uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>
 // Fills the mesh into `frame` and notes per polygon whether it is large on
 // screen or a stroke.
 void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
-               const PreviewCamera& camera, Rasteriser& frame, std::vector<uint8_t>& flags) {
+               const std::vector<PolygonStroke>& strokes, const PreviewCamera& camera,
+               Rasteriser& frame, std::vector<uint8_t>& flags) {
   // Project every point with finite coordinates; the others get depth 0.
   const uint32_t pointCount = mesh.pointCount();
   std::vector<ScreenPoint> screen(pointCount);
@@ -111,13 +112,15 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
     if (!usable || n == 0) continue;
 
     // Dots, lines, and polygons without area in space.
-    const uint8_t shade = n >= 3 ? shadeOf(points, n, positions, camera.light()) : 0;
-    if (n == 1) {
-      frame.dot(outline[0], dotRadius, id, 255);
+    const PolygonStroke stroke = strokes.empty() ? PolygonStroke::surface : strokes[q];
+    if (n == 1 || stroke == PolygonStroke::dots) {
+      for (uint32_t i = 0; i < n; ++i) frame.dot(outline[i], dotRadius, id, 255);
       flags[q] = strokeFlag;
       continue;
     }
-    if (n == 2 || shade == 0) {
+    const bool surface = stroke == PolygonStroke::surface && n >= 3;
+    const uint8_t shade = surface ? shadeOf(points, n, positions, camera.light()) : 0;
+    if (shade == 0) {
       for (uint32_t i = 0; i + 1 < n; ++i) {
         frame.line(outline[i], outline[i + 1], lineRadius, id, 255);
       }
@@ -212,10 +215,13 @@ PreviewRenderer::PreviewRenderer(const PreviewOptions& options) : options_(optio
 }
 
 PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vector<float>& positions,
-                                     const std::vector<uint32_t>& partNumbers) {
+                                     const std::vector<uint32_t>& partNumbers,
+                                     const std::vector<PolygonStroke>& strokes) {
   assert(positions.size() == static_cast<size_t>(mesh.pointCount()) * 3 &&
          "three coordinates per point");
   assert(partNumbers.size() == mesh.polygonCount() && "one part number per polygon");
+  assert((strokes.empty() || strokes.size() == mesh.polygonCount()) &&
+         "no stroke or one per polygon");
 
   // What the colours mean, and how much room the legend takes.
   const PartCensus census(mesh, partNumbers);
@@ -233,7 +239,7 @@ PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vecto
     camera.fitPoints(positions, used);
     Rasteriser frame(options_.width, legendTop_);
     std::vector<uint8_t> flags(mesh.polygonCount(), 0);
-    rasterise(mesh, positions, camera, frame, flags);
+    rasterise(mesh, positions, strokes, camera, frame, flags);
     resolve(frame, census, flags, foldDepthJump, image);
   }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/MeshDocument.h"
 #include "tool/preview/PreviewImage.h"
 #include "tool/preview/PreviewOptions.h"
 
@@ -31,8 +32,11 @@ class PreviewRenderer {
   // Points with coordinates that are not finite numbers are left out, and
   // so are the polygons that use them. 1-point polygons are drawn as dots,
   // 2-point polygons and those whose points all lie on one line as lines.
+  // `strokes` is empty, or says for each polygon how it is drawn (dots and
+  // lines whatever their number of points).
   PreviewImage render(const standin::Mesh& mesh, const std::vector<float>& positions,
-                      const std::vector<uint32_t>& partNumbers);
+                      const std::vector<uint32_t>& partNumbers,
+                      const std::vector<PolygonStroke>& strokes = {});
 
   // The first row of the legend strip in the last picture rendered; the
   // mesh is drawn above it.

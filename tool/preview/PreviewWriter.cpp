@@ -27,6 +27,12 @@ bool PreviewWriter::write(const MeshDocument& document, const standin::Host& hos
     return false;
   }
 
+  std::vector<PolygonStroke> strokes;
+  if (!document.polygonStrokes(&strokes, &problem)) {
+    *error = "preview " + path + ": " + problem;
+    return false;
+  }
+
   // The picture is drawn with +Y up and +Z away from the front. A Z-up mesh
   // has +Z up and +Y away (so its front view is the one Z-up modellers show).
   if (options.up == PreviewUp::z) {
@@ -44,7 +50,7 @@ bool PreviewWriter::write(const MeshDocument& document, const standin::Host& hos
   }
 
   PreviewRenderer renderer(options);
-  return renderer.render(mesh, positions, parts).writePng(path, error);
+  return renderer.render(mesh, positions, parts, strokes).writePng(path, error);
 }
 
 }  // namespace tool::preview

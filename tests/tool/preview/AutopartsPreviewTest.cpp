@@ -91,6 +91,60 @@ TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
       << int(lid.r) << "," << int(lid.g) << "," << int(lid.b);
 }
 
+// Faces outside the selection are not the run's: grey, whatever their part.
+TEST_F(AutopartsPreview, FacesOutsideTheSelectionGreyed) {
+  const fs::path input = put("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / "selected.png";
+  const ToolRun run = autoparts(quoted(input) + " --select 1 --preview " + quoted(png) +
+                                " --preview-size 300x200 --view front");
+  ASSERT_EQ(run.status, 0) << run.output;
+  Picture picture;
+  ASSERT_TRUE(load(png, &picture)) << stbi_failure_reason();
+  const int y = 60;
+  const Rgb a = picture.at(picture.width * 20 / 100, y);
+  EXPECT_TRUE(sameHue(a, PartPalette::partColour(1)))
+      << int(a.r) << "," << int(a.g) << "," << int(a.b);
+  for (const int x : {picture.width / 2, picture.width * 80 / 100}) {
+    SCOPED_TRACE(x);
+    const Rgb grey = picture.at(x, y);
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_NEAR(grey.g, grey.b, 8);
+    EXPECT_GT(grey.r, 100);
+  }
+}
+
+// Four points at the corners of a square, in one statement:
+//
+//   4 . . 3     p: a dot at each corner    l: three sides, the fourth open
+//   .     .     f: the square filled
+//   1 . . 2
+// Only the face covers the square's middle.
+TEST_F(AutopartsPreview, PointAndLineStatementsDrawnAsDotsAndLines) {
+  struct Case {
+    const char* statement;
+    bool filled;
+  };
+  const Case cases[] = {{"p 1 2 3 4", false}, {"l 1 2 3 4", false}, {"f 1 2 3 4", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const fs::path input =
+        put("corners.obj",
+            std::string("v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n") + c.statement + "\n");
+    const fs::path png = folder_ / "corners.png";
+    const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png) +
+                                  " --preview-size 200x200 --view front");
+    ASSERT_EQ(run.status, 0) << run.output;
+    Picture picture;
+    ASSERT_TRUE(load(png, &picture));
+    // The middle of the square: halfway across, halfway down the area above the legend.
+    int top = picture.height;
+    while (top > 0 && !(picture.at(0, top - 1) == PartPalette::background())) --top;
+    const Rgb middle = picture.at(picture.width / 2, top / 2);
+    EXPECT_EQ(!(middle == PartPalette::background()), c.filled)
+        << int(middle.r) << "," << int(middle.g) << "," << int(middle.b);
+  }
+}
+
 TEST_F(AutopartsPreview, DefaultSizeAndNoPictureUnlessAsked) {
   const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path png = folder_ / "default.png";
