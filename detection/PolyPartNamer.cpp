@@ -10,7 +10,7 @@ PolyPartNamer::PolyPartNamer(st_MeshEditOp* op) : op(op), lastPart(0) {
 }
 
 void PolyPartNamer::scan(const st_EDPolygonInfo* info) {
-  if ((info->flags & EDPF_SELECT) == 0) return;
+  if ((info->flags & EDFLAG_SELECTED) == 0) return;
   // A tag that does not begin with the prefix is a user's name.
   const char* tag = op->polyTag(op->state, info->pol, ED_TAG_PART);
   if (tag != nullptr && std::strncmp(tag, prefix, prefixLength) != 0) return;

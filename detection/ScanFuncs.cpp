@@ -11,7 +11,7 @@ EDError PointScanFunc(void* data, const st_EDPointInfo* info) {
   } catch (const std::bad_alloc&) {
     return EDERR_NOMEMORY;
   } catch (...) {
-    return EDERR_FAILED;
+    return EDERR_BADARGS;
   }
   return EDERR_NONE;
 }
@@ -22,7 +22,7 @@ EDError PolyScanFunc(void* data, const st_EDPolygonInfo* info) {
   } catch (const std::bad_alloc&) {
     return EDERR_NOMEMORY;
   } catch (...) {
-    return EDERR_FAILED;
+    return EDERR_BADARGS;
   }
   return EDERR_NONE;
 }

@@ -1,7 +1,12 @@
 /*
  * What the host reads from a loaded plug-in module: the module descriptor,
  * exported by name as `_mod_descrip`, and the server records it points at.
- * Laid out with the platform's ordinary C alignment.
+ *
+ * These are the host's published records and values, laid out with the
+ * platform's ordinary C alignment; the host reads them by position, so
+ * every member sits in the host's own place and width (`unsigned long` of
+ * the host's targets is 32-bit on both, hence uint32_t here). host/Layout.h
+ * checks each offset at compile time on every build.
  */
 #ifndef AUTOPARTS_HOST_MODULEDESCRIPTOR_H
 #define AUTOPARTS_HOST_MODULEDESCRIPTOR_H
@@ -20,7 +25,7 @@ extern "C" {
 /* Machine words. The host refuses a module built for another machine. */
 #define MOD_MACHINE_WIN64 0x300u
 #define MOD_MACHINE_MACOSX_I386 0x400u
-/* Chosen: builds for the stand-in host on any other platform (Linux, 32- or
+/* Builds for the stand-in host on any other platform (Linux, 32- or
  * 64-bit); no release of the real host accepts it. */
 #define MOD_MACHINE_STANDIN 0x7e00u
 
@@ -33,29 +38,36 @@ extern "C" {
 #define MOD_MACHINE_NATIVE MOD_MACHINE_STANDIN
 #endif
 
-/* Chosen: the host's global-services function, passed to every activation;
- * looks a service up by name. */
-typedef void* (*GlobalFunc)(const char* serviceName, int32_t useMode);
+/* The host's global-services function, passed to every activation; looks a
+ * service up by name. */
+typedef void* GlobalFunc(const char* serviceName, int useMode);
+
+/* What an activation returns. */
+#define ACTIVATE_OK 0
+#define ACTIVATE_BAD_VERSION 1     /* the interface version offered is not supported */
+#define ACTIVATE_BAD_GLOBAL 2      /* a global service it needs is missing */
+#define ACTIVATE_BAD_LOCAL 3       /* the class's argument is unusable */
+#define ACTIVATE_BAD_APPLICATION 4 /* anything else about the host */
 
 /* Activation of a server: version of the interface that the host offers,
  * the global-services function, the class's own argument (for
- * "MeshDataEdit", the begin function) and the server's data. 0 is success. */
-typedef int32_t (*ActivateFunc)(int32_t version, GlobalFunc global, MeshEditBegin begin,
-                                void* serverData);
+ * "MeshDataEdit", the begin function, a MeshEditBegin) and the server's
+ * data. Returns ACTIVATE_*. */
+typedef int (*ActivateFunc)(int version, GlobalFunc* global, void* local, void* serverData);
 
-/* One entry of a server's user-name table (Chosen: a language id and a
- * name, both zero in the end entry). */
-typedef struct st_ServerUserName {
-  uint32_t language;
-  uint32_t name;
-} st_ServerUserName;
+/* One entry of a server's tag-information table: a text and its tag word;
+ * an entry whose text is null ends the table. */
+typedef struct st_ServerTagInfo {
+  const char* string;
+  unsigned int tag;
+} st_ServerTagInfo;
 
 /* One server record; an entry whose className is null ends the array. */
 typedef struct st_ServerRecord {
   const char* className;
-  const char* name;
+  const char* name; /* ASCII 33-127, no spaces, case matters */
   ActivateFunc activate;
-  const st_ServerUserName* userNames; /* may be null */
+  const st_ServerTagInfo* tagInfo; /* may be null */
 } st_ServerRecord;
 
 typedef struct st_ModuleDescriptor {
@@ -70,5 +82,8 @@ typedef struct st_ModuleDescriptor {
 #ifdef __cplusplus
 }
 #endif
+
+HOST_MODULE_LAYOUT(HOST_CHECK_MEMBER)
+HOST_MODULE_SIZES(HOST_CHECK_SIZE)
 
 #endif

@@ -15,11 +15,11 @@ namespace {
 EDError findParts(st_MeshEditOp* op, uint32_t pointCount) {
   PolyPointLister lister(pointCount, op);
   EDError error = op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&lister),
-                               EDLAYERS_FOREGROUND);
+                               EDLAYER_FOREGROUND);
   if (error != EDERR_NONE) return error;
   PolyPartAssigner assigner(&lister);
   error = op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&assigner),
-                       EDLAYERS_FOREGROUND);
+                       EDLAYER_FOREGROUND);
   return error;
   // The assigner is destroyed here, then the lister.
 }
@@ -28,7 +28,7 @@ EDError runPasses(st_MeshEditOp* op) {
   // Number the points.
   PointIndexer indexer;
   op->pointScan(op->state, PointScanFunc, static_cast<PointScanner*>(&indexer),
-                EDLAYERS_FOREGROUND);
+                EDLAYER_FOREGROUND);
   // Number the parts; on failure no tag is written.
   EDError error;
   try {
@@ -40,22 +40,25 @@ EDError runPasses(st_MeshEditOp* op) {
   // Name them; a naming scan cut short leaves a half-named edit, to be discarded.
   PolyPartNamer namer(op);
   return op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&namer),
-                      EDLAYERS_FOREGROUND);
+                      EDLAYER_FOREGROUND);
 }
 
 }  // namespace
 
-extern "C" int32_t AutoPartsActivate(int32_t /*version*/, GlobalFunc /*global*/,
-                                     MeshEditBegin begin, void* /*serverData*/) {
-  st_MeshEditOp* op = begin(4, 4, EDSELM_USER);
-  if (op == nullptr) return EDERR_FAILED;
+extern "C" int AutoPartsActivate(int /*version*/, GlobalFunc* /*global*/, void* local,
+                                 void* /*serverData*/) {
+  // For "MeshDataEdit" the class's argument is the host's begin function.
+  if (local == nullptr) return ACTIVATE_BAD_LOCAL;
+  const auto begin = reinterpret_cast<MeshEditBegin>(local);
+  st_MeshEditOp* op = begin(4, 4, EDSELECT_USER);
+  if (op == nullptr) return ACTIVATE_BAD_LOCAL;
   EDError error;
   try {
     error = runPasses(op);
   } catch (...) {
-    error = EDERR_FAILED;
+    error = EDERR_BADARGS;
   }
   // A nonzero code tells the host to discard the edit.
-  op->done(op->state, error, EDSELM_USER);
-  return 0;
+  op->done(op->state, error, EDDONE_CLEAR_SELECTION);
+  return ACTIVATE_OK;
 }

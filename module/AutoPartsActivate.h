@@ -6,11 +6,11 @@
 
 extern "C" {
 
-// Uses only `begin`. Returns 0 once the edit was opened and ended: with
+// `local` is the host's begin function (a MeshEditBegin); nothing else is
+// read. Returns ACTIVATE_OK once the edit was opened and ended: with
 // EDERR_NONE, or, when a pass was cut short (EDERR_NOMEMORY when memory ran
-// out, EDERR_FAILED otherwise), with that code, so that the host discards
-// whatever the edit changed. Returns EDERR_FAILED when begin opened no
-// edit. Never throws.
-int32_t AutoPartsActivate(int32_t version, GlobalFunc global, MeshEditBegin begin,
-                          void* serverData);
+// out, EDERR_BADARGS otherwise), with that code, so that the host discards
+// whatever the edit changed. Returns ACTIVATE_BAD_LOCAL when `local` is null
+// or begin opened no edit. Never throws.
+int AutoPartsActivate(int version, GlobalFunc* global, void* local, void* serverData);
 }

@@ -28,7 +28,23 @@ void addCounts(CallCounts* to, const CallCounts& from) {
   to->polyInfo += from.polyInfo;
   to->polyTag += from.polyTag;
   to->polTag += from.polTag;
+  to->pointCount += from.pointCount;
+  to->polyCount += from.polyCount;
+  to->unused += from.unused;
 }
+
+// The names of the mesh-edit record's members, by their 1-based number.
+constexpr const char* memberNames[] = {
+    "",          "state",      "layerNum",  "done",      "pointCount", "polyCount",
+    "pointScan", "polyScan",   "pointInfo", "polyInfo",  "polyNormal", "addPoint",
+    "addFace",   "addCurve",   "addQuad",   "addTri",    "addPatch",   "remPoint",
+    "remPoly",   "pntMove",    "polSurf",   "polPnts",   "polFlag",    "polTag",
+    "pntVMap",   "addPoly",    "addIPnt",   "initUV",    "pointVSet",  "pointVGet",
+    "polyTag",   "pntSelect",  "polSelect", "pointVPGet", "pointVEval", "pntVPMap",
+};
+
+// What the stand-in shows as every polygon's surface: Modeler's default one.
+constexpr const char* defaultSurface = "Default";
 
 }  // namespace
 
@@ -53,10 +69,12 @@ Host::Host(Mesh& mesh) : mesh_(mesh) {
     }
     record->info.pol = reinterpret_cast<st_GCorePolygon*>(&record->info);
     record->info.userData = nullptr;
-    record->info.flags = 0;
-    record->info.numPnts = static_cast<int32_t>(size);
-    record->info.points = identity;
     record->info.layer = mesh.polygonLayer(q);
+    record->info.flags = 0;
+    record->info.numPnts = static_cast<int>(size);
+    record->info.points = identity;
+    record->info.surface = defaultSurface;
+    record->info.type = ED_TAG_FACE;
     record->number = q;
     polygons_[q] = record;
     at += recordWords + size;
@@ -69,13 +87,17 @@ Host::Host(Mesh& mesh) : mesh_(mesh) {
   }
 
   op_.state = reinterpret_cast<st_EDState*>(this);
+  op_.layerNum = 1;
   op_.done = &Host::done;
+  op_.pointCount = &Host::pointCount;
+  op_.polyCount = &Host::polyCount;
   op_.pointScan = &Host::pointScan;
   op_.polyScan = &Host::polyScan;
   op_.pointInfo = &Host::pointInfo;
   op_.polyInfo = &Host::polyInfo;
   op_.polyTag = &Host::polyTag;
   op_.polTag = &Host::polTag;
+  fillUnusedMembers();
 }
 
 Host::~Host() {
@@ -118,11 +140,11 @@ bool Host::polygonCovered(uint32_t polygon) const {
   return polygonCovered_[polygon] != 0;
 }
 
-ActivationReport Host::activate(const Module& module, int32_t version) {
+ActivationReport Host::activate(const Module& module, int version) {
   return activate(module.server().activate, version);
 }
 
-ActivationReport Host::activate(ActivateFunc activation, int32_t version) {
+ActivationReport Host::activate(ActivateFunc activation, int version) {
   assert(activation != nullptr && "activation function required");
   assert(activeHost == nullptr && "one activation per thread at a time");
   report_ = ActivationReport{};
@@ -130,7 +152,9 @@ ActivationReport Host::activate(ActivateFunc activation, int32_t version) {
   counting_ = &outside_;
   activeHost = this;
   activating_ = true;
-  report_.returned = activation(version, &Host::global, &Host::begin, nullptr);
+  // For "MeshDataEdit" the class's argument is the begin function.
+  report_.returned =
+      activation(version, &Host::global, reinterpret_cast<void*>(&Host::begin), nullptr);
   activating_ = false;
   activeHost = nullptr;
   // The totals: the calls outside scans and those inside each.
@@ -173,24 +197,25 @@ uint64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-st_MeshEditOp* Host::begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
+st_MeshEditOp* Host::begin(int pointBytes, int polygonBytes, EltOpSelect select) {
   Host* host = activeHost;
   if (host == nullptr) return nullptr;
   const auto start = std::chrono::steady_clock::now();
-  st_MeshEditOp* op = host->open(pointBytes, polygonBytes, selm);
+  st_MeshEditOp* op = host->open(pointBytes, polygonBytes, select);
   host->report_.beginNanoseconds += nanosecondsSince(start);
   return op;
 }
 
-st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
+st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) {
   COUNT_CALL(this, begin);
-  if (editOpen_ || pointBytes < 0 || polygonBytes < 0) {
+  if (editOpen_ || pointBytes < 0 || polygonBytes < 0 || select < EDSELECT_GLOBAL ||
+      select > EDSELECT_DIRECT) {
     ++report_.calls.refused;
     return nullptr;
   }
   report_.pointBufferBytes = pointBytes;
   report_.polygonBufferBytes = polygonBytes;
-  report_.beginSelm = selm;
+  report_.beginSelm = select;
   pointBytes_ = pointBytes;
   polygonBytes_ = polygonBytes;
 
@@ -214,8 +239,8 @@ st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm
     record.info.userData = polygonSize == 0  ? nullptr
                            : polygonSize > 4 ? polygonSpill_.data() + q * polygonSize
                                              : record.buffer;
-    record.info.flags = mesh_.selected(static_cast<uint32_t>(q)) ? EDPF_SELECT : 0;
   }
+  setSelection(select);
 
   // The edit sees the mesh's tags; texts it adds wait in editTags_ until done.
   tagBase_ = mesh_.tags().size();
@@ -231,24 +256,41 @@ st_MeshEditOp* Host::open(int32_t pointBytes, int32_t polygonBytes, int32_t selm
   return &op_;
 }
 
-void* Host::global(const char* /*serviceName*/, int32_t /*useMode*/) {
+void Host::setSelection(EltOpSelect select) {
+  // The user's selection among the polygons the scans cover.
+  bool anySelected = false;
+  for (size_t q = 0; q < polygons_.size(); ++q) {
+    const bool selected = mesh_.selected(static_cast<uint32_t>(q));
+    polygons_[q]->info.flags = selected ? EDFLAG_SELECTED : 0;
+    if (selected && (allCovered_ || polygonCovered_[q] != 0)) anySelected = true;
+  }
+  // Global: every element counts as selected.
+  const bool all = select == EDSELECT_GLOBAL;
+  static_cast<void>(anySelected);
+  if (all) {
+    for (PolygonRecord* record : polygons_) record->info.flags = EDFLAG_SELECTED;
+  }
+  // The mesh holds no selection of points, so the user selected none of them.
+  pointFlags_ = select == EDSELECT_DIRECT ? 0 : EDFLAG_SELECTED;
+}
+
+void* Host::global(const char* /*serviceName*/, int /*useMode*/) {
   // This host offers no global services.
   return nullptr;
 }
 
-EDError Host::done(st_EDState* state, EDError error, int32_t selm) {
+void Host::done(st_EDState* state, EDError error, int selm) {
   Host* host = self(state);
   const auto start = std::chrono::steady_clock::now();
-  const EDError result = host->finish(error, selm);
+  host->finish(error, selm);
   host->report_.doneNanoseconds += nanosecondsSince(start);
-  return result;
 }
 
-EDError Host::finish(EDError error, int32_t selm) {
+void Host::finish(EDError error, int selm) {
   COUNT_CALL(this, done);
   if (!editOpen_ || scan_ != nullptr) {
     ++report_.calls.refused;
-    return EDERR_FAILED;
+    return;
   }
   ++report_.doneCalls;
   report_.doneError = error;
@@ -266,21 +308,56 @@ EDError Host::finish(EDError error, int32_t selm) {
     mesh.swapTagIds(&editTagIds_);
     report_.committed = true;
   }
-  return EDERR_NONE;
 }
 
-EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, int32_t layers) {
+int Host::pointCount(st_EDState* state, EltOpLayer layer, int mode) {
+  Host* host = self(state);
+  COUNT_CALL(host, pointCount);
+  return host->count(true, layer, mode);
+}
+
+int Host::polyCount(st_EDState* state, EltOpLayer layer, int mode) {
+  Host* host = self(state);
+  COUNT_CALL(host, polyCount);
+  return host->count(false, layer, mode);
+}
+
+int Host::count(bool points, EltOpLayer layer, int mode) {
+  if (!editOpen_ || (layer != EDLAYER_FOREGROUND && layer != EDLAYER_ALL) ||
+      mode < EDCOUNT_ALL || mode > EDCOUNT_DELETED) {
+    ++report_.calls.refused;
+    return 0;
+  }
+  // Nothing is ever deleted; a point is selected when every point is.
+  if (mode == EDCOUNT_DELETED) return 0;
+  if (points && mode == EDCOUNT_SELECTED && pointFlags_ == 0) return 0;
+  const bool all = layer == EDLAYER_ALL || allCovered_;
+  uint64_t counted = 0;
+  if (points) {
+    if (all) counted = points_.size();
+    for (size_t p = 0; !all && p < points_.size(); ++p) counted += pointCovered_[p];
+  } else {
+    for (size_t q = 0; q < polygons_.size(); ++q) {
+      if (!all && polygonCovered_[q] == 0) continue;
+      if (mode == EDCOUNT_SELECTED && (polygons_[q]->info.flags & EDFLAG_SELECTED) == 0) continue;
+      ++counted;
+    }
+  }
+  return static_cast<int>(counted);
+}
+
+EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
   COUNT_CALL(host, pointScan);
-  if (!host->editOpen_ || host->scan_ != nullptr || layers != EDLAYERS_FOREGROUND ||
+  if (!host->editOpen_ || host->scan_ != nullptr || layer != EDLAYER_FOREGROUND ||
       func == nullptr) {
     ++host->report_.calls.refused;
-    return EDERR_FAILED;
+    return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
   }
   host->report_.scans.emplace_back();
   ScanReport& scan = host->report_.scans.back();
   scan.points = true;
-  scan.layers = layers;
+  scan.layers = layer;
   host->scan_ = &scan;
   host->counting_ = &scan.during;
   const auto start = std::chrono::steady_clock::now();
@@ -303,17 +380,17 @@ EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, int
   return result;
 }
 
-EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32_t layers) {
+EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
   COUNT_CALL(host, polyScan);
-  if (!host->editOpen_ || host->scan_ != nullptr || layers != EDLAYERS_FOREGROUND ||
+  if (!host->editOpen_ || host->scan_ != nullptr || layer != EDLAYER_FOREGROUND ||
       func == nullptr) {
     ++host->report_.calls.refused;
-    return EDERR_FAILED;
+    return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
   }
   host->report_.scans.emplace_back();
   ScanReport& scan = host->report_.scans.back();
-  scan.layers = layers;
+  scan.layers = layer;
   host->scan_ = &scan;
   host->counting_ = &scan.during;
   const auto start = std::chrono::steady_clock::now();
@@ -379,7 +456,10 @@ void Host::showPoint(PointRecord* record, st_EDPointInfo* view) {
   view->pnt = reinterpret_cast<st_GCorePoint*>(record);
   view->userData = pointUserData(record);
   view->layer = record->layer;
-  view->flags = 0;
+  view->flags = pointFlags_;
+  // Coordinates are not kept, and the edit has no current vertex map.
+  view->position[0] = view->position[1] = view->position[2] = 0.0;
+  view->vmapVec = nullptr;
 }
 
 int32_t Host::tagId(const char* text) {
@@ -429,7 +509,7 @@ st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   view.userData = static_cast<uint32_t>(host->pointBytes_) - 1u < 4u ? record->buffer
                                                                      : host->pointUserData(record);
   view.layer = record->layer;
-  view.flags = 0;
+  view.flags = host->pointFlags_;
   return &view;
 }
 
@@ -456,7 +536,7 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   PolygonRecord* record = host->polygonRecord(polygon);
   if (record == nullptr || type != ED_TAG_PART || text == nullptr) {
     if (record != nullptr) ++host->report_.calls.refused;
-    return EDERR_FAILED;
+    return EDERR_BADARGS;
   }
   // Runs of one name are the common case: skip the table lookup for them.
   int32_t id = host->lastSetId_;
@@ -466,6 +546,50 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   }
   host->editTagIds_[record->number] = id;
   return EDERR_NONE;
+}
+
+template <typename R, typename... Args>
+struct Host::Refusal<R (*)(st_EDState*, Args...)> {
+  template <int member, R answer>
+  static R call(st_EDState* state, Args... /*arguments*/) {
+    self(state)->recordUnused(member);
+    return answer;
+  }
+};
+
+void Host::fillUnusedMembers() {
+  // Members 10 to 22.
+  op_.polyNormal = &Refusal<decltype(op_.polyNormal)>::call<10, 0>;
+  op_.addPoint = &Refusal<decltype(op_.addPoint)>::call<11, nullptr>;
+  op_.addFace = &Refusal<decltype(op_.addFace)>::call<12, nullptr>;
+  op_.addCurve = &Refusal<decltype(op_.addCurve)>::call<13, nullptr>;
+  op_.addQuad = &Refusal<decltype(op_.addQuad)>::call<14, EDERR_BADARGS>;
+  op_.addTri = &Refusal<decltype(op_.addTri)>::call<15, EDERR_BADARGS>;
+  op_.addPatch = &Refusal<decltype(op_.addPatch)>::call<16, EDERR_BADARGS>;
+  op_.remPoint = &Refusal<decltype(op_.remPoint)>::call<17, EDERR_BADARGS>;
+  op_.remPoly = &Refusal<decltype(op_.remPoly)>::call<18, EDERR_BADARGS>;
+  op_.pntMove = &Refusal<decltype(op_.pntMove)>::call<19, EDERR_BADARGS>;
+  op_.polSurf = &Refusal<decltype(op_.polSurf)>::call<20, EDERR_BADARGS>;
+  op_.polPnts = &Refusal<decltype(op_.polPnts)>::call<21, EDERR_BADARGS>;
+  op_.polFlag = &Refusal<decltype(op_.polFlag)>::call<22, EDERR_BADARGS>;
+  // Members 24 to 29.
+  op_.pntVMap = &Refusal<decltype(op_.pntVMap)>::call<24, EDERR_BADARGS>;
+  op_.addPoly = &Refusal<decltype(op_.addPoly)>::call<25, nullptr>;
+  op_.addIPnt = &Refusal<decltype(op_.addIPnt)>::call<26, nullptr>;
+  op_.initUV = &Refusal<decltype(op_.initUV)>::call<27, EDERR_BADARGS>;
+  op_.pointVSet = &Refusal<decltype(op_.pointVSet)>::call<28, nullptr>;
+  op_.pointVGet = &Refusal<decltype(op_.pointVGet)>::call<29, 0>;
+  // Members 31 to 35.
+  op_.pntSelect = &Refusal<decltype(op_.pntSelect)>::call<31, EDERR_BADARGS>;
+  op_.polSelect = &Refusal<decltype(op_.polSelect)>::call<32, EDERR_BADARGS>;
+  op_.pointVPGet = &Refusal<decltype(op_.pointVPGet)>::call<33, 0>;
+  op_.pointVEval = &Refusal<decltype(op_.pointVEval)>::call<34, 0>;
+  op_.pntVPMap = &Refusal<decltype(op_.pntVPMap)>::call<35, EDERR_BADARGS>;
+}
+
+void Host::recordUnused(int member) {
+  COUNT_CALL(this, unused);
+  if (report_.firstUnused == nullptr) report_.firstUnused = memberNames[member];
 }
 
 }  // namespace standin

@@ -4,7 +4,15 @@
 // class does: an activation receives the begin function, begin opens an
 // edit over the mesh with per-element buffers, the scans visit the points
 // and polygons of the foreground layers in mesh order, and `done` keeps the
-// edit's tag changes (error 0) or discards them (any other code).
+// edit's tag changes (error 0) or discards them (any other code). It fills
+// the host's whole mesh-edit record: the operations this plug-in uses work,
+// pointCount and polyCount answer truthfully, and every other member
+// records its call (CallCounts::unused) and fails as the host does with
+// arguments it cannot use (EDERR_BADARGS, a null identity, 0). Begin's
+// selection mode follows the host's rule: EDSELECT_GLOBAL flags every
+// element selected, EDSELECT_USER the user's selection, or every element
+// when the user selected none of the covered ones, EDSELECT_DIRECT the
+// user's selection as it is.
 //
 // Identities lead straight to records (a point's or polygon's identity is
 // the address of its record, buffer beside it), so pointInfo and polyInfo
@@ -38,13 +46,16 @@ struct CallCounts {
   uint64_t polyInfo = 0;
   uint64_t polyTag = 0;
   uint64_t polTag = 0;
+  uint64_t pointCount = 0;
+  uint64_t polyCount = 0;
+  uint64_t unused = 0;   // calls of the members this plug-in has no use for (see firstUnused)
   uint64_t refused = 0;  // calls with a foreign identity, outside an open edit, or nested begins
 };
 
 // One scan of an activation.
 struct ScanReport {
   bool points = false;       // a point scan, else a polygon scan
-  int32_t layers = 0;        // its layer argument
+  EltOpLayer layers = 0;     // its layer argument
   uint64_t visited = 0;      // callback calls made
   EDError result = 0;        // what the scan returned
   CallCounts during;         // the operations called from inside its callbacks
@@ -56,12 +67,13 @@ struct ActivationReport {
   int32_t returned = 0;           // the activation function's result
   uint32_t doneCalls = 0;         // number of `done` calls
   EDError doneError = 0;          // error code of the last `done`
-  int32_t doneSelm = 0;           // selection mode of the last `done`
+  int32_t doneSelm = 0;           // EDDONE_* flags of the last `done`
   int32_t pointBufferBytes = -1;  // begin's arguments; -1 when begin was not called
   int32_t polygonBufferBytes = -1;
-  int32_t beginSelm = -1;
+  int32_t beginSelm = -1;         // begin's EltOpSelect
   bool committed = false;         // the edit's changes reached the mesh
   CallCounts calls;               // every operation over the whole activation
+  const char* firstUnused = nullptr;  // name of the first unused member called, or null
   uint64_t beginNanoseconds = 0;  // wall time spent in begin calls
   uint64_t doneNanoseconds = 0;   // wall time spent in done calls
   std::vector<ScanReport> scans;  // in call order
@@ -78,15 +90,15 @@ class Host {
   // Which layers scans cover; by default every layer.
   void setForegroundLayers(const std::vector<int32_t>& layers);
   void setAllLayersForeground();
-  // Whether a scan with layer argument 1 visits the point / polygon.
+  // Whether a scan with layer argument EDLAYER_FOREGROUND visits the point / polygon.
   bool pointCovered(uint32_t point) const;
   bool polygonCovered(uint32_t polygon) const;
 
   // Runs one activation of the module's server; `version` is the interface
   // version offered.
-  ActivationReport activate(const Module& module, int32_t version = hostVersion);
+  ActivationReport activate(const Module& module, int version = hostVersion);
   // The same with any activation function (for tests of the host itself).
-  ActivationReport activate(ActivateFunc activation, int32_t version = hostVersion);
+  ActivationReport activate(ActivateFunc activation, int version = hostVersion);
 
   // The first four bytes of an element's buffer in the last edit (0 when
   // the edit asked for fewer), in native byte order.
@@ -95,7 +107,7 @@ class Host {
 
   Mesh& mesh() { return mesh_; }
 
-  static constexpr int32_t hostVersion = 3;  // the "MeshDataEdit" version this host offers
+  static constexpr int hostVersion = 3;  // the "MeshDataEdit" version this host offers
 
  private:
   // A point's record; the point's identity is its address. Eight records to
@@ -127,11 +139,13 @@ class Host {
   static constexpr int shortTextProbes = 8;    // slots tried from a text's own before giving up
 
   // The C entry points the plug-in is handed; state is the Host itself.
-  static st_MeshEditOp* begin(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
-  static void* global(const char* serviceName, int32_t useMode);
-  static EDError done(st_EDState* state, EDError error, int32_t selm);
-  static EDError pointScan(st_EDState* state, EDPointScanFunc func, void* data, int32_t layers);
-  static EDError polyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32_t layers);
+  static st_MeshEditOp* begin(int pointBytes, int polygonBytes, EltOpSelect select);
+  static void* global(const char* serviceName, int useMode);
+  static void done(st_EDState* state, EDError error, int selm);
+  static int pointCount(st_EDState* state, EltOpLayer layer, int mode);
+  static int polyCount(st_EDState* state, EltOpLayer layer, int mode);
+  static EDError pointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layer);
+  static EDError polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layer);
   static st_EDPointInfo* pointInfo(st_EDState* state, st_GCorePoint* point);
   static st_EDPolygonInfo* polyInfo(st_EDState* state, st_GCorePolygon* polygon);
   static const char* polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type);
@@ -139,8 +153,19 @@ class Host {
                         const char* text);
 
   static Host* self(st_EDState* state) { return reinterpret_cast<Host*>(state); }
-  st_MeshEditOp* open(int32_t pointBytes, int32_t polygonBytes, int32_t selm);
-  EDError finish(EDError error, int32_t selm);  // done's work
+  // The members this plug-in has no use for: Refusal<member type>::call<number, answer>
+  // records the call of member `number` and returns `answer`.
+  template <typename Member>
+  struct Refusal;
+  void fillUnusedMembers();
+  void recordUnused(int member);
+
+  st_MeshEditOp* open(int pointBytes, int polygonBytes, EltOpSelect select);
+  // Sets every polygon's selected flag as `select` asks; the points' flag for all of them.
+  void setSelection(EltOpSelect select);
+  void finish(EDError error, int selm);  // done's work
+  // How many covered (or, for EDLAYER_ALL, all) elements there are; -1 for a layer it lacks.
+  int count(bool points, EltOpLayer layer, int mode);
   PointRecord* pointRecord(st_GCorePoint* point);
   PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
   // Sets the ranges that lookups accept: the records while an edit is open, nothing otherwise.
@@ -166,6 +191,7 @@ class Host {
   std::vector<unsigned char> polygonSpill_;
   int32_t pointBytes_ = 0;  // buffer sizes of the last edit
   int32_t polygonBytes_ = 0;
+  int pointFlags_ = 0;  // every point's flags in the open edit (points carry no selection)
   uintptr_t pointBase_ = 0;     // address of points_'s first record
   size_t pointLimit_ = 0;       // offsets from pointBase_ below it are records; 0 unless open
   uintptr_t polygonBase_ = 0;   // address of the first record's info in polygonArena_

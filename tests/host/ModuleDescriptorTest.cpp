@@ -44,19 +44,19 @@ TEST(ModuleDescriptorLayout, DescriptorFieldsSitWhereTheHostReadsThem) {
 }
 
 //   server record: four pointers, 16 bytes or 32 bytes, end entry alike
-//   user-name entry: two 32-bit words, 8 bytes at either width
-TEST(ModuleDescriptorLayout, ServerRecordIsFourPointersAndUserNameTwoWords) {
+//   tag-information entry: a text and a 32-bit tag word, 8 bytes or 16 (4 of padding)
+TEST(ModuleDescriptorLayout, ServerRecordIsFourPointersAndTagInfoATextAndAWord) {
   const FieldCase cases[] = {
       {"className", offsetof(st_ServerRecord, className), 0, 0},
       {"name", offsetof(st_ServerRecord, name), 4, 8},
       {"activate", offsetof(st_ServerRecord, activate), 8, 16},
-      {"userNames", offsetof(st_ServerRecord, userNames), 12, 24},
-      {"language", offsetof(st_ServerUserName, language), 0, 0},
-      {"name (user)", offsetof(st_ServerUserName, name), 4, 4},
+      {"tagInfo", offsetof(st_ServerRecord, tagInfo), 12, 24},
+      {"string", offsetof(st_ServerTagInfo, string), 0, 0},
+      {"tag", offsetof(st_ServerTagInfo, tag), 4, 8},
   };
   for (const FieldCase& c : cases) {
     EXPECT_EQ(c.offset, forThisWidth(c.with4, c.with8)) << c.field;
   }
   EXPECT_EQ(sizeof(st_ServerRecord), forThisWidth(16, 32));
-  EXPECT_EQ(sizeof(st_ServerUserName), 8u);
+  EXPECT_EQ(sizeof(st_ServerTagInfo), forThisWidth(8, 16));
 }

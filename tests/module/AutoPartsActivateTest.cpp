@@ -1,11 +1,14 @@
 // One activation of the built module, end to end through the loader.
 #include <gtest/gtest.h>
 
+#include "tests/support/ModuleOnHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using testsupport::meshFrom;
+
+using AutoPartsActivate = testsupport::ModuleOnHost;
 
 // Three triangles in two parts, and one unused point:
 //
@@ -19,12 +22,9 @@ standin::Mesh twoPartsMesh() {
 
 }  // namespace
 
-TEST(AutoPartsActivate, NumbersPointsInScanOrderAndEndsEditOnce) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, NumbersPointsInScanOrderAndEndsEditOnce) {
   standin::Mesh mesh = twoPartsMesh();
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
 
   EXPECT_EQ(report.returned, 0);
   EXPECT_EQ(report.pointBufferBytes, 4);
@@ -35,15 +35,12 @@ TEST(AutoPartsActivate, NumbersPointsInScanOrderAndEndsEditOnce) {
   EXPECT_EQ(report.doneError, 0);
   EXPECT_EQ(report.doneSelm, 1);
   EXPECT_EQ(report.calls.refused, 0u);
-  for (uint32_t p = 0; p < mesh.pointCount(); ++p) EXPECT_EQ(host.pointBuffer(p), p);
+  for (uint32_t p = 0; p < mesh.pointCount(); ++p) EXPECT_EQ(host().pointBuffer(p), p);
 }
 
-TEST(AutoPartsActivate, RunsOnePointScanAndThreePolygonScansOnLayerOne) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, RunsOnePointScanAndThreePolygonScansOnLayerOne) {
   standin::Mesh mesh = twoPartsMesh();
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
 
   ASSERT_EQ(report.scans.size(), 4u);
   EXPECT_TRUE(report.scans[0].points);
@@ -58,40 +55,31 @@ TEST(AutoPartsActivate, RunsOnePointScanAndThreePolygonScansOnLayerOne) {
   }
 }
 
-TEST(AutoPartsActivate, AnyVersionArgumentGivesTheSameResult) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, AnyVersionArgumentGivesTheSameResult) {
   for (int32_t version : {0, 1, 3, 7, -1, INT32_MAX}) {
     standin::Mesh mesh = twoPartsMesh();
-    standin::Host host(mesh);
-    const standin::ActivationReport report = host.activate(*module, version);
+    const standin::ActivationReport report = run(mesh, {}, version);
     EXPECT_EQ(report.returned, 0) << version;
     EXPECT_EQ(report.doneError, 0) << version;
-    EXPECT_EQ(testsupport::polygonBuffers(host, 3), (std::vector<uint32_t>{1, 1, 2})) << version;
+    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2})) << version;
     ASSERT_NE(mesh.tag(2), nullptr);
     EXPECT_EQ(*mesh.tag(2), "AutoPart00002") << version;
   }
 }
 
-TEST(AutoPartsActivate, SecondActivationStartsAfresh) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, SecondActivationStartsAfresh) {
   standin::Mesh mesh = twoPartsMesh();
-  standin::Host host(mesh);
-  host.activate(*module);
-  const standin::ActivationReport second = host.activate(*module);
+  run(mesh);
+  const standin::ActivationReport second = host().activate(module());
   EXPECT_EQ(second.doneCalls, 1u);
-  for (uint32_t p = 0; p < mesh.pointCount(); ++p) EXPECT_EQ(host.pointBuffer(p), p);
-  EXPECT_EQ(testsupport::polygonBuffers(host, 3), (std::vector<uint32_t>{1, 1, 2}));
+  for (uint32_t p = 0; p < mesh.pointCount(); ++p) EXPECT_EQ(host().pointBuffer(p), p);
+  EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2}));
   EXPECT_EQ(*mesh.tag(0), "AutoPart00001");
 }
 
-TEST(AutoPartsActivate, EmptyMeshEndsTheEditWithNoError) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, EmptyMeshEndsTheEditWithNoError) {
   standin::Mesh mesh;
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
   EXPECT_EQ(report.returned, 0);
   EXPECT_EQ(report.doneCalls, 1u);
   EXPECT_EQ(report.doneError, 0);
@@ -100,13 +88,9 @@ TEST(AutoPartsActivate, EmptyMeshEndsTheEditWithNoError) {
   for (const auto& scan : report.scans) EXPECT_EQ(scan.visited, 0u);
 }
 
-TEST(AutoPartsActivate, LayersWithoutPointsStillRunEveryScan) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, LayersWithoutPointsStillRunEveryScan) {
   standin::Mesh mesh = twoPartsMesh();
-  standin::Host host(mesh);
-  host.setForegroundLayers({2});
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh, {2});
   EXPECT_EQ(report.doneCalls, 1u);
   EXPECT_EQ(report.doneError, 0);
   ASSERT_EQ(report.scans.size(), 4u);
@@ -114,17 +98,46 @@ TEST(AutoPartsActivate, LayersWithoutPointsStillRunEveryScan) {
   EXPECT_EQ(mesh.tag(0), nullptr);
 }
 
-TEST(AutoPartsActivate, NoSelectedPolygonNumbersAllAndTagsNone) {
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
+TEST_F(AutoPartsActivate, NoSelectedPolygonNumbersAllAndTagsNone) {
   standin::Mesh mesh = twoPartsMesh();
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) mesh.setSelected(q, false);
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
   EXPECT_EQ(report.scans.size(), 4u);
-  EXPECT_EQ(testsupport::polygonBuffers(host, 3), (std::vector<uint32_t>{1, 1, 2}));
+  EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2}));
   EXPECT_EQ(report.calls.polyTag, 0u);
   EXPECT_EQ(report.calls.polTag, 0u);
   EXPECT_EQ(report.doneError, 0);
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) EXPECT_EQ(mesh.tag(q), nullptr);
+}
+
+namespace {
+
+// A begin that opens no edit, as a host without a mesh to edit answers.
+st_MeshEditOp* beginNoEdit(int, int, EltOpSelect) {
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(AutoPartsActivate, BeginOpeningNoEditOrNoBeginIsABadLocalArgument) {
+  const ActivateFunc activate = module().server().activate;
+  EXPECT_EQ(activate(3, nullptr, reinterpret_cast<void*>(&beginNoEdit), nullptr),
+            ACTIVATE_BAD_LOCAL);
+  EXPECT_EQ(activate(3, nullptr, nullptr, nullptr), ACTIVATE_BAD_LOCAL);
+}
+
+TEST_F(AutoPartsActivate, UsesOnlyBeginScansLookupsTagsAndDone) {
+  // Two parts, one polygon with a user's tag, one unselected.
+  standin::Mesh mesh = twoPartsMesh();
+  mesh.setTag(0, "wheel");
+  mesh.setSelected(1, false);
+  const standin::ActivationReport report = run(mesh);
+  EXPECT_EQ(report.returned, ACTIVATE_OK);
+  EXPECT_EQ(report.beginSelm, EDSELECT_USER);
+  EXPECT_EQ(report.doneSelm, EDDONE_CLEAR_SELECTION);
+  EXPECT_EQ(report.calls.unused, 0u);
+  EXPECT_EQ(report.calls.pointCount, 0u);
+  EXPECT_EQ(report.calls.polyCount, 0u);
+  EXPECT_EQ(report.calls.refused, 0u);
+  EXPECT_EQ(*mesh.tag(0), "wheel");
 }

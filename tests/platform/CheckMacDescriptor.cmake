@@ -4,7 +4,7 @@
 # hold `__mod_descrip` (the C name `_mod_descrip`) as an external data
 # symbol whose 24 bytes are the sync word, version 3 and machine word 0x400
 # followed by three 4-byte pointers relocated to Startup, Shutdown and the
-# server records. Also the empty `_UserNames` table, exported beside it.
+# server records. Also the empty `_UserNames` tag-information table, exported beside it.
 #
 #   cmake -DCLANG=clang++ -DNM=llvm-nm -DOBJDUMP=llvm-objdump
 #         -DSOURCE_DIR=<project> -DOBJECT=<out.o> -P CheckMacDescriptor.cmake
@@ -28,7 +28,7 @@ endfunction()
 # only the compiler's own headers, as there is no SDK.
 run(ignored ${CLANG} -target i386-apple-macosx10.7 -std=c++17 -ffreestanding -nostdlibinc
     -fvisibility=hidden -fvisibility-inlines-hidden -Wall -Wextra -Wpedantic -Werror
-    -I${SOURCE_DIR} -c ${SOURCE_DIR}/module/ModuleDescriptor.cpp -o ${OBJECT})
+    -I${SOURCE_DIR} -c ${SOURCE_DIR}/module/EntryPoints.cpp -o ${OBJECT})
 
 run(format ${OBJDUMP} -h ${OBJECT})
 if(NOT format MATCHES "file format mach-o 32-bit i386")
@@ -136,7 +136,7 @@ foreach(i 0 1 2)
   endif()
 endforeach()
 
-# The user-name table: two zero words.
+# The empty tag-information table: its end entry, two zero words.
 math(EXPR names "0x${userNames}")
 foreach(i 0 1)
   math(EXPR at "${names} + 4 * ${i}")

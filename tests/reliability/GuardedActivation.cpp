@@ -39,7 +39,7 @@ EDError intoPlugin(void* data, const Info* info) {
     return callback->func(callback->data, info);
   } catch (...) {
     ++crossed.fromPlugin;
-    return EDERR_FAILED;
+    return EDERR_BADARGS;
   }
 }
 
@@ -55,21 +55,24 @@ Result intoHost(Result failed, Call call) {
   }
 }
 
-EDError guardedDone(st_EDState* state, EDError error, int32_t selm) {
-  return intoHost<EDError>(EDERR_FAILED, [&] { return hostOp->done(state, error, selm); });
+void guardedDone(st_EDState* state, EDError error, int selm) {
+  intoHost<int>(0, [&] {
+    hostOp->done(state, error, selm);
+    return 0;
+  });
 }
 
-EDError guardedPointScan(st_EDState* state, EDPointScanFunc func, void* data, int32_t layers) {
+EDError guardedPointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layers) {
   Callback<EDPointScanFunc> callback{func, data};
-  return intoHost<EDError>(EDERR_FAILED, [&] {
+  return intoHost<EDError>(EDERR_BADARGS, [&] {
     return hostOp->pointScan(state, &intoPlugin<st_EDPointInfo, EDPointScanFunc>, &callback,
                              layers);
   });
 }
 
-EDError guardedPolyScan(st_EDState* state, EDPolyScanFunc func, void* data, int32_t layers) {
+EDError guardedPolyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layers) {
   Callback<EDPolyScanFunc> callback{func, data};
-  return intoHost<EDError>(EDERR_FAILED, [&] {
+  return intoHost<EDError>(EDERR_BADARGS, [&] {
     return hostOp->polyScan(state, &intoPlugin<st_EDPolygonInfo, EDPolyScanFunc>, &callback,
                             layers);
   });
@@ -93,16 +96,17 @@ const char* guardedPolyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagTyp
 EDError guardedPolTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
                       const char* text) {
   maybeThrow(GuardedActivation::Operation::polTag);
-  return intoHost<EDError>(EDERR_FAILED,
+  return intoHost<EDError>(EDERR_BADARGS,
                            [&] { return hostOp->polTag(state, polygon, type, text); });
 }
 
-st_MeshEditOp* guardedBegin(int32_t pointBytes, int32_t polygonBytes, int32_t selm) {
+st_MeshEditOp* guardedBegin(int pointBytes, int polygonBytes, EltOpSelect selm) {
   hostOp =
       intoHost<st_MeshEditOp*>(nullptr, [&] { return hostBegin(pointBytes, polygonBytes, selm); });
   if (hostOp == nullptr) return nullptr;
-  // The same state, every operation through the boundary.
-  guardedOp.state = hostOp->state;
+  // The same state, every operation through the boundary; the members the
+  // plug-in has no use for go to the host as they are.
+  guardedOp = *hostOp;
   guardedOp.done = guardedDone;
   guardedOp.pointScan = guardedPointScan;
   guardedOp.polyScan = guardedPolyScan;
@@ -113,14 +117,14 @@ st_MeshEditOp* guardedBegin(int32_t pointBytes, int32_t polygonBytes, int32_t se
   return &guardedOp;
 }
 
-int32_t guardedActivate(int32_t version, GlobalFunc global, MeshEditBegin begin, void* serverData) {
-  hostBegin = begin;
+int guardedActivate(int version, GlobalFunc* global, void* local, void* serverData) {
+  hostBegin = reinterpret_cast<MeshEditBegin>(local);
   Section plugin(true);
   try {
-    return moduleActivate(version, global, guardedBegin, serverData);
+    return moduleActivate(version, global, reinterpret_cast<void*>(&guardedBegin), serverData);
   } catch (...) {
     ++crossed.fromPlugin;
-    return EDERR_FAILED;
+    return ACTIVATE_BAD_APPLICATION;
   }
 }
 

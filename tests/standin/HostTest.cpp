@@ -37,13 +37,17 @@ TEST(Host, ScansVisitElementsInMeshOrderWithZeroBuffers) {
     EXPECT_EQ(seen[0]->numPnts, 3);
     EXPECT_EQ(seen[1]->numPnts, 2);
     EXPECT_EQ(seen[2]->numPnts, 0);
-    EXPECT_EQ(seen[0]->flags & EDPF_SELECT, EDPF_SELECT);
-    EXPECT_EQ(seen[1]->flags & EDPF_SELECT, 0);
+    EXPECT_EQ(seen[0]->flags & EDFLAG_SELECTED, EDFLAG_SELECTED);
+    EXPECT_EQ(seen[1]->flags & EDFLAG_SELECTED, 0);
     for (const st_EDPolygonInfo* info : seen) {
       uint32_t value;
       std::memcpy(&value, info->userData, 4);
       EXPECT_EQ(value, 0u);
       EXPECT_EQ(op->polyInfo(op->state, info->pol), info);
+      // The members the plug-in does not read are filled as the host fills them.
+      EXPECT_EQ(info->layer, 1);
+      EXPECT_STREQ(info->surface, "Default");
+      EXPECT_EQ(info->type, ED_TAG_FACE);
     }
     // A polygon's points lead to the point records, which lead to themselves.
     st_EDPointInfo* point = op->pointInfo(op->state, seen[1]->points[0]);
@@ -151,8 +155,9 @@ EDError keepPolygonBuffer(void*, const st_EDPolygonInfo* info) {
   wideBuffers.push_back(info->userData);
   return 0;
 }
-int32_t wideActivation(int32_t, GlobalFunc, MeshEditBegin begin, void*) {
-  st_MeshEditOp* op = begin(wideBytes[0], wideBytes[1], EDSELM_USER);
+int wideActivation(int, GlobalFunc*, void* local, void*) {
+  const auto begin = reinterpret_cast<MeshEditBegin>(local);
+  st_MeshEditOp* op = begin(wideBytes[0], wideBytes[1], EDSELECT_USER);
   if (op == nullptr) return 1;
   wideBuffers.clear();
   op->pointScan(op->state, keepPointBuffer, nullptr, 1);
@@ -171,7 +176,7 @@ int32_t wideActivation(int32_t, GlobalFunc, MeshEditBegin begin, void*) {
     }
     std::memset(buffer, 0xA5, static_cast<size_t>(bytes));
   }
-  op->done(op->state, 0, EDSELM_USER);
+  op->done(op->state, 0, EDDONE_CLEAR_SELECTION);
   return 0;
 }
 
@@ -242,7 +247,7 @@ TEST(Host, AddressesInsideRecordsAreNotIdentities) {
 TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
   // 300 polygons of one point each; polygon 0 carries a user's tag. Short
   // and long texts, most of them new, set in an order that keeps changing.
-  for (EDError error : {EDERR_NONE, EDERR_FAILED}) {
+  for (EDError error : {EDERR_NONE, EDERR_BADARGS}) {
     standin::Mesh mesh;
     mesh.addPoints(300);
     for (uint32_t q = 0; q < 300; ++q) mesh.addPolygon({q});
@@ -298,4 +303,73 @@ TEST(Host, AnEmptyMeshRefusesEveryIdentity) {
               nullptr);
   });
   EXPECT_EQ(report.calls.refused, 3u);
+}
+
+TEST(Host, EveryMemberOfTheEditRecordIsFilled) {
+  standin::Mesh mesh = meshFrom("0 1");
+  standin::Host host(mesh);
+  withEdit(host, [&](st_MeshEditOp* op) {
+    // Every member from `done` on is a function pointer.
+    const auto* first = reinterpret_cast<const unsigned char*>(&op->done);
+    const auto* end = reinterpret_cast<const unsigned char*>(op) + sizeof(st_MeshEditOp);
+    for (const unsigned char* at = first; at < end; at += sizeof(void (*)())) {
+      void (*member)() = nullptr;
+      std::memcpy(&member, at, sizeof member);
+      EXPECT_NE(member, nullptr) << "member at offset " << (at - first) + offsetof(st_MeshEditOp, done);
+    }
+  });
+}
+
+TEST(Host, UnusedMembersRecordTheCallAndFail) {
+  //  0---1---2   one polygon
+  standin::Mesh mesh = meshFrom("0 1 2");
+  standin::Host host(mesh);
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    std::vector<const st_EDPolygonInfo*> seen;
+    op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
+    st_GCorePolygon* pol = seen[0]->pol;
+    st_GCorePoint* pnt = seen[0]->points[0];
+    double xyz[3] = {1, 2, 3};
+    float values[4] = {};
+    EXPECT_EQ(op->polyNormal(op->state, pol, xyz), 0);
+    EXPECT_EQ(op->addPoint(op->state, xyz), nullptr);
+    EXPECT_EQ(op->addFace(op->state, "Default", 3, seen[0]->points), nullptr);
+    EXPECT_EQ(op->addQuad(op->state, pnt, pnt, pnt, pnt), EDERR_BADARGS);
+    EXPECT_EQ(op->remPoly(op->state, pol), EDERR_BADARGS);
+    EXPECT_EQ(op->polFlag(op->state, pol, EDFLAG_SELECTED, 0), EDERR_BADARGS);
+    EXPECT_EQ(op->pointVSet(op->state, nullptr, ED_TAG_ID('T', 'X', 'U', 'V'), "uv"), nullptr);
+    EXPECT_EQ(op->pointVGet(op->state, pnt, values), 0);
+    EXPECT_EQ(op->polSelect(op->state, pol, 1), EDERR_BADARGS);
+    EXPECT_EQ(op->pntVPMap(op->state, pnt, pol, 0, "uv", 2, values), EDERR_BADARGS);
+  });
+  EXPECT_EQ(report.calls.unused, 10u);
+  ASSERT_NE(report.firstUnused, nullptr);
+  EXPECT_STREQ(report.firstUnused, "polyNormal");
+  EXPECT_EQ(*mesh.polygonPoints(0), 0u);
+  EXPECT_EQ(mesh.polygonCount(), 1u);
+}
+
+TEST(Host, CountsAnswerForTheCoveredLayersOrAll) {
+  //  0---1 (layer 1, selected)   2---3 (layer 1)   4---5 (layer 2, selected)
+  standin::Mesh mesh;
+  mesh.addPoints(4);
+  mesh.addPoints(2, 2);
+  mesh.addPolygon({0, 1});
+  mesh.addPolygon({2, 3}, false);
+  mesh.addPolygon({4, 5}, true, std::nullopt, 2);
+  standin::Host host(mesh);
+  host.setForegroundLayers({1});
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    EXPECT_EQ(op->pointCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_ALL), 4);
+    EXPECT_EQ(op->pointCount(op->state, EDLAYER_ALL, EDCOUNT_ALL), 6);
+    EXPECT_EQ(op->pointCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_DELETED), 0);
+    EXPECT_EQ(op->polyCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_ALL), 2);
+    EXPECT_EQ(op->polyCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_SELECTED), 1);
+    EXPECT_EQ(op->polyCount(op->state, EDLAYER_ALL, EDCOUNT_SELECTED), 2);
+    EXPECT_EQ(op->polyCount(op->state, EDLAYER_BACKGROUND, EDCOUNT_ALL), 0);
+  });
+  EXPECT_EQ(report.calls.pointCount, 3u);
+  EXPECT_EQ(report.calls.polyCount, 4u);
+  EXPECT_EQ(report.calls.refused, 1u);
+  EXPECT_EQ(report.calls.unused, 0u);
 }

@@ -11,11 +11,12 @@ namespace {
 thread_local const std::function<void(st_MeshEditOp*)>* editBody = nullptr;
 thread_local EDError editDoneError = EDERR_NONE;
 
-int32_t editActivation(int32_t, GlobalFunc, MeshEditBegin begin, void*) {
-  st_MeshEditOp* op = begin(4, 4, EDSELM_USER);
+int editActivation(int, GlobalFunc*, void* local, void*) {
+  const auto begin = reinterpret_cast<MeshEditBegin>(local);
+  st_MeshEditOp* op = begin(4, 4, EDSELECT_USER);
   if (op == nullptr) return 1;
   (*editBody)(op);
-  op->done(op->state, editDoneError, EDSELM_USER);
+  op->done(op->state, editDoneError, EDDONE_CLEAR_SELECTION);
   return 0;
 }
 

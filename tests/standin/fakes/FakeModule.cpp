@@ -6,7 +6,7 @@
 
 extern "C" {
 
-static int32_t fakeActivate(int32_t, GlobalFunc, MeshEditBegin, void*) {
+static int fakeActivate(int, GlobalFunc*, void*, void*) {
   return 0;
 }
 static void* fakeStartup(void) {

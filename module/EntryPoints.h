@@ -17,8 +17,10 @@ void Shutdown(void* startupResult);
 extern const st_ServerRecord ServerDesc[2];
 
 #if defined(__APPLE__)
-// An empty user-name table, exported beside the descriptor; nothing reads it.
-AUTOPARTS_EXPORT extern const st_ServerUserName UserNames[1];
+// An empty tag-information table (its end entry alone, two zero words),
+// exported beside the descriptor; the server record does not point to it and
+// nothing reads it.
+AUTOPARTS_EXPORT extern const st_ServerTagInfo UserNames[1];
 #endif
 
 AUTOPARTS_EXPORT extern const st_ModuleDescriptor _mod_descrip;

@@ -24,11 +24,11 @@ TEST(ModuleDescriptor, ServerRecordsHoldOneServerAndTheEndEntry) {
   EXPECT_STREQ(servers[0].className, "MeshDataEdit");
   EXPECT_STREQ(servers[0].name, "VeskAutoParts");
   EXPECT_NE(servers[0].activate, nullptr);
-  EXPECT_EQ(servers[0].userNames, nullptr);
+  EXPECT_EQ(servers[0].tagInfo, nullptr);
   EXPECT_EQ(servers[1].className, nullptr);
   EXPECT_EQ(servers[1].name, nullptr);
   EXPECT_EQ(servers[1].activate, nullptr);
-  EXPECT_EQ(servers[1].userNames, nullptr);
+  EXPECT_EQ(servers[1].tagInfo, nullptr);
   EXPECT_EQ(&module->server(), &servers[0]);
 }
 

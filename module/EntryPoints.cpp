@@ -1,6 +1,6 @@
 // The module's face to the host: descriptor, server record, start-up and
 // shut-down. All of it is constant; the module keeps no state.
-#include "module/ModuleDescriptor.h"
+#include "module/EntryPoints.h"
 
 #include "module/AutoPartsActivate.h"
 
@@ -19,7 +19,7 @@ const st_ServerRecord ServerDesc[2] = {
 };
 
 #if defined(__APPLE__)
-const st_ServerUserName UserNames[1] = {{0, 0}};
+const st_ServerTagInfo UserNames[1] = {{nullptr, 0}};
 #endif
 
 const st_ModuleDescriptor _mod_descrip = {
