@@ -14,8 +14,8 @@ namespace {
 // Returns the first failure of either scan (memory ran out) or EDERR_NONE.
 EDError findParts(st_MeshEditOp* op, uint32_t pointCount) {
   PolyPointLister lister(pointCount, op);
-  EDError error = op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&lister),
-                               EDLAYER_FOREGROUND);
+  EDError error =
+      op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&lister), EDLAYER_FOREGROUND);
   if (error != EDERR_NONE) return error;
   PolyPartAssigner assigner(&lister);
   error = op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&assigner),
@@ -27,8 +27,7 @@ EDError findParts(st_MeshEditOp* op, uint32_t pointCount) {
 EDError runPasses(st_MeshEditOp* op) {
   // Number the points.
   PointIndexer indexer;
-  op->pointScan(op->state, PointScanFunc, static_cast<PointScanner*>(&indexer),
-                EDLAYER_FOREGROUND);
+  op->pointScan(op->state, PointScanFunc, static_cast<PointScanner*>(&indexer), EDLAYER_FOREGROUND);
   // Number the parts; on failure no tag is written.
   EDError error;
   try {

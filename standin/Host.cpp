@@ -35,12 +35,12 @@ void addCounts(CallCounts* to, const CallCounts& from) {
 
 // The names of the mesh-edit record's members, by their 1-based number.
 constexpr const char* memberNames[] = {
-    "",          "state",      "layerNum",  "done",      "pointCount", "polyCount",
-    "pointScan", "polyScan",   "pointInfo", "polyInfo",  "polyNormal", "addPoint",
-    "addFace",   "addCurve",   "addQuad",   "addTri",    "addPatch",   "remPoint",
-    "remPoly",   "pntMove",    "polSurf",   "polPnts",   "polFlag",    "polTag",
-    "pntVMap",   "addPoly",    "addIPnt",   "initUV",    "pointVSet",  "pointVGet",
-    "polyTag",   "pntSelect",  "polSelect", "pointVPGet", "pointVEval", "pntVPMap",
+    "",          "state",     "layerNum",  "done",       "pointCount", "polyCount",
+    "pointScan", "polyScan",  "pointInfo", "polyInfo",   "polyNormal", "addPoint",
+    "addFace",   "addCurve",  "addQuad",   "addTri",     "addPatch",   "remPoint",
+    "remPoly",   "pntMove",   "polSurf",   "polPnts",    "polFlag",    "polTag",
+    "pntVMap",   "addPoly",   "addIPnt",   "initUV",     "pointVSet",  "pointVGet",
+    "polyTag",   "pntSelect", "polSelect", "pointVPGet", "pointVEval", "pntVPMap",
 };
 
 // What the stand-in shows as every polygon's surface: Modeler's default one.
@@ -323,8 +323,8 @@ int Host::polyCount(st_EDState* state, EltOpLayer layer, int mode) {
 }
 
 int Host::count(bool points, EltOpLayer layer, int mode) {
-  if (!editOpen_ || (layer != EDLAYER_FOREGROUND && layer != EDLAYER_ALL) ||
-      mode < EDCOUNT_ALL || mode > EDCOUNT_DELETED) {
+  if (!editOpen_ || (layer != EDLAYER_FOREGROUND && layer != EDLAYER_ALL) || mode < EDCOUNT_ALL ||
+      mode > EDCOUNT_DELETED) {
     ++report_.calls.refused;
     return 0;
   }

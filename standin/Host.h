@@ -70,13 +70,13 @@ struct ActivationReport {
   int32_t doneSelm = 0;           // EDDONE_* flags of the last `done`
   int32_t pointBufferBytes = -1;  // begin's arguments; -1 when begin was not called
   int32_t polygonBufferBytes = -1;
-  int32_t beginSelm = -1;         // begin's EltOpSelect
-  bool committed = false;         // the edit's changes reached the mesh
-  CallCounts calls;               // every operation over the whole activation
+  int32_t beginSelm = -1;             // begin's EltOpSelect
+  bool committed = false;             // the edit's changes reached the mesh
+  CallCounts calls;                   // every operation over the whole activation
   const char* firstUnused = nullptr;  // name of the first unused member called, or null
-  uint64_t beginNanoseconds = 0;  // wall time spent in begin calls
-  uint64_t doneNanoseconds = 0;   // wall time spent in done calls
-  std::vector<ScanReport> scans;  // in call order
+  uint64_t beginNanoseconds = 0;      // wall time spent in begin calls
+  uint64_t doneNanoseconds = 0;       // wall time spent in done calls
+  std::vector<ScanReport> scans;      // in call order
 };
 
 class Host {
@@ -191,7 +191,7 @@ class Host {
   std::vector<unsigned char> polygonSpill_;
   int32_t pointBytes_ = 0;  // buffer sizes of the last edit
   int32_t polygonBytes_ = 0;
-  int pointFlags_ = 0;  // every point's flags in the open edit (points carry no selection)
+  int pointFlags_ = 0;          // every point's flags in the open edit (points carry no selection)
   uintptr_t pointBase_ = 0;     // address of points_'s first record
   size_t pointLimit_ = 0;       // offsets from pointBase_ below it are records; 0 unless open
   uintptr_t polygonBase_ = 0;   // address of the first record's info in polygonArena_

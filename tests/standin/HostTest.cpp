@@ -315,7 +315,8 @@ TEST(Host, EveryMemberOfTheEditRecordIsFilled) {
     for (const unsigned char* at = first; at < end; at += sizeof(void (*)())) {
       void (*member)() = nullptr;
       std::memcpy(&member, at, sizeof member);
-      EXPECT_NE(member, nullptr) << "member at offset " << (at - first) + offsetof(st_MeshEditOp, done);
+      EXPECT_NE(member, nullptr) << "member at offset "
+                                 << (at - first) + offsetof(st_MeshEditOp, done);
     }
   });
 }

@@ -25,8 +25,8 @@ standin::ActivationReport ModuleOnHost::run(standin::Mesh& mesh,
   host_ = std::make_unique<standin::Host>(mesh);
   if (!foreground.empty()) host_->setForegroundLayers(foreground);
   standin::ActivationReport report = host_->activate(*module_, version);
-  EXPECT_EQ(report.calls.unused, 0u) << "the plug-in called "
-      << (report.firstUnused != nullptr ? report.firstUnused : "?");
+  EXPECT_EQ(report.calls.unused, 0u)
+      << "the plug-in called " << (report.firstUnused != nullptr ? report.firstUnused : "?");
   return report;
 }
 
