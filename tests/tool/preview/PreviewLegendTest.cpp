@@ -12,8 +12,8 @@
 
 namespace {
 
-using preview::PartCensus;
-using preview::PreviewLegend;
+using tool::preview::PartCensus;
+using tool::preview::PreviewLegend;
 
 // `parts` one-point polygons, each its own part: polygon q is part q+1.
 standin::Mesh separatePoints(uint32_t parts, std::vector<uint32_t>* numbers) {
