@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "standin/HugePages.h"
+#include "standin/RecordBlock.h"
 
 namespace bench {
 
@@ -28,6 +32,38 @@ int moduleRanges = 0;             // entries of moduleCode in use
 
 AllocationCounter::Totals counts;  // since the last reset
 uint64_t pluginLive = 0;           // usable bytes the module holds now
+bool hugeAdvice = false;           // the module's memory is advised for huge pages
+
+// While hugeAdvice: the module's small blocks, carved in order from one
+// block of huge pages, each behind a 16-byte header that holds its size.
+standin::RecordBlock hugeHeap;
+char* hugeNext = nullptr;  // the next free byte of hugeHeap
+constexpr size_t hugeHeader = 16;
+constexpr size_t mappedBlock = 128 * 1024;  // glibc maps blocks this large on their own
+
+bool inHugeHeap(const void* block) {
+  const auto* at = static_cast<const char*>(block);
+  const auto* begin = static_cast<const char*>(hugeHeap.data());
+  return begin != nullptr && at >= begin && at < begin + hugeHeap.size();
+}
+
+// A block of the huge heap, or null when it is full.
+void* carve(size_t size) {
+  const size_t need = hugeHeader + ((size + 15) & ~size_t{15});
+  char* const end = static_cast<char*>(hugeHeap.data()) + hugeHeap.size();
+  if (hugeNext == nullptr || static_cast<size_t>(end - hugeNext) < need) return nullptr;
+  std::memcpy(hugeNext, &size, sizeof size);
+  void* block = hugeNext + hugeHeader;
+  hugeNext += need;
+  return block;
+}
+
+size_t usableSize(void* block) {
+  if (!inHugeHeap(block)) return malloc_usable_size(block);
+  size_t size = 0;
+  std::memcpy(&size, static_cast<char*>(block) - hugeHeader, sizeof size);
+  return size;
+}
 
 bool fromModule(const void* returnAddress) {
   const auto address = reinterpret_cast<uintptr_t>(returnAddress);
@@ -53,19 +89,30 @@ void noteSize(size_t size) {
   counts.otherSizesBytes += size;
 }
 
-void* allocate(size_t size, const void* caller) {
+// A block for the module: from the huge heap while it is in use, else from malloc.
+void* moduleBlock(size_t size) {
+  if (hugeAdvice && size < mappedBlock) {
+    if (void* block = carve(size)) return block;
+  }
   void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) return nullptr;
-  if (fromModule(caller)) {
-    ++counts.pluginCalls;
-    counts.pluginBytes += size;
-    noteSize(size);
-    pluginLive += malloc_usable_size(block);
-    if (pluginLive > counts.pluginPeakLive) counts.pluginPeakLive = pluginLive;
-  } else {
+  // A mapped block gets its own advice.
+  if (block != nullptr && hugeAdvice) standin::adviseHugePages(block, size);
+  return block;
+}
+
+void* allocate(size_t size, const void* caller) {
+  if (!fromModule(caller)) {
     ++counts.otherCalls;
     counts.otherBytes += size;
+    return std::malloc(size == 0 ? 1 : size);
   }
+  void* block = moduleBlock(size);
+  if (block == nullptr) return nullptr;
+  ++counts.pluginCalls;
+  counts.pluginBytes += size;
+  noteSize(size);
+  pluginLive += usableSize(block);
+  if (pluginLive > counts.pluginPeakLive) counts.pluginPeakLive = pluginLive;
   return block;
 }
 
@@ -73,10 +120,11 @@ void release(void* block, const void* caller) {
   if (block == nullptr) return;
   if (fromModule(caller)) {
     ++counts.pluginFrees;
-    const size_t usable = malloc_usable_size(block);
+    const size_t usable = usableSize(block);
     pluginLive = pluginLive > usable ? pluginLive - usable : 0;
   }
-  std::free(block);
+  // The huge heap's blocks go back all at once, when it is dropped.
+  if (!inHugeHeap(block)) std::free(block);
 }
 
 struct Search {
@@ -140,6 +188,17 @@ bool AllocationCounter::watchModule(const void* addressInside, std::string* erro
 void AllocationCounter::reset() {
   counts = Totals{};
   pluginLive = 0;
+}
+
+void AllocationCounter::adviseHugePages(bool on, size_t heapBytes) {
+  // A fresh heap each time, so that every page of it is touched first by the run.
+  hugeAdvice = false;
+  hugeHeap = standin::RecordBlock();
+  hugeNext = nullptr;
+  if (!on) return;
+  hugeHeap = standin::RecordBlock(heapBytes, true);
+  hugeNext = static_cast<char*>(hugeHeap.data());
+  hugeAdvice = true;
 }
 
 const AllocationCounter::Totals& AllocationCounter::totals() {

@@ -45,6 +45,12 @@ class AllocationCounter {
 
   // Starts a new count; the module's live bytes start again from 0.
   static void reset();
+  // While `on`, the module's memory lies in transparent huge pages where
+  // the system offers them: its blocks smaller than glibc maps on their own
+  // are carved in order from one fresh block of `heapBytes` in huge pages
+  // (given back all at once, when this is called again), and larger ones
+  // are advised when they are allocated. Each call starts a fresh block.
+  static void adviseHugePages(bool on, size_t heapBytes = 0);
   static const Totals& totals();
 };
 
