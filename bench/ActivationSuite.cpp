@@ -10,6 +10,7 @@
 #include "bench/AllocationCounter.h"
 #include "bench/Floors.h"
 #include "bench/MeshFiles.h"
+#include "detection/AutomaticName.h"
 #include "detection/PolyPointLister.h"
 #include "standin/HugePages.h"
 
@@ -386,7 +387,7 @@ void ActivationSuite::checkActivation(const standin::ActivationReport& report,
   const uint32_t last = c.mesh->polygonCount() - 1;
   const int32_t before = c.tags[last];
   if (!c.mesh->selected(last) || (before != standin::TagTable::none &&
-                                  c.mesh->tags().text(before).compare(0, 8, "AutoPart") != 0)) {
+                                  !isAutomaticName(c.mesh->tags().text(before).c_str()))) {
     return;
   }
   char name[16];

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "module/Prefix.h"
+#include "detection/AutomaticName.h"
 
 PolyPartNamer::PolyPartNamer(st_MeshEditOp* op) : op(op), lastPart(0) {
-  std::memcpy(nameBuf, prefix, prefixLength);
+  std::memcpy(nameBuf, automaticNamePrefix, automaticNamePrefixLength);
   nameBuf[13] = '\0';
 }
 
 void PolyPartNamer::scan(const st_EDPolygonInfo* info) {
   if ((info->flags & EDFLAG_SELECTED) == 0) return;
-  // A tag that does not begin with the prefix is a user's name.
+  // A user's name is kept.
   const char* tag = op->polyTag(op->state, info->pol, ED_TAG_PART);
-  if (tag != nullptr && std::strncmp(tag, prefix, prefixLength) != 0) return;
+  if (tag != nullptr && !isAutomaticName(tag)) return;
   uint32_t part;
   std::memcpy(&part, info->userData, sizeof part);
   // The five lowest digits, regenerated only when the part changes.

@@ -4,15 +4,9 @@
 #include <cstring>
 #include <iomanip>
 
+#include "detection/AutomaticName.h"
+
 namespace tool {
-
-namespace {
-
-bool isAutomatic(const std::string& tag) {
-  return tag.compare(0, 8, "AutoPart") == 0;
-}
-
-}  // namespace
 
 Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
                  const standin::TagTable& tableBefore, const standin::Host& host,
@@ -30,7 +24,7 @@ Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefo
   for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
     if (!mesh.selected(polygon) || !host.polygonCovered(polygon)) continue;
     const int32_t before = tagsBefore[polygon];
-    if (before != standin::TagTable::none && !isAutomatic(tableBefore.text(before))) {
+    if (before != standin::TagTable::none && !isAutomaticName(tableBefore.text(before).c_str())) {
       ++userKept_;
       if (userNameSeen[static_cast<size_t>(before)] == 0) ++userNames_;
       userNameSeen[static_cast<size_t>(before)] = 1;

@@ -2,23 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
+#include "detection/AutomaticName.h"
 #include "tool/preview/PartPalette.h"
 
 namespace tool::preview {
-
-namespace {
-
-constexpr char autoPrefix[] = "AutoPart";  // tags the run writes begin with this
-constexpr size_t autoPrefixLength = sizeof(autoPrefix) - 1;
-
-bool isAutomatic(const std::string& tag) {
-  return tag.size() >= autoPrefixLength &&
-         std::memcmp(tag.data(), autoPrefix, autoPrefixLength) == 0;
-}
-
-}  // namespace
 
 PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
                        size_t largestShown) {
@@ -39,7 +27,8 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
   const standin::TagTable& tags = mesh.tags();
   std::vector<int32_t> keptIndex(static_cast<size_t>(tags.size()), -1);
   std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
-  for (int32_t id = 0; id < tags.size(); ++id) automatic[id] = isAutomatic(tags.text(id)) ? 1 : 0;
+  for (int32_t id = 0; id < tags.size(); ++id)
+    automatic[id] = isAutomaticName(tags.text(id).c_str()) ? 1 : 0;
 
   // Each polygon's key: grey outside the selection, else its kept tag's,
   // else its part's.
