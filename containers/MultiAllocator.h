@@ -26,7 +26,9 @@ class MultiAllocator {
 
   // Makes the first frame. For an empty pool only; alloc() calls it.
   void init();
-  // A slot not handed out since the pool was made or last freed; never null.
+  // A slot not handed out since the pool was made or last freed; never null:
+  // an empty pool or a full frame gets a new frame (N >= 1 slots), and when
+  // that cannot be made std::bad_alloc leaves the pool unchanged.
   T* alloc();
   // Deletes every frame but the oldest and empties that one.
   void free();
@@ -66,7 +68,7 @@ T* MultiAllocator<T, N>::alloc() {
     frame->next = current;
     current = frame;
   }
-  if (frame->used >= frame->capacity) return nullptr;
+  assert(frame->used < frame->capacity && "a frame just made has N >= 1 free slots");
   T* slot = frame->slots + frame->used;
   ++frame->used;
   ++count;

@@ -22,7 +22,10 @@ struct DocumentFormat {
   // Whether a file starting with `size` bytes at `head` (at most 16; fewer
   // when the file is shorter) is in this format.
   bool (*recognises)(const unsigned char* head, size_t size);
-  // Reads the file at `path`; null with `*error` set ("FILE:LINE: what").
+  // Reads the file at `path`; null with `*error` set to a message that names
+  // the file and the place of the fault in the format's own terms: a line
+  // in a text format ("FILE:LINE: what", OBJ), a byte offset in a binary
+  // one ("FILE: offset N (0xN): what", LWO2).
   std::unique_ptr<MeshDocument> (*readFile)(const std::string& path, std::string* error,
                                             const ProgressCallback& progress);
   // Reads `size` bytes at `data` (which must outlive the document), named
@@ -38,7 +41,8 @@ const DocumentFormat* documentFormats(size_t* count);
 const DocumentFormat& formatOf(const unsigned char* head, size_t size);
 
 // Reads the file at `path` in the format its content names. Null with
-// `*error` set when the file cannot be read or is not a valid mesh file.
+// `*error` set, as a format's readFile sets it, when the file cannot be
+// read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress = {});
 
