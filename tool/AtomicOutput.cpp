@@ -1,53 +1,27 @@
 #include "tool/AtomicOutput.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "tool/FileSystem.h"
+#include "tool/PendingFiles.h"
 
 namespace tool {
 
 namespace {
 
-#if !defined(_WIN32)
-// The temporary file being written, so that Ctrl-C or a kill removes it too.
-char pendingPath[4096];  // valid while pendingSet
-volatile std::sig_atomic_t pendingSet = 0;
+constexpr char temporarySuffix[] = ".autoparts-XXXXXX";  // after "." and the target's name
 
-extern "C" void removePendingAndDie(int signal) {
-  if (pendingSet != 0) ::unlink(pendingPath);
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
+// The length of `name`'s first `limit` bytes or fewer, cut at a character's start.
+size_t cutAtCharacter(const std::string& name, size_t limit) {
+  if (name.size() <= limit) return name.size();
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
 }
-
-void watchSignals(const std::string& path) {
-  if (path.size() >= sizeof pendingPath) return;
-  std::memcpy(pendingPath, path.c_str(), path.size() + 1);
-  pendingSet = 1;
-  // Signals that end the program, unless the user's shell ignores them.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction removal {};
-    removal.sa_handler = &removePendingAndDie;
-    sigemptyset(&removal.sa_mask);
-    ::sigaction(signal, &removal, nullptr);
-  }
-}
-
-void forgetSignals() {
-  pendingSet = 0;
-}
-#else
-void watchSignals(const std::string& /*path*/) {}
-void forgetSignals() {}
-#endif
 
 }  // namespace
 
@@ -56,67 +30,75 @@ AtomicOutput::~AtomicOutput() {
 }
 
 void AtomicOutput::discard() {
-  if (stream_.is_open()) stream_.close();
-  forgetSignals();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   if (!temporary_.empty()) std::remove(temporary_.c_str());
+  PendingFiles::forget(pending_);
+  pending_ = PendingFiles::none;
   temporary_.clear();
 }
 
-bool AtomicOutput::open(const std::string& target, std::string* error) {
-  discard();
-  target_ = target;
-  // A hidden name beside the target, made unique by mkstemp.
+std::string AtomicOutput::temporaryPattern(const std::string& target) {
   const size_t nameStart = FileSystem::nameStart(target);
   const std::string folder = target.substr(0, nameStart);
-  const std::string base = target.substr(nameStart);
-  std::string pattern = folder + "." + base + ".autoparts-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    *error = target + ": cannot create a file in its folder: " + std::strerror(errno);
+  const std::string name = target.substr(nameStart);
+  const size_t added = 1 + sizeof temporarySuffix - 1;
+  const size_t limit = FileSystem::nameLimit(folder);
+  const size_t kept = limit > added ? cutAtCharacter(name, limit - added) : 0;
+  return folder + "." + name.substr(0, kept) + temporarySuffix;
+}
+
+bool AtomicOutput::open(const std::string& target, const std::string& shownName,
+                        std::string* error) {
+  discard();
+  target_ = target;
+  shownName_ = shownName;
+  std::string name = temporaryPattern(target);
+  fd_ = PendingFiles::createWatched(&name, &pending_);
+  if (fd_ < 0) {
+    *error = shownName_ + ": cannot create a file in its folder: " + std::strerror(errno);
     return false;
   }
-  ::close(fd);
-  temporary_ = name.data();
-  watchSignals(temporary_);
-  stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-  if (!stream_) {
-    *error = temporary_ + ": cannot open for writing";
-    discard();
-    return false;
-  }
+  temporary_ = name;
+  stream_.clear();
+  buffer_.attach(fd_);
   return true;
 }
 
+std::string AtomicOutput::writeError() const {
+  if (buffer_.failure() == 0) return {};
+  return shownName_ + ": cannot write: " + std::strerror(buffer_.failure());
+}
+
 bool AtomicOutput::commit(std::string* error) {
-  // Everything on disk first.
+  // Everything written and on the disk first.
   stream_.flush();
-  const bool written = static_cast<bool>(stream_);
-  stream_.close();
-  if (!written || stream_.fail()) {
-    *error = target_ + ": cannot write (is the disk full?)";
-    discard();
-    return false;
-  }
-  // The replaced file's permissions, or those a new file gets.
-  struct stat status {};
-  mode_t mode = 0;
-  if (::stat(target_.c_str(), &status) == 0) {
-    mode = status.st_mode & 07777;
+  std::string reason = writeError();
+  FileSystem::Status replaced;
+  if (FileSystem::status(target_, true, &replaced)) {
+    FileSystem::takeOver(fd_, replaced);
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    FileSystem::setPermissions(fd_, FileSystem::newFilePermissions());
   }
-  ::chmod(temporary_.c_str(), mode);
-  std::string reason;
-  if (!FileSystem::replace(temporary_, target_, &reason)) {
-    *error = target_ + ": cannot replace: " + reason;
+  if (reason.empty() && !FileSystem::flushToDisk(fd_)) {
+    reason = shownName_ + ": cannot write: " + std::strerror(errno);
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (reason.empty() && closed != 0)
+    reason = shownName_ + ": cannot write: " + std::strerror(errno);
+  if (reason.empty() && !stream_) reason = shownName_ + ": cannot write";
+  std::string why;
+  if (reason.empty() && !FileSystem::replace(temporary_, target_, &why)) {
+    reason = shownName_ + ": cannot replace: " + why;
+  }
+  if (!reason.empty()) {
+    *error = reason;
     discard();
     return false;
   }
-  forgetSignals();
+  PendingFiles::forget(pending_);
+  pending_ = PendingFiles::none;
   temporary_.clear();
   return true;
 }

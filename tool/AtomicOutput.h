@@ -3,12 +3,20 @@
 // The tool writes files of hundreds of megabytes and may replace its own
 // input; a full disk or a failure half-way must never leave a truncated
 // file behind. The output is written to a temporary file in the target's
-// folder (so that the rename stays on one file system) and renamed over the
-// target only when everything has been written and flushed.
+// folder (so that the rename stays on one file system), flushed to the
+// disk, and renamed over the target only when everything has been written.
+// Until then a signal that ends the process removes the temporary file
+// (PendingFiles). The replaced file's permissions, and its owner and group
+// where the user may set them, go to the new file.
+//
+// The target is the file to create or replace itself: a symbolic link is
+// resolved by the caller (OutputTarget), so that the link stays a link.
 #pragma once
 
-#include <fstream>
+#include <ostream>
 #include <string>
+
+#include "tool/FileStreambuf.h"
 
 namespace tool {
 
@@ -21,23 +29,34 @@ class AtomicOutput {
   AtomicOutput(const AtomicOutput&) = delete;
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-  // Creates the temporary file for `target`. False with `*error` set when
-  // the folder does not take it.
-  bool open(const std::string& target, std::string* error);
+  // Creates the temporary file for `target`; `shownName` names the target
+  // in messages. False with `*error` set when the folder does not take it.
+  bool open(const std::string& target, const std::string& shownName, std::string* error);
+  bool open(const std::string& target, std::string* error) { return open(target, target, error); }
   // Where to write; valid between open() and commit().
   std::ostream& stream() { return stream_; }
-  // Closes the temporary file and renames the temporary file onto the target, which
-  // keeps the permissions of the file it replaces (or the usual ones for a
-  // new file). False with `*error` set, and the temporary file removed, on
-  // any failure.
+  // "NAME: cannot write: REASON" when a write to stream() failed; empty
+  // while every write succeeded.
+  std::string writeError() const;
+  // Flushes the temporary file to the disk and renames it onto the target.
+  // False with `*error` set ("NAME: cannot write: REASON"), and the
+  // temporary file removed, on any failure.
   bool commit(std::string* error);
+
+  // The temporary name for `target`: hidden, beside it, and within the
+  // folder's name limit (the target's own name is shortened to fit).
+  static std::string temporaryPattern(const std::string& target);
 
  private:
   void discard();
 
-  std::string target_;     // the file to create or replace
-  std::string temporary_;  // the file written; empty when there is none
-  std::ofstream stream_;   // open on temporary_ between open() and commit()
+  std::string target_;             // the file to create or replace
+  std::string shownName_;          // the target as messages name it
+  std::string temporary_;          // the file written; empty when there is none
+  int fd_ = -1;                    // open on temporary_ between open() and commit()
+  int pending_ = -1;               // the PendingFiles slot of temporary_
+  FileStreambuf buffer_;           // writes to fd_
+  std::ostream stream_{&buffer_};  // over buffer_
 };
 
 }  // namespace tool

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace tool {
 
@@ -47,6 +49,26 @@ int64_t modificationTime(const struct stat& status) {
 #endif
 }
 
+void fill(const struct stat& info, FileSystem::Status* status) {
+  const auto mode = info.st_mode;
+  status->regular = S_ISREG(mode);
+  status->folder = S_ISDIR(mode);
+  status->stream = S_ISFIFO(mode);
+  status->link = false;
+#if !defined(_WIN32)
+  status->stream = status->stream || S_ISSOCK(mode);
+  status->link = S_ISLNK(mode);
+  status->device = static_cast<uint64_t>(info.st_dev);
+  status->inode = static_cast<uint64_t>(info.st_ino);
+  status->owner = static_cast<uint32_t>(info.st_uid);
+  status->group = static_cast<uint32_t>(info.st_gid);
+#endif
+  status->size = status->regular ? static_cast<uint64_t>(info.st_size) : 0;
+  status->links = static_cast<uint64_t>(info.st_nlink);
+  status->modified = modificationTime(info);
+  status->permissions = static_cast<uint32_t>(mode & 07777);
+}
+
 // The running program's path as the system names it; empty when it does not.
 std::string programPath() {
 #if defined(_WIN32)
@@ -72,11 +94,35 @@ int FileSystem::openForReading(const std::string& path, std::string* error) {
 bool FileSystem::status(int fd, Status* status) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return false;
-  status->regular = S_ISREG(info.st_mode);
-  status->folder = S_ISDIR(info.st_mode);
-  status->size = status->regular ? static_cast<uint64_t>(info.st_size) : 0;
-  status->modified = modificationTime(info);
+  fill(info, status);
   return true;
+}
+
+bool FileSystem::status(const std::string& path, bool follow, Status* status) {
+  struct stat info {};
+#if defined(_WIN32)
+  (void)follow;
+  if (::stat(path.c_str(), &info) != 0) return false;
+#else
+  if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return false;
+#endif
+  fill(info, status);
+  return true;
+}
+
+std::string FileSystem::kindOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return "not a file";
+  const auto mode = info.st_mode;
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+#if !defined(_WIN32)
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+#endif
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  return "not a regular file";
 }
 
 int64_t FileSystem::readFully(int fd, void* buffer, size_t size) {
@@ -90,6 +136,30 @@ int64_t FileSystem::readFully(int fd, void* buffer, size_t size) {
     done += static_cast<size_t>(got);
   }
   return static_cast<int64_t>(done);
+}
+
+bool FileSystem::writeFully(int fd, const void* bytes, size_t size) {
+  const auto* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const auto put = ::write(fd, at, static_cast<unsigned>(size));
+    if (put < 0 && errno == EINTR) continue;
+    if (put == 0) errno = EIO;
+    if (put <= 0) return false;
+    at += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+bool FileSystem::rewind(int fd) {
+  return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
+void FileSystem::binaryStandardStreams() {
+#if defined(_WIN32)
+  _setmode(STDIN_FILENO, _O_BINARY);
+  _setmode(STDOUT_FILENO, _O_BINARY);
+#endif
 }
 
 bool FileSystem::sameFile(const std::string& a, const std::string& b) {
@@ -117,6 +187,23 @@ bool FileSystem::readable(const std::string& path) {
   return ::access(path.c_str(), R_OK) == 0;
 }
 
+bool FileSystem::writable(const std::string& path) {
+  return ::access(path.c_str(), W_OK) == 0;
+}
+
+std::string FileSystem::resolved(const std::string& path) {
+#if defined(_WIN32)
+  char buffer[MAX_PATH];
+  return _fullpath(buffer, path.c_str(), sizeof buffer) != nullptr ? std::string(buffer) : "";
+#else
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return {};
+  std::string result(real);
+  std::free(real);
+  return result;
+#endif
+}
+
 std::string FileSystem::programFolder(const char* argv0) {
   std::string self = programPath();
   if (self.empty() && argv0 != nullptr) self = argv0;
@@ -133,6 +220,69 @@ size_t FileSystem::nameStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
+size_t FileSystem::nameLimit(const std::string& folder) {
+#if defined(_WIN32)
+  (void)folder;
+  return 255;
+#else
+  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<size_t>(limit) : 255;
+#endif
+}
+
+int FileSystem::createUnique(std::string* pattern) {
+  std::vector<char> name(pattern->begin(), pattern->end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd >= 0) pattern->assign(name.data());
+#if !defined(_WIN32)
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+#endif
+  return fd;
+}
+
+void FileSystem::takeOver(int fd, const Status& replaced) {
+  setPermissions(fd, replaced.permissions);
+#if !defined(_WIN32)
+  // The replaced file's owner and group where the user may give them
+  // (root may; others keep their own user but may keep a group of theirs).
+  if (::fchown(fd, replaced.owner, replaced.group) != 0) {
+    (void)::fchown(fd, static_cast<uid_t>(-1), replaced.group);
+  }
+  // Set again: changing the owner clears the set-user-id and set-group-id bits.
+  setPermissions(fd, replaced.permissions);
+#else
+  (void)fd;
+#endif
+}
+
+void FileSystem::setPermissions(int fd, uint32_t permissions) {
+#if defined(_WIN32)
+  (void)fd;
+  (void)permissions;
+#else
+  (void)::fchmod(fd, static_cast<mode_t>(permissions));
+#endif
+}
+
+uint32_t FileSystem::newFilePermissions() {
+#if defined(_WIN32)
+  return 0666;
+#else
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~static_cast<uint32_t>(mask);
+#endif
+}
+
+bool FileSystem::flushToDisk(int fd) {
+#if defined(_WIN32)
+  return _commit(fd) == 0;
+#else
+  return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+#endif
+}
+
 bool FileSystem::replace(const std::string& from, const std::string& to, std::string* error) {
 #if defined(_WIN32)
   // Windows' rename refuses an existing target; MoveFileEx replaces it.
@@ -147,6 +297,10 @@ bool FileSystem::replace(const std::string& from, const std::string& to, std::st
 
 bool FileSystem::standardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) != 0;
+}
+
+bool FileSystem::standardOutputIsTerminal() {
+  return ::isatty(STDOUT_FILENO) != 0;
 }
 
 double FileSystem::peakMegabytes() {

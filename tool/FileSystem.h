@@ -4,9 +4,11 @@
 // The tool runs on Linux and on Windows (cross-built, and run under wine in
 // the tests). Everything that differs between the two, or that every reader
 // and writer would otherwise spell out again (opening without handing the
-// descriptor to children, reading past EINTR, a file's identity, the
-// running program's folder, peak memory), lives here, so that the rest of
-// the tool holds no platform test.
+// descriptor to children, reading and writing past EINTR, a file's kind and
+// identity, links, the running program's folder, peak memory), lives here,
+// so that the rest of the tool holds no platform test. Where Windows lacks
+// a notion (symbolic links as POSIX has them, owners, inodes) the Windows
+// side answers as for a plain file.
 #pragma once
 
 #include <cstddef>
@@ -17,12 +19,20 @@ namespace tool {
 
 class FileSystem {
  public:
-  // What fstat tells of an open file.
+  // What the system tells of a file (fstat, stat or lstat).
   struct Status {
-    bool regular = false;  // a regular file (not a folder, device, pipe or socket)
-    bool folder = false;   // a folder
-    uint64_t size = 0;     // bytes, for a regular file; 0 otherwise
-    int64_t modified = 0;  // modification time in nanoseconds (whole seconds on Windows)
+    bool regular = false;      // a regular file (not a folder, device, pipe or socket)
+    bool folder = false;       // a folder
+    bool stream = false;       // a pipe, FIFO or socket: read once, never again
+    bool link = false;         // a symbolic link (only when asked not to follow links)
+    uint64_t size = 0;         // bytes, for a regular file; 0 otherwise
+    uint64_t links = 1;        // hard links to the file
+    int64_t modified = 0;      // modification time in nanoseconds (whole seconds on Windows)
+    uint64_t device = 0;       // with `inode`, the file's identity (0 on Windows)
+    uint64_t inode = 0;        // see `device`
+    uint32_t owner = 0;        // user id (0 on Windows)
+    uint32_t group = 0;        // group id (0 on Windows)
+    uint32_t permissions = 0;  // the mode's permission bits (07777)
   };
 
   // Opens `path` for reading, in binary mode and not inherited by child
@@ -31,10 +41,24 @@ class FileSystem {
   static int openForReading(const std::string& path, std::string* error);
   // Status of the open descriptor `fd`; false when fstat fails.
   static bool status(int fd, Status* status);
+  // Status of the file at `path`, through symbolic links when `follow`.
+  // False with errno set when there is no such file or it cannot be told.
+  static bool status(const std::string& path, bool follow, Status* status);
+  // A short name of what a file that is not regular is ("a folder", "a
+  // character device", "a FIFO", ...), for messages.
+  static std::string kindOf(const std::string& path);
   // Reads up to `size` bytes into `buffer`, retrying after interruptions and
   // short reads until `size` bytes or the end of the file. The bytes read,
   // or -1 with errno set on a read error.
   static int64_t readFully(int fd, void* buffer, size_t size);
+  // Writes `size` bytes, retrying after interruptions and short writes.
+  // False with errno set when the system refuses (disk full, file too large).
+  static bool writeFully(int fd, const void* bytes, size_t size);
+  // Moves the descriptor back to the file's start; false with errno set.
+  static bool rewind(int fd);
+  // Puts standard input and output in binary mode (Windows' C runtime
+  // turns CR LF into LF otherwise).
+  static void binaryStandardStreams();
 
   // Whether `a` and `b` name one existing file (by its identity, not its
   // name: links and different spellings of a path count as the same).
@@ -43,18 +67,42 @@ class FileSystem {
   static uint64_t sizeOf(const std::string& path);
   // Whether the file at `path` exists and may be read.
   static bool readable(const std::string& path);
+  // Whether the user may write the file or folder at `path`; false with
+  // errno set otherwise.
+  static bool writable(const std::string& path);
+  // The file that the symbolic link at `path` finally names, as an absolute
+  // path; empty with errno set when it cannot be resolved (a dangling link).
+  static std::string resolved(const std::string& path);
   // The folder of the running program ("." when it cannot be told);
   // `argv0` is the fallback where the system does not name the program.
   static std::string programFolder(const char* argv0);
   // The final component of `path` starts after the returned offset (0 when
   // `path` has no folder part): after the last '/' (or '\\' on Windows).
   static size_t nameStart(const std::string& path);
+  // The longest file name the folder `folder` ("" for the working folder)
+  // takes, in bytes.
+  static size_t nameLimit(const std::string& folder);
+
+  // Creates a new file from `pattern`, whose last six characters are
+  // XXXXXX and become unique ones: its descriptor, open for writing, or -1
+  // with errno set.
+  static int createUnique(std::string* pattern);
+  // Gives the file open at `fd` the permission bits `permissions` and, where
+  // the user may, the owner and group of the file it replaces.
+  static void takeOver(int fd, const Status& replaced);
+  static void setPermissions(int fd, uint32_t permissions);
+  // The permission bits a new file gets (0666 less the umask).
+  static uint32_t newFilePermissions();
+  // Writes what the system holds of the file at `fd` to the disk; false
+  // with errno set when the disk refuses.
+  static bool flushToDisk(int fd);
   // Renames `from` onto `to`, replacing an existing `to`. False with
   // `*error` set to the system's reason.
   static bool replace(const std::string& from, const std::string& to, std::string* error);
 
-  // Whether standard error is a terminal.
+  // Whether standard error / standard output is a terminal.
   static bool standardErrorIsTerminal();
+  static bool standardOutputIsTerminal();
   // The most memory the process has held so far, in megabytes (0 where unknown).
   static double peakMegabytes();
 };

@@ -1,7 +1,11 @@
 // autoparts: runs the plug-in on a mesh file through the stand-in host.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,9 +14,11 @@
 #include "standin/Host.h"
 #include "standin/Module.h"
 #include "tool/AtomicOutput.h"
+#include "tool/FileStreambuf.h"
 #include "tool/FileSystem.h"
 #include "tool/FormatRegistry.h"
 #include "tool/Options.h"
+#include "tool/OutputTarget.h"
 #include "tool/Progress.h"
 #include "tool/ProgressStreambuf.h"
 #include "tool/Selection.h"
@@ -56,7 +62,9 @@ class StepTimer {
 // What the steps of one call hand on to each other.
 struct Run {
   Options options;
-  std::string output;  // the file to write: -o, or the input with --in-place; empty: none
+  std::string output;       // the file to write: -o, or the input with --in-place; empty: none
+  std::string outputFile;   // what `output` names: itself, or the file its link names
+  std::string previewFile;  // the same for --preview
   std::unique_ptr<standin::Module> module;  // the loaded plug-in; set once loaded
   std::unique_ptr<MeshDocument> document;   // the mesh file; set once read
   uint64_t inputBytes = 0;                  // the input's size, for the writing progress
@@ -77,17 +85,28 @@ std::string defaultModulePath(const char* argv0) {
   return candidates[1];
 }
 
+// Standard input or output, written "-" on the command line.
+bool isStandardStream(const std::string& path) {
+  return path == "-";
+}
+
+// A path as messages show it.
+std::string shownPath(const std::string& path) {
+  return isStandardStream(path) ? "standard output" : path;
+}
+
 // The output must not be the input, nor the picture either of them.
-int checkPaths(const Run& run) {
+int checkSameFiles(const Run& run) {
   const Options& options = run.options;
-  if (!options.inPlace && !run.output.empty() && FileSystem::sameFile(run.output, options.input)) {
+  if (!options.inPlace && !run.output.empty() && !isStandardStream(run.output) &&
+      !isStandardStream(options.input) && FileSystem::sameFile(run.output, options.input)) {
     return fail(exitBadInput, run.output +
                                   ": is the input file; give --in-place to replace it, or "
                                   "another output file");
   }
   if (options.preview.empty()) return exitSuccess;
   for (const std::string& meshFile : {options.input, run.output}) {
-    if (!meshFile.empty() &&
+    if (!meshFile.empty() && !isStandardStream(meshFile) &&
         (options.preview == meshFile || FileSystem::sameFile(options.preview, meshFile))) {
       return fail(exitBadInput, options.preview + ": is the " +
                                     (meshFile == options.input ? "input" : "output") +
@@ -95,6 +114,51 @@ int checkPaths(const Run& run) {
     }
   }
   return exitSuccess;
+}
+
+// A file the run will write: checked now, so that nothing is read or
+// written for a target that cannot take the result. `*file` is what to write.
+int checkTarget(const std::string& path, std::string* file) {
+  std::string error;
+  switch (OutputTarget::check(path, file, &error)) {
+    case OutputTarget::Verdict::writable:
+      return exitSuccess;
+    case OutputTarget::Verdict::refused:
+      return fail(exitBadInput, error);
+    case OutputTarget::Verdict::unwritable:
+      break;
+  }
+  return fail(exitFailure, error);
+}
+
+// Whether `path` ends in ".png", in any letter case.
+bool namesPng(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+// Every path of the command line, before any work.
+int checkPaths(Run& run) {
+  const Options& options = run.options;
+  int status = checkSameFiles(run);
+  if (status != exitSuccess) return status;
+  if (options.inPlace && isStandardStream(options.input)) {
+    return fail(exitBadInput,
+                "--in-place replaces an input file; standard input is none (give -o)");
+  }
+  if (!run.output.empty() && !isStandardStream(run.output)) {
+    status = checkTarget(run.output, &run.outputFile);
+    if (status != exitSuccess) return status;
+  }
+  if (options.preview.empty()) return exitSuccess;
+  if (!namesPng(options.preview)) {
+    return fail(
+        exitBadInput,
+        options.preview + ": the preview is a PNG picture; give a file name ending in .png");
+  }
+  return checkTarget(options.preview, &run.previewFile);
 }
 
 // The plug-in, before the work of reading.
@@ -180,20 +244,42 @@ int activate(Run& run, standin::Host& host, Progress& progress) {
   return exitSuccess;
 }
 
-// The result, whole or not at all.
+// Writes the document to `out`, its bytes counted for the progress display.
+bool writeCounted(const Run& run, std::ostream& out, Progress& progress, std::string* error) {
+  ProgressStreambuf counter(out.rdbuf(), &progress, run.inputBytes);
+  std::ostream counted(&counter);
+  return run.document->write(counted, error) && counted.flush();
+}
+
+// The result on standard output, for a pipe.
+bool writeStandardOutput(const Run& run, Progress& progress, std::string* error) {
+  FileSystem::binaryStandardStreams();
+  FileStreambuf buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
+  const bool written = writeCounted(run, out, progress, error) && out.flush();
+  if (buffer.failure() != 0) {
+    *error = std::string("standard output: cannot write: ") + std::strerror(buffer.failure());
+  }
+  return written && buffer.failure() == 0;
+}
+
+// The result in a file, whole or not at all.
+bool writeFile(const Run& run, Progress& progress, std::string* error) {
+  AtomicOutput file;
+  if (!file.open(run.outputFile, run.output, error)) return false;
+  if (writeCounted(run, file.stream(), progress, error) && file.commit(error)) return true;
+  // A failed write is told by the system's reason, whatever the writer saw.
+  if (!file.writeError().empty()) *error = file.writeError();
+  return false;
+}
+
 int writeOutput(Run& run, Progress& progress) {
   const StepTimer timer;
   if (!run.output.empty()) {
     std::string error;
-    AtomicOutput file;
-    progress.start("writing " + run.output);
-    bool written = file.open(run.output, &error);
-    if (written) {
-      // The writer's bytes pass through a counter on their way to the file.
-      ProgressStreambuf counter(file.stream().rdbuf(), &progress, run.inputBytes);
-      std::ostream counted(&counter);
-      written = run.document->write(counted, &error) && counted.flush() && file.commit(&error);
-    }
+    progress.start("writing " + shownPath(run.output));
+    const bool written = isStandardStream(run.output) ? writeStandardOutput(run, progress, &error)
+                                                      : writeFile(run, progress, &error);
     progress.finish();
     if (!written) return fail(exitFailure, error);
   }
@@ -207,7 +293,7 @@ int drawPreview(Run& run, const standin::Host& host) {
   std::string error;
   if (!run.options.preview.empty() &&
       !preview::PreviewWriter::write(*run.document, host, run.options.previewOptions,
-                                     run.options.preview, &error)) {
+                                     run.previewFile, &error)) {
     return fail(exitFailure, error);
   }
   run.preview = timer.finish();
@@ -223,7 +309,7 @@ void report(const Run& run, const standin::Host& host) {
   if (run.output.empty()) {
     std::cerr << "autoparts: nothing written (give -o FILE or --in-place)\n";
   } else {
-    std::cerr << "autoparts: written to " << run.output << "\n";
+    std::cerr << "autoparts: written to " << shownPath(run.output) << "\n";
   }
   if (options.timings) {
     std::fprintf(stderr,

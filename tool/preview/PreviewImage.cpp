@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+
+#include "tool/AtomicOutput.h"
 
 namespace tool::preview {
 
@@ -73,18 +72,12 @@ bool PreviewImage::writePng(const std::string& path, std::string* error) const {
     *error = "cannot encode the preview picture for '" + path + "'";
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    *error = "cannot open '" + path + "' for writing: " + std::strerror(errno);
-    return false;
-  }
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) {
-    *error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  // Whole or not at all, as the mesh is written.
+  AtomicOutput out;
+  if (!out.open(path, error)) return false;
+  out.stream().write(reinterpret_cast<const char*>(png.data()),
+                     static_cast<std::streamsize>(png.size()));
+  return out.commit(error);
 }
 
 }  // namespace tool::preview

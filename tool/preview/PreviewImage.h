@@ -44,8 +44,9 @@ class PreviewImage {
   // The picture as the bytes of a PNG file; empty when the encoder fails
   // (it only fails when memory runs out) or the picture is empty.
   std::vector<unsigned char> encodePng() const;
-  // Saves the picture as a PNG file at `path`. False with `*error` naming
-  // the file and the reason when it cannot be written.
+  // Saves the picture as a PNG file at `path`, under a temporary name
+  // renamed at the end (AtomicOutput). False with `*error` naming the file
+  // and the reason when it cannot be written; nothing is left behind then.
   bool writePng(const std::string& path, std::string* error) const;
 
  private:

@@ -1,0 +1,372 @@
+// The tool end to end on what it writes and the files around it: targets
+// that are not regular files, links, read-only files, a full disk, a
+// file-size limit, long names, signals, the preview picture. Each case
+// checks that nothing but the asked-for file changes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ToolProcess.h"
+
+extern char** environ;
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::runShell;
+using testsupport::slurp;
+using testsupport::ToolProcess;
+using testsupport::ToolRun;
+
+// One triangle, one part:
+//
+//   3
+//   | `.
+//   1--2
+const char triangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+const char triangleNamed[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\nf 1 2 3\n";
+
+// Many single points, one part each: an input whose output takes a while
+// to write, and more than a small disk holds.
+std::string manyPoints(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "v 0 0 0\n";
+  for (int i = 1; i <= count; ++i) text += "p " + std::to_string(i) + "\n";
+  return text;
+}
+
+// What a path is, without following a link: its type bits, and where a link points.
+std::string nodeOf(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return "missing";
+  std::string node = std::to_string(status.st_mode & S_IFMT);
+  if (S_ISLNK(status.st_mode)) node += " -> " + fs::read_symlink(path).string();
+  return node;
+}
+
+class AutopartsOutput : public testsupport::ToolFolderTest {
+ protected:
+  // The tool as shell text, with the built module.
+  static std::string tool() {
+    return std::string("'") + ToolProcess::toolPath() + "' --module '" + ToolProcess::modulePath() +
+           "'";
+  }
+  // Runs shell text in the folder; standard error of the whole text is
+  // collected, so the text may redirect the tool's standard output.
+  ToolRun shell(const std::string& text) const {
+    return runShell("cd '" + folder_.string() + "' && { " + text + "; }");
+  }
+  // Runs shell text in a private mount namespace with a tmpfs of `kilobytes`
+  // mounted on the folder `small`; the text's status, and its output. False
+  // when the machine allows no such namespace (then the case is skipped).
+  bool onSmallDisk(int kilobytes, const std::string& text, ToolRun* run) const {
+    const std::string small = path("small");
+    fs::create_directories(small);
+    const std::string inner = "mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tmpfs '" +
+                              small + "' || exit 99; " + text;
+    const std::string unshare = ::geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    *run = runShell("cd '" + folder_.string() + "' && " + unshare + " sh -c \"" + inner + "\"");
+    return run->status != 99 && run->output.find("unshare:") == std::string::npos;
+  }
+};
+
+// Targets that exist and are not regular files: refused, and left as they were.
+TEST_F(AutopartsOutput, TargetThatIsNoRegularFileIsRefusedAndKept) {
+  put("in.obj", triangle);
+  fs::create_directories(path("folder"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+  fs::create_directory_symlink("folder", path("link-to-folder"));
+  fs::create_symlink("fifo", path("link-to-fifo"));
+  fs::create_symlink("/dev/null", path("link-to-null"));
+  std::vector<std::string> targets = {"folder", "fifo", "link-to-folder", "link-to-fifo",
+                                      "link-to-null"};
+  // A null device of the folder's own (only root may make device nodes).
+  if (::mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    targets.emplace_back("null");
+  } else {
+    std::cout << "note: the device node case needs root; skipped\n";
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const std::string before = nodeOf(path(target));
+    const ToolRun run = autoparts("in.obj -o " + target);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("autoparts: " + target + ": is "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("not a regular file"), std::string::npos) << run.output;
+    EXPECT_EQ(nodeOf(path(target)), before);
+  }
+  EXPECT_EQ(slurp(path("in.obj")), triangle);
+  EXPECT_EQ(fs::directory_iterator(path("folder")), fs::directory_iterator());
+}
+
+TEST_F(AutopartsOutput, DashWritesStandardOutput) {
+  put("in.obj", triangle);
+  const ToolRun run = shell(tool() + " in.obj -o - > out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), triangleNamed);
+  EXPECT_NE(run.output.find("autoparts: written to standard output"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("AutoPart00001\n"), std::string::npos) << "data on standard error";
+
+  const ToolRun full = shell(tool() + " in.obj -o - > /dev/full");
+  EXPECT_EQ(full.status, 1) << full.output;
+  EXPECT_NE(full.output.find("autoparts: standard output: cannot write: No space left on device"),
+            std::string::npos)
+      << full.output;
+}
+
+// A link is written through: the file it names gets the result, the link stays.
+TEST_F(AutopartsOutput, SymbolicLinkTargetWrittenThroughAndKept) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+  };
+  const Case cases[] = {
+      {"Output", "in.obj -o link.obj"},
+      {"InPlace", "--in-place link.obj"},
+      {"OutputThroughALinkedFolder", "in.obj -o linked/real.obj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("in.obj", triangle);
+    fs::create_directories(path("real"));
+    put("real/real.obj", triangle);
+    fs::remove(path("link.obj"));
+    fs::remove(path("linked"));
+    fs::create_symlink("real/real.obj", path("link.obj"));
+    fs::create_directory_symlink("real", path("linked"));
+    const ToolRun run = autoparts(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(path("link.obj")));
+    EXPECT_EQ(fs::read_symlink(path("link.obj")), "real/real.obj");
+    EXPECT_EQ(slurp(path("real/real.obj")), triangleNamed);
+    EXPECT_EQ(slurp(path("in.obj")), triangle);
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "link.obj", "linked", "real"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("real")), fs::directory_iterator()), 1);
+  }
+}
+
+TEST_F(AutopartsOutput, LinkToNothingIsRefused) {
+  put("in.obj", triangle);
+  fs::create_symlink("nowhere.obj", path("dangling.obj"));
+  const ToolRun run = autoparts("in.obj -o dangling.obj");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("dangling.obj: is a symbolic link to a file that does not exist"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(files(), (std::vector<std::string>{"dangling.obj", "in.obj"}));
+}
+
+// Replacing a file of several hard links would leave the others with the old bytes.
+TEST_F(AutopartsOutput, HardLinkedTargetIsRefused) {
+  for (const char* arguments : {"in.obj -o out.obj", "--in-place out.obj"}) {
+    SCOPED_TRACE(arguments);
+    put("in.obj", triangle);
+    fs::remove(path("other.obj"));
+    put("out.obj", triangle);
+    fs::create_hard_link(path("out.obj"), path("other.obj"));
+    const ToolRun run = autoparts(arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("out.obj: has 2 hard links"), std::string::npos) << run.output;
+    EXPECT_EQ(slurp(path("out.obj")), triangle);
+    EXPECT_EQ(fs::hard_link_count(path("out.obj")), 2u);
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "other.obj", "out.obj"}));
+  }
+}
+
+// A read-only file in a folder everyone may write: root may replace it (as
+// cp does), an ordinary user may not. Run as nobody when the test runs as root.
+TEST_F(AutopartsOutput, ReadOnlyTargetIsRefusedForAnOrdinaryUser) {
+  std::string asUser;
+  if (::geteuid() == 0) {
+    asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (shell(asUser + tool() + " --version").status != 0) {
+      GTEST_SKIP() << "cannot run the tool as nobody (setpriv, or the build is not readable)";
+    }
+  }
+  fs::permissions(folder_, fs::perms::all);
+  for (const char* arguments : {"in.obj -o out.obj", "--in-place out.obj"}) {
+    SCOPED_TRACE(arguments);
+    std::error_code ignored;
+    fs::permissions(path("out.obj"), fs::perms::owner_all, fs::perm_options::add, ignored);
+    put("in.obj", triangle);
+    put("out.obj", triangle);
+    fs::permissions(path("out.obj"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct stat before {};
+    ASSERT_EQ(::stat(path("out.obj").c_str(), &before), 0);
+    const ToolRun run = shell(asUser + tool() + " " + arguments);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("autoparts: out.obj: cannot write: Permission denied"),
+              std::string::npos)
+        << run.output;
+    struct stat after {};
+    ASSERT_EQ(::stat(path("out.obj").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(slurp(path("out.obj")), triangle);
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "out.obj"}));
+  }
+}
+
+// A full disk, for an output larger than any buffer and for a small one
+// (whose bytes reach the disk only at the end): the file and the reason named.
+TEST_F(AutopartsOutput, FullDiskNamesTheOutputAndTheReason) {
+  put("big.obj", manyPoints(5000));
+  put("in.obj", triangle);
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"LargeOutput", " big.obj -o small/out.obj"},
+      {"SmallOutputOnAFullDisk", " in.obj -o small/out.obj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Fill the disk first, so that even a few bytes do not fit.
+    const std::string fill = std::string(c.name) == "LargeOutput"
+                                 ? ""
+                                 : "cat big.obj big.obj big.obj > small/fill 2>/dev/null; ";
+    ToolRun run;
+    if (!onSmallDisk(32, fill + tool() + c.text + "; s=\\$?; ls -A small; exit \\$s", &run)) {
+      GTEST_SKIP() << "no private mount namespace for a small disk here: " << run.output;
+    }
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("autoparts: small/out.obj: cannot write: No space left on device"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("autoparts-"), std::string::npos) << "a temporary file was left";
+    EXPECT_EQ(run.output.find("out.obj\n"), std::string::npos) << run.output;
+  }
+}
+
+// Past `ulimit -f` a write fails with EFBIG: a message, not a death by SIGXFSZ.
+TEST_F(AutopartsOutput, FileSizeLimitIsAWriteError) {
+  put("big.obj", manyPoints(20000));
+  const ToolRun run = shell("ulimit -f 64; " + tool() + " big.obj -o out.obj");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("autoparts: out.obj: cannot write: File too large"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
+}
+
+// The temporary name must fit where the output's own name fits.
+TEST_F(AutopartsOutput, LongestOutputNameIsWritten) {
+  put("in.obj", triangle);
+  const std::string name = std::string(251, 'n') + ".obj";  // 255 bytes, the usual limit
+  const ToolRun run = autoparts("in.obj -o " + name);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(slurp(path(name)), triangleNamed);
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", name}));
+}
+
+// A signal that ends the tool while it writes takes the temporary file with
+// it. The tool is stopped as soon as its temporary file appears, signalled,
+// and let go.
+TEST_F(AutopartsOutput, SignalWhileWritingRemovesTheTemporaryFile) {
+  put("big.obj", manyPoints(1500000));
+  for (const int signal : {SIGQUIT, SIGUSR1, SIGALRM, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string input = path("big.obj");
+    const std::string output = path("out.obj");
+    std::vector<std::string> words = {
+        ToolProcess::toolPath(), "--module", ToolProcess::modulePath(), input, "-o", output};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // Wait for the temporary file, then stop the tool before it is renamed.
+    bool caught = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!caught && std::chrono::steady_clock::now() < give_up) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().rfind(".out.obj.autoparts-", 0) == 0) caught = true;
+      }
+      if (caught) ::kill(child, SIGSTOP);
+      int status = 0;
+      if (!caught && ::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    if (!caught) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      GTEST_SKIP() << "the tool finished before its temporary file was seen";
+    }
+    ::kill(child, signal);
+    ::kill(child, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+      // Renamed between the sight and the stop: the output is whole.
+      EXPECT_TRUE(fs::exists(output));
+      fs::remove(output);
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
+  }
+}
+
+// The picture's path is checked with the mesh's, before anything is written.
+TEST_F(AutopartsOutput, PreviewPathIsCheckedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    int status;
+    const char* said;
+  };
+  ASSERT_EQ(::mkfifo(path("picture.png").c_str(), 0644), 0);
+  const Case cases[] = {
+      {"NoSuchFolder", "--preview missing/picture.png", 1,
+       "missing/picture.png: cannot create: No such file or directory"},
+      {"NotAPng", "--preview picture.jpg", 2, "picture.jpg: the preview is a PNG picture"},
+      {"Fifo", "--preview picture.png", 2, "picture.png: is a FIFO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("in.obj", triangle);
+    const ToolRun run = autoparts(std::string("in.obj -o out.obj ") + c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "picture.png"}));
+  }
+}
+
+// The picture is written as the mesh is: whole, or not at all.
+TEST_F(AutopartsOutput, PreviewOnAFullDiskLeavesNoPicture) {
+  put("in.obj", triangle);
+  put("big.obj", manyPoints(5000));
+  ToolRun run;
+  const std::string text = "cat big.obj big.obj big.obj > small/fill 2>/dev/null; " + tool() +
+                           " in.obj --preview small/picture.png; s=\\$?; ls -A small; exit \\$s";
+  if (!onSmallDisk(32, text, &run)) {
+    GTEST_SKIP() << "no private mount namespace for a small disk here: " << run.output;
+  }
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("small/picture.png: cannot write: No space left on device"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("picture.png\n"), std::string::npos) << "a picture was left";
+  EXPECT_EQ(run.output.find("autoparts-"), std::string::npos) << "a temporary file was left";
+}
+
+}  // namespace
+
+}  // namespace tool

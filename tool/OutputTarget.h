@@ -1,0 +1,35 @@
+// OutputTarget: whether the tool may write a file, decided before any work.
+//
+// The mesh (-o FILE, --in-place) and the picture (--preview) are written
+// under a temporary name and renamed over their target at the end, which
+// is right for a regular file and wrong for anything else: renaming over a
+// device, a FIFO or a link would replace the node itself. So before the
+// input is even read, each target is checked:
+//   - a symbolic link is followed: the file it names is written and the
+//     link stays (a link to nothing is refused);
+//   - anything that exists and is not a regular file (a folder, a device,
+//     a FIFO, a socket) is refused; standard output is written with `-o -`;
+//   - a file with several hard links is refused, since replacing it would
+//     leave the other names with the old bytes;
+//   - a file or folder the user may not write is refused, as cp does.
+#pragma once
+
+#include <string>
+
+namespace tool {
+
+class OutputTarget {
+ public:
+  enum class Verdict {
+    writable,    // `*file` may be created or replaced
+    refused,     // not a file to replace (a device, FIFO, folder, dangling link, hard links)
+    unwritable,  // the user may not write it or its folder, or there is no such folder
+  };
+
+  // Checks the target `path` as the user gave it. On `writable`, `*file`
+  // is the file to create or replace: `path`, or the file that the link
+  // `path` names. Otherwise `*error` says why, naming `path`.
+  static Verdict check(const std::string& path, std::string* file, std::string* error);
+};
+
+}  // namespace tool

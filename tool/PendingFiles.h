@@ -1,0 +1,36 @@
+// PendingFiles: temporary files that no signal may leave behind.
+//
+// The tool writes every output under a temporary name and renames it at
+// the end. Whatever ends the process before then, the temporary file must
+// go: every signal whose default action ends the process (all but SIGKILL,
+// which cannot be caught) first removes the watched files, then ends the
+// process as the signal would have. SIGXFSZ (a file-size limit exceeded)
+// is ignored instead, so that the write fails with EFBIG and the writer
+// reports it. Signals that the caller's shell ignores stay ignored.
+//
+// Up to `capacity` files are watched at once, from any thread; the handlers
+// are installed at the first watch(). On Windows nothing is watched.
+#pragma once
+
+#include <string>
+
+namespace tool {
+
+class PendingFiles {
+ public:
+  static constexpr int capacity = 64;  // files watched at once
+  static constexpr int none = -1;      // the slot of a file that is not watched
+
+  // Creates a new file from `pattern` (FileSystem::createUnique) and
+  // watches it until forget(), with signals held meanwhile, so that no
+  // signal finds the file made but not yet watched. The descriptor, or -1
+  // with errno set; `*slot` is the slot to forget, or `none` when every
+  // slot is taken or the path is too long to keep.
+  static int createWatched(std::string* pattern, int* slot);
+  // Watches the existing file `path` until forget(): its slot, or `none`.
+  static int watch(const std::string& path);
+  // Stops watching the file of `slot` (`none` is allowed and does nothing).
+  static void forget(int slot);
+};
+
+}  // namespace tool
