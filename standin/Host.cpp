@@ -264,9 +264,8 @@ void Host::setSelection(EltOpSelect select) {
     polygons_[q]->info.flags = selected ? EDFLAG_SELECTED : 0;
     if (selected && (allCovered_ || polygonCovered_[q] != 0)) anySelected = true;
   }
-  // Global: every element counts as selected.
-  const bool all = select == EDSELECT_GLOBAL;
-  static_cast<void>(anySelected);
+  // Global, or the user's selection when it is empty: every element counts as selected.
+  const bool all = select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected);
   if (all) {
     for (PolygonRecord* record : polygons_) record->info.flags = EDFLAG_SELECTED;
   }

@@ -231,6 +231,9 @@ int activate(Run& run, standin::Host& host, Progress& progress) {
   const StepTimer timer;
   const standin::Mesh& mesh = run.document->mesh();
   chooseLayers(run.options.layers, mesh, host);
+  std::string error;
+  const bool narrowed = !run.options.selectFaces.empty() || !run.options.selectGroups.empty();
+  if (narrowed && !Selection::covered(mesh, host, &error)) return fail(exitBadInput, error);
   // The plug-in reports nothing while it runs; on a mesh this large it takes a while.
   progress.start("running the plug-in", mesh.polygonCount() >= largeMesh);
   run.report = host.activate(*run.module);

@@ -98,16 +98,18 @@ TEST_F(AutoPartsActivate, LayersWithoutPointsStillRunEveryScan) {
   EXPECT_EQ(mesh.tag(0), nullptr);
 }
 
-TEST_F(AutoPartsActivate, NoSelectedPolygonNumbersAllAndTagsNone) {
+TEST_F(AutoPartsActivate, NoSelectedPolygonMeansTheHostSelectsEveryOne) {
   standin::Mesh mesh = twoPartsMesh();
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) mesh.setSelected(q, false);
   const standin::ActivationReport report = run(mesh);
   EXPECT_EQ(report.scans.size(), 4u);
   EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2}));
-  EXPECT_EQ(report.calls.polyTag, 0u);
-  EXPECT_EQ(report.calls.polTag, 0u);
+  EXPECT_EQ(report.calls.polyTag, 3u);
+  EXPECT_EQ(report.calls.polTag, 3u);
   EXPECT_EQ(report.doneError, 0);
-  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) EXPECT_EQ(mesh.tag(q), nullptr);
+  EXPECT_EQ(*mesh.tag(0), "AutoPart00001");
+  EXPECT_EQ(*mesh.tag(1), "AutoPart00001");
+  EXPECT_EQ(*mesh.tag(2), "AutoPart00002");
 }
 
 namespace {

@@ -121,6 +121,11 @@ Model model(const standin::Mesh& mesh) {
     }
   }
   // Parts numbered as the scan first meets them.
+  // With no scanned polygon selected, the host counts every one as selected.
+  bool anySelected = false;
+  for (uint32_t q = 0; q < polygonCount && !anySelected; ++q) {
+    anySelected = mesh.polygonLayer(q) == 1 && mesh.selected(q);
+  }
   std::vector<uint32_t> number(parent.size(), 0);
   m.parts.assign(polygonCount, 0);
   m.tags.resize(polygonCount);
@@ -131,7 +136,7 @@ Model model(const standin::Mesh& mesh) {
     uint32_t& part = number[find(parent, scanned + q)];
     if (part == 0) part = ++m.partCount;
     m.parts[q] = part;
-    if (!mesh.selected(q)) continue;
+    if (anySelected && !mesh.selected(q)) continue;
     ++m.selected;
     if (tag != nullptr && tag->compare(0, 8, "AutoPart") != 0) continue;
     char digits[6];

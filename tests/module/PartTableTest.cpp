@@ -81,8 +81,13 @@ TEST(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
        {{1, "AutoPart00042"}},
        {1, 1, 1, 1, 1},
        {"AutoPart00001", "AutoPart00042", "AutoPart00001", "(none)", "AutoPart00001"}},
-      // Only unselected polygons: numbered, never tagged.
-      {"nothing selected", "0; 0 1; 2", {0, 1, 2}, {}, {1, 1, 2}, {"(none)", "(none)", "(none)"}},
+      // No polygon selected: the host counts every polygon as selected.
+      {"nothing selected",
+       "0; 0 1; 2",
+       {0, 1, 2},
+       {},
+       {1, 1, 2},
+       {"AutoPart00001", "AutoPart00001", "AutoPart00002"}},
   };
   auto module = testsupport::loadBuiltModule();
   ASSERT_NE(module, nullptr);

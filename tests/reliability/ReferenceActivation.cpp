@@ -83,11 +83,16 @@ ReferenceActivation::ReferenceActivation(const standin::Mesh& mesh, const standi
     parts[q] = part;
   }
 
-  // Tags: only covered, selected polygons change.
+  // Tags: only covered, selected polygons change; with none of them
+  // selected the host counts every covered polygon as selected.
+  bool anySelected = false;
+  for (uint32_t q = 0; q < meshPolygons && !anySelected; ++q) {
+    anySelected = host.polygonCovered(q) && mesh.selected(q);
+  }
   tags.resize(meshPolygons);
   for (uint32_t q = 0; q < meshPolygons; ++q) {
     const std::string* before = mesh.tag(q);
-    if (!host.polygonCovered(q) || !mesh.selected(q)) {
+    if (!host.polygonCovered(q) || (anySelected && !mesh.selected(q))) {
       if (before != nullptr) tags[q] = *before;
       continue;
     }

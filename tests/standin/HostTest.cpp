@@ -374,3 +374,68 @@ TEST(Host, CountsAnswerForTheCoveredLayersOrAll) {
   EXPECT_EQ(report.calls.refused, 1u);
   EXPECT_EQ(report.calls.unused, 0u);
 }
+
+namespace {
+
+EDError collectSelected(void* data, const st_EDPolygonInfo* info) {
+  static_cast<std::vector<int>*>(data)->push_back(info->flags & EDFLAG_SELECTED);
+  return 0;
+}
+
+}  // namespace
+
+TEST(Host, SelectionModesFollowTheHostsRule) {
+  //  P0 (layer 1)   P1 (layer 1)   P2 (layer 2, not covered)
+  struct Case {
+    const char* name;
+    EltOpSelect select;
+    std::vector<bool> selected;  // per polygon, the user's selection
+    std::vector<int> flags;      // what the scan shows of P0 and P1
+    int pointFlags;
+  };
+  const Case cases[] = {
+      {"global selects all", EDSELECT_GLOBAL, {false, false, false}, {1, 1}, EDFLAG_SELECTED},
+      {"user's selection as made", EDSELECT_USER, {false, true, false}, {0, 1}, EDFLAG_SELECTED},
+      {"user selected none: all", EDSELECT_USER, {false, false, false}, {1, 1}, EDFLAG_SELECTED},
+      // A selected polygon outside the covered layers is none of the edit's.
+      {"user selected only outside", EDSELECT_USER, {false, false, true}, {1, 1}, EDFLAG_SELECTED},
+      {"direct: none is none", EDSELECT_DIRECT, {false, false, false}, {0, 0}, 0},
+      {"direct: as made", EDSELECT_DIRECT, {true, false, true}, {1, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh;
+    mesh.addPoints(2);
+    mesh.addPoint(2);
+    mesh.addPolygon({0}, c.selected[0]);
+    mesh.addPolygon({1}, c.selected[1]);
+    mesh.addPolygon({2}, c.selected[2], std::nullopt, 2);
+    standin::Host host(mesh);
+    host.setForegroundLayers({1});
+    std::vector<int> flags;
+    int pointFlags = -1;
+    const auto report = withEdit(
+        host,
+        [&](st_MeshEditOp* op) {
+          op->polyScan(op->state, collectSelected, &flags, EDLAYER_FOREGROUND);
+          std::vector<const st_EDPolygonInfo*> seen;
+          op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
+          pointFlags = op->pointInfo(op->state, seen[0]->points[0])->flags;
+        },
+        EDERR_NONE, c.select);
+    EXPECT_EQ(report.beginSelm, c.select);
+    EXPECT_EQ(flags, c.flags);
+    EXPECT_EQ(pointFlags, c.pointFlags);
+  }
+}
+
+TEST(Host, BeginRefusesAnUnknownSelectionMode) {
+  standin::Mesh mesh = meshFrom("0");
+  standin::Host host(mesh);
+  bool ran = false;
+  const auto report = withEdit(
+      host, [&](st_MeshEditOp*) { ran = true; }, EDERR_NONE, 3);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(report.calls.refused, 1u);
+  EXPECT_EQ(report.doneCalls, 0u);
+}

@@ -10,10 +10,11 @@ namespace {
 
 thread_local const std::function<void(st_MeshEditOp*)>* editBody = nullptr;
 thread_local EDError editDoneError = EDERR_NONE;
+thread_local EltOpSelect editSelect = EDSELECT_USER;
 
 int editActivation(int, GlobalFunc*, void* local, void*) {
   const auto begin = reinterpret_cast<MeshEditBegin>(local);
-  st_MeshEditOp* op = begin(4, 4, EDSELECT_USER);
+  st_MeshEditOp* op = begin(4, 4, editSelect);
   if (op == nullptr) return 1;
   (*editBody)(op);
   op->done(op->state, editDoneError, EDDONE_CLEAR_SELECTION);
@@ -35,9 +36,10 @@ std::unique_ptr<standin::Module> loadBuiltModule() {
 
 standin::ActivationReport withEdit(standin::Host& host,
                                    const std::function<void(st_MeshEditOp*)>& body,
-                                   EDError doneError) {
+                                   EDError doneError, EltOpSelect select) {
   editBody = &body;
   editDoneError = doneError;
+  editSelect = select;
   standin::ActivationReport report = host.activate(&editActivation);
   editBody = nullptr;
   return report;

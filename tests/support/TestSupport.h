@@ -18,10 +18,11 @@ std::unique_ptr<standin::Module> loadBuiltModule();
 const char* builtModulePath();
 
 // Runs `body` inside an activation on `host`, with an edit opened by
-// begin(4, 4, 1); ends the edit with `doneError` afterwards.
+// begin(4, 4, select); ends the edit with `doneError` afterwards.
 standin::ActivationReport withEdit(standin::Host& host,
                                    const std::function<void(st_MeshEditOp*)>& body,
-                                   EDError doneError = EDERR_NONE);
+                                   EDError doneError = EDERR_NONE,
+                                   EltOpSelect select = EDSELECT_USER);
 
 // A mesh written as text, one polygon per ';'-separated group of point
 // numbers, e.g. "0 1 2; 2 3 4" (an empty group is a polygon without

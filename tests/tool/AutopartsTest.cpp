@@ -28,6 +28,9 @@ struct MappingCase {
   const char* input;
   const char* options;
   const char* expected;
+  // The options select no face of the written file (its untagged faces
+  // have names now), so the second run is refused.
+  bool againSelectsNothing = false;
 };
 
 // Three triangles that share nothing, one part each:
@@ -60,9 +63,12 @@ const MappingCase mappingCases[] = {
     {"UnselectedFacesKeepTheirGroups", THREE_TRIANGLES, "--select 2",
      THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng default\nf 7 8 9\n"},
     {"SelectGroupDefaultNamesUntaggedOnly", THREE_TRIANGLES, "--select-group default",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n"},
-    {"SelectAndSelectGroupMustBothMatch", THREE_TRIANGLES, "--select 1-2 --select-group default",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng default\nf 7 8 9\n"},
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
+     true},
+    // Face 2 is in the range but tagged, face 3 both: only face 3 is named.
+    {"SelectAndSelectGroupMustBothMatch", THREE_TRIANGLES, "--select 2-3 --select-group default",
+     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
+     true},
     {"UnselectedFaceStillConnects", THREE_QUADS, "--select 1,3",
      THREE_QUADS_POINTS
      "g AutoPart00001\nf 1 2 6 5\ng lid\nf 2 3 7 6\ng AutoPart00001\nf 3 4 8 7\n"},
@@ -147,6 +153,12 @@ TEST_P(AutopartsMapping, WritesGroupsFromTags) {
     EXPECT_EQ(is, was) << "polygon " << q;
   }
   const ToolRun again = autoparts(std::string(c.options) + " out.obj -o again.obj");
+  if (c.againSelectsNothing) {
+    EXPECT_EQ(again.status, 2) << again.output;
+    EXPECT_NE(again.output.find("--select-group default: "), std::string::npos) << again.output;
+    EXPECT_FALSE(fs::exists(path("again.obj")));
+    return;
+  }
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(slurp(path("again.obj")), c.expected);
 }
@@ -330,6 +342,46 @@ TEST_F(Autoparts, WarnsOfASelectedGroupThatNoFaceHas) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("--select-group wheel:"), std::string::npos) << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), THREE_TRIANGLES);
+}
+
+// With no face selected the host would count every face as selected: a
+// selection that matches nothing is refused instead of naming them all.
+TEST_F(Autoparts, SelectionMatchingNoFaceIsRefused) {
+  struct Case {
+    const char* options;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--select-group wheels", "autoparts: --select-group wheels: no face has that part name\n"},
+      {"--select-group tyre --select-group rim",
+       "autoparts: --select-group tyre, rim: no face has any of these part names\n"},
+      {"--select 1-2 --select-group default",
+       "autoparts: --select-group default: none of the 2 faces chosen by --select has that part "
+       "name\n"},
+      {"--select 2-3 --select-group wheel",
+       "autoparts: --select-group wheel: none of the 2 faces chosen by --select has that part "
+       "name\n"},
+      {"--select 1 --select-group AutoPart00042",
+       "autoparts: --select-group AutoPart00042: none of the 1 face chosen by --select has that "
+       "part name\n"},
+  };
+  put("in.obj", THREE_TRIANGLES);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts(std::string(c.options) + " in.obj -o out.obj");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, c.message);
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj"}));
+  }
+}
+
+TEST_F(Autoparts, SelectionOnLayersWithoutFacesChangesNothing) {
+  // OBJ faces are all on layer 1: with layer 2 in the foreground the edit
+  // holds no face, so a selection there has nothing to refuse or name.
+  put("in.obj", THREE_TRIANGLES);
+  const ToolRun run = autoparts("--select 1 --layers 2 in.obj -o out.obj");
+  EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(slurp(path("out.obj")), THREE_TRIANGLES);
 }
 
