@@ -129,31 +129,32 @@ TYPED_TEST(MultiAllocatorFrames, FreeKeepsTheOldestFrameForTheNextAlloc) {
   };
   const Case cases[] = {{1, 1}, {n, 1}, {n + 1, 2}, {3 * n, 3}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slots << " slots");
     AllocationWatch watch;
     {
       typename P::Allocator pool;
       typename P::Slot* veryFirst = pool.alloc();
       for (int i = 1; i < c.slots; ++i) pool.alloc();
       _MAFrame<typename P::Slot>* oldest = pool.first;
-      ASSERT_EQ(watch.news(), static_cast<uint64_t>(c.frames)) << c.slots;
+      ASSERT_EQ(watch.news(), static_cast<uint64_t>(c.frames));
 
       pool.free();
-      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(c.frames - 1)) << c.slots;
-      EXPECT_TRUE(watch.isAlive(oldest)) << c.slots;
-      EXPECT_EQ(pool.first, oldest) << c.slots;
-      EXPECT_EQ(pool.current, oldest) << c.slots;
-      EXPECT_EQ(oldest->next, nullptr) << c.slots;
-      EXPECT_EQ(oldest->used, 0) << c.slots;
-      EXPECT_EQ(pool.count, 0) << c.slots;
+      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(c.frames - 1));
+      EXPECT_TRUE(watch.isAlive(oldest));
+      EXPECT_EQ(pool.first, oldest);
+      EXPECT_EQ(pool.current, oldest);
+      EXPECT_EQ(oldest->next, nullptr);
+      EXPECT_EQ(oldest->used, 0);
+      EXPECT_EQ(pool.count, 0);
 
       // The pool's very first slot comes back without a new frame.
-      EXPECT_EQ(pool.alloc(), veryFirst) << c.slots;
-      EXPECT_EQ(watch.news(), static_cast<uint64_t>(c.frames)) << c.slots;
-      EXPECT_EQ(pool.count, 1) << c.slots;
+      EXPECT_EQ(pool.alloc(), veryFirst);
+      EXPECT_EQ(watch.news(), static_cast<uint64_t>(c.frames));
+      EXPECT_EQ(pool.count, 1);
     }
-    EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(c.frames)) << c.slots;
-    EXPECT_EQ(watch.alive(), 0) << c.slots;
-    EXPECT_EQ(watch.strayDeletes(), 0u) << c.slots;
+    EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(c.frames));
+    EXPECT_EQ(watch.alive(), 0);
+    EXPECT_EQ(watch.strayDeletes(), 0u);
   }
 }
 
@@ -202,6 +203,7 @@ TYPED_TEST(MultiAllocatorFrames, FailedFrameLeavesThePoolAsItWas) {
   using P = TypeParam;
   constexpr int n = P::frameSize;
   for (int before : {0, n, 2 * n}) {
+    SCOPED_TRACE(testing::Message() << before << " slots before");
     AllocationWatch watch;
     {
       typename P::Allocator pool;
@@ -211,26 +213,26 @@ TYPED_TEST(MultiAllocatorFrames, FailedFrameLeavesThePoolAsItWas) {
       const uint64_t news = watch.news();
 
       watch.failAfter(0);
-      EXPECT_THROW(pool.alloc(), std::bad_alloc) << before;
-      EXPECT_EQ(watch.failures(), 1u) << before;
-      EXPECT_EQ(watch.news(), news) << before;
-      EXPECT_EQ(pool.count, before) << before;
-      EXPECT_EQ(pool.first, first) << before;
-      EXPECT_EQ(pool.current, current) << before;
+      EXPECT_THROW(pool.alloc(), std::bad_alloc);
+      EXPECT_EQ(watch.failures(), 1u);
+      EXPECT_EQ(watch.news(), news);
+      EXPECT_EQ(pool.count, before);
+      EXPECT_EQ(pool.first, first);
+      EXPECT_EQ(pool.current, current);
       if (current != nullptr) {
-        EXPECT_EQ(current->used, n) << before;
-        EXPECT_TRUE(marked(current->slots + n - 1, before - 1)) << before;
+        EXPECT_EQ(current->used, n);
+        EXPECT_TRUE(marked(current->slots + n - 1, before - 1));
       }
 
       // The pool goes on as if the failure had not happened.
       typename P::Slot* slot = pool.alloc();
       ASSERT_NE(slot, nullptr);
-      EXPECT_EQ(slot, pool.current->slots) << before;
-      EXPECT_EQ(pool.current->next, current) << before;
-      EXPECT_EQ(pool.count, before + 1) << before;
+      EXPECT_EQ(slot, pool.current->slots);
+      EXPECT_EQ(pool.current->next, current);
+      EXPECT_EQ(pool.count, before + 1);
     }
-    EXPECT_EQ(watch.deletes(), watch.news()) << before;
-    EXPECT_EQ(watch.alive(), 0) << before;
-    EXPECT_EQ(watch.strayDeletes(), 0u) << before;
+    EXPECT_EQ(watch.deletes(), watch.news());
+    EXPECT_EQ(watch.alive(), 0);
+    EXPECT_EQ(watch.strayDeletes(), 0u);
   }
 }

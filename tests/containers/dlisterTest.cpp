@@ -29,6 +29,7 @@ void fill(dlister<int>& list, int* items, int count) {
 
 TEST(dlister, SubAllDeletesEveryElementOnceAndLeavesTheItems) {
   for (int count : {0, 1, 3, 200}) {
+    SCOPED_TRACE(testing::Message() << count << " items");
     int items[200];
     for (int i = 0; i < count; ++i) items[i] = i;
     AllocationWatch watch;
@@ -40,16 +41,16 @@ TEST(dlister, SubAllDeletesEveryElementOnceAndLeavesTheItems) {
       ASSERT_EQ(watch.news(), static_cast<uint64_t>(count));
 
       list.suball();
-      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count)) << count;
-      EXPECT_EQ(watch.alive(), 0) << count;
-      EXPECT_EQ(list.head, nullptr) << count;
-      EXPECT_EQ(list.tail, nullptr) << count;
+      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count));
+      EXPECT_EQ(watch.alive(), 0);
+      EXPECT_EQ(list.head, nullptr);
+      EXPECT_EQ(list.tail, nullptr);
       // A second suball, and then the destructor, find nothing.
       list.suball();
-      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count)) << count;
+      EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count));
     }
-    EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count)) << count;
-    EXPECT_EQ(watch.strayDeletes(), 0u) << count;
+    EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(count));
+    EXPECT_EQ(watch.strayDeletes(), 0u);
     for (int i = 0; i < count; ++i) EXPECT_EQ(items[i], i);
   }
 }

@@ -35,22 +35,23 @@ TEST(mdlister, AddAppendsAtTheTailInInsertionOrder) {
       {"across frames of 3", {&a, &b, &c, &c, &b, &a, &a}},
   };
   for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     Elements pool;
     mdlister<int, 3> list;
-    EXPECT_EQ(list.head, nullptr) << k.name;
-    EXPECT_EQ(list.tail, nullptr) << k.name;
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_EQ(list.tail, nullptr);
     for (size_t i = 0; i < k.added.size(); ++i) {
       EXPECT_EQ(list.add(k.added[i], &pool), k.added[i]) << k.name << " returns the item";
       // The element is the pool's latest slot, linked last.
-      ASSERT_NE(list.tail, nullptr) << k.name;
-      EXPECT_EQ(list.tail, pool.current->slots + pool.current->used - 1) << k.name;
-      EXPECT_EQ(list.tail->next, nullptr) << k.name;
-      EXPECT_EQ(list.tail->data, k.added[i]) << k.name;
-      EXPECT_EQ(pool.count, static_cast<int>(i + 1)) << k.name;
+      ASSERT_NE(list.tail, nullptr);
+      EXPECT_EQ(list.tail, pool.current->slots + pool.current->used - 1);
+      EXPECT_EQ(list.tail->next, nullptr);
+      EXPECT_EQ(list.tail->data, k.added[i]);
+      EXPECT_EQ(pool.count, static_cast<int>(i + 1));
     }
-    EXPECT_EQ(walk(list), k.added) << k.name;
+    EXPECT_EQ(walk(list), k.added);
     if (k.added.size() == 1) {
-      EXPECT_EQ(list.head, list.tail) << k.name;
+      EXPECT_EQ(list.head, list.tail);
     }
     EXPECT_EQ(a + b + c, 6) << "items untouched";
   }
@@ -78,6 +79,7 @@ TEST(mdlister, ListsSharingOnePoolKeepTheirOwnOrder) {
 TEST(mdlister, DestructionLeavesThePoolAlone) {
   int item = 0;
   for (int count : {0, 1, 3, 7}) {
+    SCOPED_TRACE(testing::Message() << count << " elements");
     AllocationWatch watch;
     {
       Elements pool;
@@ -92,15 +94,15 @@ TEST(mdlister, DestructionLeavesThePoolAlone) {
       const int used = pool.current->used;
       delete base;
       EXPECT_EQ(watch.deletes(), 1u) << count << " only the list object itself";
-      EXPECT_EQ(watch.news(), news) << count;
-      EXPECT_EQ(pool.count, count + 1) << count;
-      EXPECT_EQ(pool.current->used, used) << count;
-      EXPECT_EQ(watch.strayDeletes(), 0u) << count;
+      EXPECT_EQ(watch.news(), news);
+      EXPECT_EQ(pool.count, count + 1);
+      EXPECT_EQ(pool.current->used, used);
+      EXPECT_EQ(watch.strayDeletes(), 0u);
     }
     // The frames go with the pool, once each.
-    EXPECT_EQ(watch.deletes(), watch.news()) << count;
-    EXPECT_EQ(watch.alive(), 0) << count;
-    EXPECT_EQ(watch.strayDeletes(), 0u) << count;
+    EXPECT_EQ(watch.deletes(), watch.news());
+    EXPECT_EQ(watch.alive(), 0);
+    EXPECT_EQ(watch.strayDeletes(), 0u);
   }
 }
 
@@ -110,6 +112,7 @@ TEST(mdlister, DestructionLeavesThePoolAlone) {
 TEST(mdlister, FailedElementLeavesListAndPoolAsTheyWere) {
   int items[4] = {};
   for (int before : {0, 3}) {
+    SCOPED_TRACE(testing::Message() << before << " elements before");
     AllocationWatch watch;
     {
       Elements pool;
@@ -119,24 +122,24 @@ TEST(mdlister, FailedElementLeavesListAndPoolAsTheyWere) {
       dlisterel<int>* const tail = list.tail;
 
       watch.failAfter(0);
-      EXPECT_THROW(list.add(&items[3], &pool), std::bad_alloc) << before;
-      EXPECT_EQ(list.head, head) << before;
-      EXPECT_EQ(list.tail, tail) << before;
+      EXPECT_THROW(list.add(&items[3], &pool), std::bad_alloc);
+      EXPECT_EQ(list.head, head);
+      EXPECT_EQ(list.tail, tail);
       if (tail != nullptr) {
-        EXPECT_EQ(tail->next, nullptr) << before;
+        EXPECT_EQ(tail->next, nullptr);
       }
-      EXPECT_EQ(pool.count, before) << before;
+      EXPECT_EQ(pool.count, before);
 
       // The next add works and links after the old tail.
-      EXPECT_EQ(list.add(&items[3], &pool), &items[3]) << before;
-      EXPECT_EQ(list.tail->data, &items[3]) << before;
+      EXPECT_EQ(list.add(&items[3], &pool), &items[3]);
+      EXPECT_EQ(list.tail->data, &items[3]);
       if (tail != nullptr) {
-        EXPECT_EQ(tail->next, list.tail) << before;
+        EXPECT_EQ(tail->next, list.tail);
       }
     }
-    EXPECT_EQ(watch.failures(), 1u) << before;
-    EXPECT_EQ(watch.deletes(), watch.news()) << before;
-    EXPECT_EQ(watch.alive(), 0) << before;
-    EXPECT_EQ(watch.strayDeletes(), 0u) << before;
+    EXPECT_EQ(watch.failures(), 1u);
+    EXPECT_EQ(watch.deletes(), watch.news());
+    EXPECT_EQ(watch.alive(), 0);
+    EXPECT_EQ(watch.strayDeletes(), 0u);
   }
 }

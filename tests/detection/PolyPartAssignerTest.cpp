@@ -73,22 +73,23 @@ TEST(PolyPartAssigner, FullStackDoublesBeforeTheStackedTestAndKeepsItsOrder) {
       {"largest index", 0xFFFFFFFFu, 256, 256},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     PolyPointLister lister(600, nullptr);
     PolyPartAssigner assigner(&lister);
     // Out-of-range indices make no array at all.
     assigner.putStack(600);
-    EXPECT_EQ(assigner.stack, nullptr) << c.name;
-    EXPECT_EQ(assigner.stackCapacity, 0u) << c.name;
+    EXPECT_EQ(assigner.stack, nullptr);
+    EXPECT_EQ(assigner.stackCapacity, 0u);
     for (uint32_t p = 0; p < 256; ++p) assigner.putStack(p);
     ASSERT_EQ(assigner.stackCapacity, 256u) << c.name << ": the first array holds 256";
-    ASSERT_EQ(assigner.stackTop, 256u) << c.name;
+    ASSERT_EQ(assigner.stackTop, 256u);
 
     assigner.putStack(c.pushed);
-    EXPECT_EQ(assigner.stackCapacity, c.capacity) << c.name;
-    EXPECT_EQ(assigner.stackTop, c.top) << c.name;
+    EXPECT_EQ(assigner.stackCapacity, c.capacity);
+    EXPECT_EQ(assigner.stackTop, c.top);
     std::vector<uint32_t> expected;
     for (uint32_t p = 0; p < c.top; ++p) expected.push_back(p);
-    EXPECT_EQ(entries(assigner), expected) << c.name;
+    EXPECT_EQ(entries(assigner), expected);
     for (uint32_t p = 0; p < 600; ++p) {
       EXPECT_EQ(lister.pointInfos[p].stacked, p < c.top) << c.name << " point " << p;
     }
@@ -141,26 +142,27 @@ TEST(PolyPartAssigner, FloodsEachPartAndCallsTheHostAsPromised) {
       {"no polygon", "", {}, 0, 0, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     standin::Mesh mesh = meshFrom(c.polygons);
     standin::Host host(mesh);
     standin::ActivationReport report;
     const Assigned assigned = assign(host, &report);
 
-    EXPECT_EQ(testsupport::polygonBuffers(host, mesh.polygonCount()), c.parts) << c.name;
+    EXPECT_EQ(testsupport::polygonBuffers(host, mesh.polygonCount()), c.parts);
     uint32_t highest = 0;
     for (uint32_t part : c.parts) highest = part > highest ? part : highest;
-    EXPECT_EQ(assigned.partCount, highest) << c.name;
-    EXPECT_EQ(assigned.stackTop, 0u) << c.name;
-    EXPECT_EQ(assigned.stacked, c.stacked) << c.name;
+    EXPECT_EQ(assigned.partCount, highest);
+    EXPECT_EQ(assigned.stackTop, 0u);
+    EXPECT_EQ(assigned.stacked, c.stacked);
     // Nothing to push, no array.
-    EXPECT_EQ(assigned.hasStack, mesh.positionCount() > 0) << c.name;
-    EXPECT_EQ(assigned.stackCapacity, mesh.positionCount() > 0 ? 256u : 0u) << c.name;
-    ASSERT_EQ(report.scans.size(), 3u) << c.name;
+    EXPECT_EQ(assigned.hasStack, mesh.positionCount() > 0);
+    EXPECT_EQ(assigned.stackCapacity, mesh.positionCount() > 0 ? 256u : 0u);
+    ASSERT_EQ(report.scans.size(), 3u);
     const standin::CallCounts& during = report.scans[2].during;
-    EXPECT_EQ(during.polyInfo, c.polyInfo) << c.name;
-    EXPECT_EQ(during.pointInfo, c.pointInfo) << c.name;
-    EXPECT_EQ(during.polyTag + during.polTag, 0u) << c.name;
-    EXPECT_EQ(report.calls.refused, 0u) << c.name;
+    EXPECT_EQ(during.polyInfo, c.polyInfo);
+    EXPECT_EQ(during.pointInfo, c.pointInfo);
+    EXPECT_EQ(during.polyTag + during.polTag, 0u);
+    EXPECT_EQ(report.calls.refused, 0u);
   }
 }
 
@@ -180,6 +182,7 @@ TEST(PolyPartAssigner, DeepPartsAreNumberedWithoutRecursion) {
       {"fan over 300000 points", true, 300000, 524288},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     standin::Mesh mesh;
     if (c.fan) {
       mesh.reserve(c.size, c.size + 1, 2 * uint64_t{c.size});
@@ -199,10 +202,10 @@ TEST(PolyPartAssigner, DeepPartsAreNumberedWithoutRecursion) {
     standin::Host host(mesh);
     const Assigned assigned = assign(host);
 
-    EXPECT_EQ(assigned.partCount, 1u) << c.name;
-    EXPECT_EQ(assigned.stackCapacity, c.capacity) << c.name;
+    EXPECT_EQ(assigned.partCount, 1u);
+    EXPECT_EQ(assigned.stackCapacity, c.capacity);
     uint32_t wrong = 0;
     for (uint32_t q = 0; q < mesh.polygonCount(); ++q) wrong += host.polygonBuffer(q) != 1;
-    EXPECT_EQ(wrong, 0u) << c.name;
+    EXPECT_EQ(wrong, 0u);
   }
 }

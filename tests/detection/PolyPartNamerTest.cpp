@@ -73,9 +73,10 @@ TEST(PolyPartNamer, WritesTheFiveLowestDigitsOfThePartNumber) {
       {0xFFFFFFFFu, "AutoPart67295"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << c.part);
     standin::Mesh mesh = isolated(1);
     EXPECT_EQ(name(mesh, {c.part}), c.part);
-    EXPECT_EQ(tagOf(mesh, 0), c.name) << c.part;
+    EXPECT_EQ(tagOf(mesh, 0), c.name);
   }
 }
 
@@ -114,6 +115,7 @@ TEST(PolyPartNamer, DigitsFollowEveryChangeOfPartAlongTheScan) {
        {"AutoPart00007", "AutoPart00007"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     standin::Mesh mesh = isolated(c.parts.size());
     for (size_t q = 0; q < c.tags.size(); ++q) {
       if (c.tags[q]) mesh.setTag(static_cast<uint32_t>(q), *c.tags[q]);

@@ -114,28 +114,29 @@ TEST(PolyPointLister, ListsEveryPolygonUnderEachOfItsPointsInScanOrder) {
       {"no points at all", "; ", 0, {}, {}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     standin::Mesh mesh = meshFrom(c.polygons, c.points);
     for (uint32_t q : c.unselected) mesh.setSelected(q, false);
     standin::Host host(mesh);
     standin::ActivationReport report;
     const Listed listed = list(host, &report);
 
-    EXPECT_EQ(listed.lists, c.expected) << c.name;
-    EXPECT_TRUE(listed.recordsExist) << c.name;
-    EXPECT_TRUE(listed.tailsEnd) << c.name;
-    EXPECT_FALSE(listed.anyStacked) << c.name;
+    EXPECT_EQ(listed.lists, c.expected);
+    EXPECT_TRUE(listed.recordsExist);
+    EXPECT_TRUE(listed.tailsEnd);
+    EXPECT_FALSE(listed.anyStacked);
     // One slot and one element of its own per listing.
-    EXPECT_TRUE(listed.slotsOwn) << c.name;
-    EXPECT_EQ(listed.polySlots, total(c.expected)) << c.name;
-    EXPECT_EQ(listed.elements, total(c.expected)) << c.name;
-    EXPECT_EQ(listed.polyPoolHasFrames, total(c.expected) > 0) << c.name;
-    EXPECT_EQ(listed.elemPoolHasFrames, total(c.expected) > 0) << c.name;
+    EXPECT_TRUE(listed.slotsOwn);
+    EXPECT_EQ(listed.polySlots, total(c.expected));
+    EXPECT_EQ(listed.elements, total(c.expected));
+    EXPECT_EQ(listed.polyPoolHasFrames, total(c.expected) > 0);
+    EXPECT_EQ(listed.elemPoolHasFrames, total(c.expected) > 0);
     // One pointInfo per point position, and nothing else.
-    ASSERT_EQ(report.scans.size(), 3u) << c.name;
+    ASSERT_EQ(report.scans.size(), 3u);
     const standin::CallCounts& during = report.scans[2].during;
-    EXPECT_EQ(during.pointInfo, mesh.positionCount()) << c.name;
-    EXPECT_EQ(during.polyInfo + during.polyTag + during.polTag, 0u) << c.name;
-    EXPECT_EQ(report.calls.refused, 0u) << c.name;
+    EXPECT_EQ(during.pointInfo, mesh.positionCount());
+    EXPECT_EQ(during.polyInfo + during.polyTag + during.polTag, 0u);
+    EXPECT_EQ(report.calls.refused, 0u);
   }
 }
 
@@ -158,6 +159,7 @@ TEST(PolyPointLister, PassesOverPointsWhoseBufferHoldsNoIndexBelowTheCount) {
       {2, {{0}, {0}, {0}}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.preset);
     standin::Mesh mesh;
     mesh.addPoints(3, 1);
     mesh.addPoint(2);
@@ -168,9 +170,9 @@ TEST(PolyPointLister, PassesOverPointsWhoseBufferHoldsNoIndexBelowTheCount) {
     standin::ActivationReport report;
     const Listed listed = list(host, &report);
 
-    EXPECT_EQ(listed.pointCount, 3u) << c.preset;
-    EXPECT_EQ(listed.lists, c.expected) << c.preset;
-    EXPECT_EQ(listed.elements, total(c.expected)) << c.preset;
+    EXPECT_EQ(listed.pointCount, 3u);
+    EXPECT_EQ(listed.lists, c.expected);
+    EXPECT_EQ(listed.elements, total(c.expected));
     ASSERT_EQ(report.scans.size(), 3u);
     EXPECT_EQ(report.scans[2].during.pointInfo, 3u) << c.preset << " every position looked up";
   }
