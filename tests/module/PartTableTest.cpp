@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ModuleOnHost.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using testsupport::meshFrom;
+
+using PartTable = testsupport::ModuleOnHost;
 
 std::string tagOf(const standin::Mesh& mesh, uint32_t q) {
   return mesh.tag(q) == nullptr ? "(none)" : *mesh.tag(q);
@@ -29,7 +32,7 @@ std::vector<std::string> tagsOf(const standin::Mesh& mesh) {
 }  // namespace
 
 // Each mesh drawn beside its case; P<n> is polygon n, digits are points.
-TEST(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
+TEST_F(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
   struct Case {
     const char* name;
     const char* polygons;
@@ -89,19 +92,16 @@ TEST(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
        {1, 1, 2},
        {"AutoPart00001", "AutoPart00001", "AutoPart00002"}},
   };
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
   for (const Case& c : cases) {
     standin::Mesh mesh = meshFrom(c.polygons);
     for (uint32_t q : c.unselected) mesh.setSelected(q, false);
     for (const auto& [q, tag] : c.tags) mesh.setTag(q, tag);
-    standin::Host host(mesh);
-    const standin::ActivationReport report = host.activate(*module);
+    const standin::ActivationReport report = run(mesh);
 
     EXPECT_EQ(report.returned, 0) << c.name;
     EXPECT_EQ(report.doneError, 0) << c.name;
     EXPECT_TRUE(report.committed) << c.name;
-    EXPECT_EQ(testsupport::polygonBuffers(host, mesh.polygonCount()), c.parts) << c.name;
+    EXPECT_EQ(testsupport::polygonBuffers(host(), mesh.polygonCount()), c.parts) << c.name;
     EXPECT_EQ(tagsOf(mesh), c.after) << c.name;
   }
 }
@@ -113,7 +113,7 @@ TEST(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
 //   0---1        2---3
 //     \            /
 //      +---- 4 ---+        P0 = (0 1 4), P1 = (2 3 4), P2 = (4) on layer 2
-TEST(PartTable, APointWithoutAValidIndexLinksNothing) {
+TEST_F(PartTable, APointWithoutAValidIndexLinksNothing) {
   struct Case {
     uint32_t preset;
     std::vector<uint32_t> parts;
@@ -124,8 +124,6 @@ TEST(PartTable, APointWithoutAValidIndexLinksNothing) {
       {3, {1, 1, 0}},            // below the count it reads as point 3's index and links
       {0, {1, 1, 0}},
   };
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
   for (const Case& c : cases) {
     standin::Mesh mesh;
     mesh.addPoints(4, 1);
@@ -134,21 +132,19 @@ TEST(PartTable, APointWithoutAValidIndexLinksNothing) {
     mesh.addPolygon({2, 3, 4});
     mesh.addPolygon({4}, true, "AutoPart00077", 2);
     mesh.presetPointBuffer(4, c.preset);
-    standin::Host host(mesh);
-    host.setForegroundLayers({1});
-    const standin::ActivationReport report = host.activate(*module);
+    const standin::ActivationReport report = run(mesh, {1});
 
     EXPECT_EQ(report.doneError, 0) << c.preset;
-    EXPECT_EQ(testsupport::polygonBuffers(host, 3), c.parts) << c.preset;
+    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), c.parts) << c.preset;
     EXPECT_EQ(tagOf(mesh, 0), "AutoPart00001") << c.preset;
     EXPECT_EQ(tagOf(mesh, 1), c.parts[1] == 1 ? "AutoPart00001" : "AutoPart00002") << c.preset;
     EXPECT_EQ(tagOf(mesh, 2), "AutoPart00077") << c.preset << " not scanned, not touched";
-    EXPECT_EQ(host.pointBuffer(4), c.preset) << c.preset;
+    EXPECT_EQ(host().pointBuffer(4), c.preset) << c.preset;
   }
 }
 
 // One selected, isolated one-point polygon per tag, so polygon k is part k+1.
-TEST(PartTable, OnlyMissingAndAutomaticTagsAreRenamed) {
+TEST_F(PartTable, OnlyMissingAndAutomaticTagsAreRenamed) {
   struct Case {
     std::optional<std::string> before;
     bool renamed;
@@ -178,10 +174,7 @@ TEST(PartTable, OnlyMissingAndAutomaticTagsAreRenamed) {
     mesh.addPolygon(&q, 1, true);
     if (cases[q].before) mesh.setTag(q, *cases[q].before);
   }
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
 
   uint64_t renamed = 0;
   for (uint32_t q = 0; q < count; ++q) {
@@ -198,16 +191,13 @@ TEST(PartTable, OnlyMissingAndAutomaticTagsAreRenamed) {
 }
 
 // 123456 isolated one-point polygons: part k is polygon k-1.
-TEST(PartTable, PartNumbersPastFiveDigitsKeepTheirLowestFive) {
+TEST_F(PartTable, PartNumbersPastFiveDigitsKeepTheirLowestFive) {
   constexpr uint32_t count = 123456;
   standin::Mesh mesh;
   mesh.reserve(count, count, count);
   mesh.addPoints(count);
   for (uint32_t q = 0; q < count; ++q) mesh.addPolygon(&q, 1);
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
   ASSERT_EQ(report.doneError, 0);
 
   struct Case {
@@ -219,7 +209,7 @@ TEST(PartTable, PartNumbersPastFiveDigitsKeepTheirLowestFive) {
       {100001, "AutoPart00001"}, {123456, "AutoPart23456"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(host.polygonBuffer(c.part - 1), c.part);
+    EXPECT_EQ(host().polygonBuffer(c.part - 1), c.part);
     EXPECT_EQ(tagOf(mesh, c.part - 1), c.name) << c.part;
   }
 }
@@ -231,19 +221,16 @@ TEST(PartTable, PartNumbersPastFiveDigitsKeepTheirLowestFive) {
 //   P2 = (5)     unselected        P5 = (5 6)   selected, "AutoPart00009"
 //
 //   positions 11; parts {P0 P1 P3} {P2 P5} {P4}; listings 11
-TEST(PartTable, EachPassCallsTheHostAsPromised) {
+TEST_F(PartTable, EachPassCallsTheHostAsPromised) {
   standin::Mesh mesh = meshFrom("0 1 2; 2 2 3; 5; 3 4; ; 5 6");
   mesh.setTag(1, "Hood");
   mesh.setSelected(2, false);
   mesh.setSelected(3, false);
   mesh.setTag(3, "Door");
   mesh.setTag(5, "AutoPart00009");
-  auto module = testsupport::loadBuiltModule();
-  ASSERT_NE(module, nullptr);
-  standin::Host host(mesh);
-  const standin::ActivationReport report = host.activate(*module);
+  const standin::ActivationReport report = run(mesh);
 
-  EXPECT_EQ(testsupport::polygonBuffers(host, 6), (std::vector<uint32_t>{1, 1, 2, 1, 3, 2}));
+  EXPECT_EQ(testsupport::polygonBuffers(host(), 6), (std::vector<uint32_t>{1, 1, 2, 1, 3, 2}));
   EXPECT_EQ(tagsOf(mesh), (std::vector<std::string>{"AutoPart00001", "Hood", "(none)", "Door",
                                                     "AutoPart00003", "AutoPart00002"}));
   ASSERT_EQ(report.scans.size(), 4u);
