@@ -5,9 +5,14 @@
 #include "detection/PointScanner.h"
 #include "detection/PolyScanner.h"
 
-EDError PointScanFunc(void* data, const st_EDPointInfo* info) {
+namespace {
+
+// One element of a scan, handed to the pass behind `data`; the pass's
+// exception becomes the host's error code.
+template <typename Info>
+EDError scanOne(void* data, const Info* info) {
   try {
-    static_cast<PointScanner*>(data)->scan(info);
+    static_cast<ScanPass<Info>*>(data)->scan(info);
   } catch (const std::bad_alloc&) {
     return EDERR_NOMEMORY;
   } catch (...) {
@@ -16,13 +21,12 @@ EDError PointScanFunc(void* data, const st_EDPointInfo* info) {
   return EDERR_NONE;
 }
 
+}  // namespace
+
+EDError PointScanFunc(void* data, const st_EDPointInfo* info) {
+  return scanOne(data, info);
+}
+
 EDError PolyScanFunc(void* data, const st_EDPolygonInfo* info) {
-  try {
-    static_cast<PolyScanner*>(data)->scan(info);
-  } catch (const std::bad_alloc&) {
-    return EDERR_NOMEMORY;
-  } catch (...) {
-    return EDERR_BADARGS;
-  }
-  return EDERR_NONE;
+  return scanOne(data, info);
 }
