@@ -319,10 +319,10 @@ void ActivationSuite::activation(benchmark::State& state, const CaseSource& sour
 void ActivationSuite::activationHuge(benchmark::State& state, const CaseSource& source) {
   LoadedCase& c = load(source);
   CaseFigures& f = figures_[source.name];
-  // A host of its own for these runs; the module's memory is advised for huge
-  // pages, the heap ahead by what the module allocates (as the 4 KiB runs
-  // counted it, or 48 B per position when they did not run).
-  if (c.hugeHost == nullptr) c.hugeHost = std::make_unique<standin::Host>(*c.mesh);
+  // A host of its own for these runs, its records in huge pages; the
+  // module's memory is in huge pages too, its heap sized by what the module
+  // allocates (as the 4 KiB runs counted it, or 48 B per position).
+  if (c.hugeHost == nullptr) c.hugeHost = std::make_unique<standin::Host>(*c.mesh, true);
   const uint64_t moduleBytes = f.pluginBytes > 0 ? f.pluginBytes : 48 * f.positions;
   const size_t heapBytes = static_cast<size_t>(moduleBytes) + (size_t{4} << 20);
   std::vector<double> times;

@@ -43,20 +43,37 @@ constexpr const char* memberNames[] = {
     "polyTag",   "pntSelect", "polSelect", "pointVPGet", "pointVEval", "pntVPMap",
 };
 
+// The polygon scan fetches the point records of the polygon this many ahead,
+// the first few of them: the callback of a pass looks up every point of its
+// polygon, and in a mesh without order those records lie anywhere.
+constexpr size_t scanAhead = 2;
+constexpr int32_t pointsAhead = 8;
+
+// A hint that the point records of `info` will be read soon; changes nothing.
+void prefetchPoints(const st_EDPolygonInfo& info) {
+#if defined(__GNUC__) || defined(__clang__)
+  const int32_t count = info.numPnts < pointsAhead ? info.numPnts : pointsAhead;
+  for (int32_t i = 0; i < count; ++i) __builtin_prefetch(info.points[i], 0, 3);
+#else
+  static_cast<void>(info);
+#endif
+}
+
 // What the stand-in shows as every polygon's surface: Modeler's default one.
 constexpr const char* defaultSurface = "Default";
 
 }  // namespace
 
-Host::Host(Mesh& mesh) : mesh_(mesh) {
+Host::Host(Mesh& mesh, bool hugePageRecords) : mesh_(mesh) {
   const uint32_t pointCount = mesh.pointCount();
   const uint32_t polygonCount = mesh.polygonCount();
-  points_.resize(pointCount);
+  points_ = RecordArray<PointRecord>(pointCount, hugePageRecords);
   for (uint32_t p = 0; p < pointCount; ++p) points_[p].layer = mesh.pointLayer(p);
   // Polygon records in scan order, each followed by its point identities.
   constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
   static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
-  polygonArena_.resize(recordWords * polygonCount + mesh.positionCount());
+  polygonArena_ =
+      RecordArray<uint64_t>(recordWords * polygonCount + mesh.positionCount(), hugePageRecords);
   polygons_.resize(polygonCount);
   uint64_t* at = polygonArena_.data();
   for (uint32_t q = 0; q < polygonCount; ++q) {
@@ -219,20 +236,12 @@ st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) 
   pointBytes_ = pointBytes;
   polygonBytes_ = polygonBytes;
 
-  // Fresh buffers: zero, or the test's preset for points.
+  // Fresh buffers, each record touched once: zero, or the test's preset for points.
   const auto pointSize = static_cast<size_t>(pointBytes);
   const auto polygonSize = static_cast<size_t>(polygonBytes);
   pointSpill_.assign(pointSize > 4 ? pointSize * points_.size() : 0, 0);
   polygonSpill_.assign(polygonSize > 4 ? polygonSize * polygons_.size() : 0, 0);
-  const bool presets = mesh_.hasPointPresets();
-  for (size_t p = 0; p < points_.size(); ++p) {
-    PointRecord& record = points_[p];
-    const uint32_t preset = presets ? mesh_.pointBufferPreset(static_cast<uint32_t>(p)) : 0;
-    std::memset(record.buffer, 0, sizeof record.buffer);
-    if (pointSize > 0) {
-      std::memcpy(pointUserData(&record), &preset, std::min<size_t>(pointSize, 4));
-    }
-  }
+  clearPointBuffers(pointSize);
   for (size_t q = 0; q < polygons_.size(); ++q) {
     PolygonRecord& record = *polygons_[q];
     std::memset(record.buffer, 0, sizeof record.buffer);
@@ -251,9 +260,27 @@ st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) 
     shortTextsUsed_ = false;
   }
   lastSetId_ = TagTable::none;
+  lastSetText_.clear();
   editOpen_ = true;
   setLookupLimits(true);
   return &op_;
+}
+
+void Host::clearPointBuffers(size_t pointSize) {
+  PointRecord* const records = points_.data();
+  const size_t count = points_.size();
+  if (!mesh_.hasPointPresets()) {
+    for (size_t p = 0; p < count; ++p) std::memset(records[p].buffer, 0, sizeof records[p].buffer);
+    return;
+  }
+  // A test's presets: the first bytes of each buffer, wherever it lies.
+  for (size_t p = 0; p < count; ++p) {
+    const uint32_t preset = mesh_.pointBufferPreset(static_cast<uint32_t>(p));
+    std::memset(records[p].buffer, 0, sizeof records[p].buffer);
+    if (pointSize > 0) {
+      std::memcpy(pointUserData(&records[p]), &preset, std::min<size_t>(pointSize, 4));
+    }
+  }
 }
 
 void Host::setSelection(EltOpSelect select) {
@@ -297,14 +324,11 @@ void Host::finish(EDError error, int selm) {
   editOpen_ = false;
   setLookupLimits(false);
   if (error == EDERR_NONE) {
-    // Keep the edit's tags: its new texts get the ids the edit gave them.
-    Mesh& mesh = mesh_;
-    for (int32_t k = 0; k < editTags_.size(); ++k) {
-      const int32_t id = mesh.tags().intern(editTags_.text(k));
-      assert(id == tagBase_ + k && "new texts follow the mesh's own");
-      static_cast<void>(id);
-    }
-    mesh.swapTagIds(&editTagIds_);
+    // Keep the edit's tags: its new texts, moved whole behind the mesh's own,
+    // keep the ids the edit gave them.
+    assert(mesh_.tags().size() == tagBase_ && "the mesh's texts did not change during the edit");
+    mesh_.tags().append(std::move(editTags_));
+    mesh_.swapTagIds(&editTagIds_);
     report_.committed = true;
   }
 }
@@ -400,6 +424,7 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOp
   for (size_t q = 0; q < count && result == EDERR_NONE; ++q) {
     if (!host->allCovered_ && host->polygonCovered_[q] == 0) continue;
     ++visited;
+    if (q + scanAhead < count) prefetchPoints(records[q + scanAhead]->info);
     result = func(data, &records[q]->info);
   }
   scan.visited = visited;
@@ -484,8 +509,13 @@ int32_t Host::tagId(const char* text) {
     }
   }
   // The tables; a short text then takes the free slot its probe found, if any.
-  int32_t id = mesh_.tags().find(text);
-  if (id == TagTable::none) id = tagBase_ + editTags_.intern(text);
+  // A short text with a free slot on its probe is in neither short table nor
+  // edit table (every short text the edit added took a slot, or found none
+  // free, and slots are never freed during an edit): it is added unsought.
+  int32_t id = tagBase_ == 0 ? TagTable::none : mesh_.tags().find(text);
+  if (id == TagTable::none) {
+    id = tagBase_ + (slot != nullptr ? editTags_.add(text) : editTags_.intern(text));
+  }
   if (slot != nullptr) {
     *slot = ShortText{{words[0], words[1]}, id};
     shortTextsUsed_ = true;
@@ -539,9 +569,10 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   }
   // Runs of one name are the common case: skip the table lookup for them.
   int32_t id = host->lastSetId_;
-  if (id == TagTable::none || std::strcmp(host->tagText(id).c_str(), text) != 0) {
+  if (id == TagTable::none || std::strcmp(host->lastSetText_.c_str(), text) != 0) {
     id = host->tagId(text);
     host->lastSetId_ = id;
+    host->lastSetText_ = text;
   }
   host->editTagIds_[record->number] = id;
   return EDERR_NONE;

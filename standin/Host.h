@@ -19,11 +19,15 @@
 // cost a range check. Records are laid out in scan order and kept small: a
 // point's is 8 bytes (its buffer and layer), and pointInfo shows it through
 // one st_EDPointInfo that the next pointInfo call refills; a polygon's holds
-// its buffer, its info and then its point identities. Counting a call is one
-// increment. Everything the plug-in did stays visible afterwards:
-// call counts, per-scan counts, done's arguments and the last edit's
-// buffers. One Host serves one thread; the mesh's points and polygons must
-// not change while the Host exists (its tags and selection may).
+// its buffer, its info and then its point identities; with hugePageRecords
+// they lie in transparent huge pages where the system offers them (see
+// HugePages.h). The polygon scan fetches the point records of the next
+// polygon ahead while its callback works on the current one. Tag texts the
+// edit sets are interned once, in the edit's own table, which `done` hands
+// to the mesh whole. Counting a call is one increment. Everything the plug-in did stays visible
+// afterwards: call counts, per-scan counts, done's arguments and the last edit's buffers. One Host
+// serves one thread; the mesh's points and polygons must not change while the Host exists (its tags
+// and selection may).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +37,7 @@
 #include "host/ModuleDescriptor.h"
 #include "standin/Mesh.h"
 #include "standin/Module.h"
+#include "standin/RecordArray.h"
 
 namespace standin {
 
@@ -81,7 +86,9 @@ struct ActivationReport {
 
 class Host {
  public:
-  explicit Host(Mesh& mesh);
+  // A host over `mesh`; its records in huge pages when `hugePageRecords`
+  // and the system offers them, else in ordinary memory.
+  explicit Host(Mesh& mesh, bool hugePageRecords = false);
   ~Host();
 
   Host(const Host&) = delete;
@@ -106,6 +113,8 @@ class Host {
   uint32_t polygonBuffer(uint32_t polygon) const;
 
   Mesh& mesh() { return mesh_; }
+  // Whether the records lie in huge pages (asked for, and the system took the advice).
+  bool hugePageRecords() const { return points_.huge() || polygonArena_.huge(); }
 
   static constexpr int hostVersion = 3;  // the "MeshDataEdit" version this host offers
 
@@ -163,6 +172,9 @@ class Host {
   st_MeshEditOp* open(int pointBytes, int polygonBytes, EltOpSelect select);
   // Sets every polygon's selected flag as `select` asks; the points' flag for all of them.
   void setSelection(EltOpSelect select);
+  // Zeroes every point's buffer in its record and puts the mesh's presets, if
+  // any, into the first min(pointSize, 4) bytes of each point's buffer.
+  void clearPointBuffers(size_t pointSize);
   void finish(EDError error, int selm);  // done's work
   // How many covered (or, for EDLAYER_ALL, all) elements there are; -1 for a layer it lacks.
   int count(bool points, EltOpLayer layer, int mode);
@@ -180,8 +192,8 @@ class Host {
   void updateCoverage();
 
   Mesh& mesh_;
-  std::vector<PointRecord> points_;       // one per mesh point, in mesh order; never resized
-  std::vector<uint64_t> polygonArena_;    // the polygon records and their identities; never resized
+  RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized
+  RecordArray<uint64_t> polygonArena_;    // the polygon records and their identities; never resized
   std::vector<PolygonRecord*> polygons_;  // polygon number -> its record in polygonArena_
   std::vector<uint8_t> pointCovered_;     // per point, 1 when scans visit it
   std::vector<uint8_t> polygonCovered_;   // per polygon, 1 when scans visit it
@@ -206,6 +218,7 @@ class Host {
   TagTable editTags_;                // texts the edit set that the mesh's table lacks
   std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
   int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
+  std::string lastSetText_;             // that text, when lastSetId_ is not none
   std::vector<ShortText> shortTexts_;   // 2^shortTextBits_ slots once used; a cache of one edit
   int shortTextBits_ = 8;               // about twice the polygon count, 8 to maxShortTextBits
   bool shortTextsUsed_ = false;         // some slot of shortTexts_ is filled

@@ -1,7 +1,11 @@
 // TagTable: the distinct tag texts of a mesh, each stored once.
 //
 // Meshes of millions of polygons carry a handful of distinct tag texts, so
-// polygons hold a small id into this table instead of a string each.
+// polygons hold a small id into this table instead of a string each. A run
+// of the plug-in can add a hundred thousand names, so adding costs no
+// lookup: texts are indexed for find() lazily, the first time a lookup
+// needs them, and a whole table of new texts is appended without one. As
+// lookups may index, a table serves one thread at a time, readers included.
 #pragma once
 
 #include <cstdint>
@@ -19,11 +23,17 @@ class TagTable {
   TagTable() = default;
   TagTable(const TagTable& other);
   TagTable& operator=(const TagTable& other);
-  TagTable(TagTable&& other) noexcept = default;
-  TagTable& operator=(TagTable&& other) noexcept = default;
+  TagTable(TagTable&& other) noexcept;
+  TagTable& operator=(TagTable&& other) noexcept;
 
   // The id of `text`, added if new. Ids are dense from 0 in order of first use.
   int32_t intern(std::string_view text);
+  // Adds `text`, which the table must not hold yet, without looking for it; returns its id.
+  int32_t add(std::string_view text);
+  // Moves every text of `added` (none of which this table holds) to its end,
+  // in order: the text of id k there gets id size() + k here. `added` is
+  // left empty.
+  void append(TagTable&& added);
   // The id of `text`, or none when the table does not hold it.
   int32_t find(std::string_view text) const;
   // The text of an id below size(); the reference and its characters stay
@@ -32,8 +42,13 @@ class TagTable {
   int32_t size() const { return static_cast<int32_t>(texts_.size()); }
 
  private:
-  std::deque<std::string> texts_;                      // id -> text; entries never move
-  std::unordered_map<std::string_view, int32_t> ids_;  // views of texts_ entries -> their id
+  // Adds the texts not yet indexed to ids_.
+  void catchUp() const;
+
+  std::deque<std::string> texts_;  // id -> text; entries never move
+  mutable std::unordered_map<std::string_view, int32_t>
+      ids_;                     // views of texts_[0, indexed_) -> their id
+  mutable size_t indexed_ = 0;  // texts_ entries in ids_, a prefix; <= texts_.size()
 };
 
 }  // namespace standin
