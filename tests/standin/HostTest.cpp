@@ -291,6 +291,40 @@ TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
   }
 }
 
+// Regression guard for the fast tag path: texts that one kept edit handed to
+// the mesh (appended, not yet looked up) are found by the next edit, which
+// sets them again, so no text is stored twice; with records in huge pages
+// or not.
+TEST(Host, RenamingEveryPolygonAgainFindsTheTextsTheLastEditKept) {
+  for (const bool huge : {false, true}) {
+    SCOPED_TRACE(huge ? "records in huge pages" : "records in ordinary memory");
+    standin::Mesh mesh;
+    mesh.addPoints(2000);
+    for (uint32_t q = 0; q < 2000; ++q) mesh.addPolygon({q});
+    standin::Host host(mesh, huge);
+    auto nameOf = [](uint32_t q) {
+      char name[24];
+      std::snprintf(name, sizeof name, "AutoPart%05u", (q * 7919) % 1500);
+      return std::string(name);
+    };
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run == 0 ? "first edit" : "second edit");
+      withEdit(host, [&](st_MeshEditOp* op) {
+        std::vector<const st_EDPolygonInfo*> seen;
+        op->polyScan(op->state, collectPolygon, &seen, 1);
+        for (uint32_t q = 0; q < 2000; ++q) {
+          op->polTag(op->state, seen[q]->pol, ED_TAG_PART, nameOf(q).c_str());
+        }
+      });
+      EXPECT_EQ(mesh.tags().size(), 1500);
+      for (uint32_t q = 0; q < 2000; q += 97) {
+        ASSERT_NE(mesh.tag(q), nullptr);
+        EXPECT_EQ(*mesh.tag(q), nameOf(q)) << q;
+      }
+    }
+  }
+}
+
 TEST(Host, AnEmptyMeshRefusesEveryIdentity) {
   // No point, no polygon: whatever is looked up, nothing is read.
   standin::Mesh mesh;

@@ -49,3 +49,27 @@ TEST(TagTable, TextsStayInPlaceAsTheTableGrowsAndCopiesStandAlone) {
   EXPECT_EQ(copy.size(), 1001);
   EXPECT_EQ(table.find("wheel"), standin::TagTable::none);
 }
+
+TEST(TagTable, AppendedTextsFollowInOrderAndAreFoundLater) {
+  // Appended onto a table with texts (whose references must survive) and
+  // onto an empty one (which takes the other whole).
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "onto an empty table" : "onto a table with texts");
+    standin::TagTable table;
+    const std::string* wheel = empty ? nullptr : &table.text(table.intern("wheel"));
+    standin::TagTable added;
+    for (int i = 0; i < 500; ++i) EXPECT_EQ(added.add("AutoPart" + std::to_string(i)), i);
+    const int32_t base = table.size();
+    table.append(std::move(added));
+    ASSERT_EQ(table.size(), base + 500);
+    EXPECT_EQ(table.find("AutoPart0"), base);
+    EXPECT_EQ(table.find("AutoPart499"), base + 499);
+    EXPECT_EQ(table.intern("AutoPart250"), base + 250);
+    EXPECT_EQ(table.text(base + 7), "AutoPart7");
+    if (!empty) {
+      EXPECT_EQ(&table.text(0), wheel);
+      EXPECT_EQ(table.find("wheel"), 0);
+    }
+    EXPECT_EQ(table.intern("new"), base + 500);
+  }
+}
