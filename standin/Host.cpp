@@ -387,7 +387,11 @@ EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, Elt
   EDError result = EDERR_NONE;
   const size_t count = host->points_.size();
   uint64_t visited = 0;
+  const size_t scanIndex = host->report_.scans.size() - 1;
   for (size_t p = 0; p < count && result == EDERR_NONE; ++p) {
+    if ((p & (scanProgressStride - 1)) == 0 && host->scanProgress_) {
+      host->scanProgress_(scanIndex, true, p, count);
+    }
     if (!host->allCovered_ && host->pointCovered_[p] == 0) continue;
     ++visited;
     host->showPoint(&host->points_[p], &host->scanPointView_);
@@ -421,7 +425,11 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOp
   const size_t count = host->polygons_.size();
   PolygonRecord* const* records = host->polygons_.data();
   uint64_t visited = 0;
+  const size_t scanIndex = host->report_.scans.size() - 1;
   for (size_t q = 0; q < count && result == EDERR_NONE; ++q) {
+    if ((q & (scanProgressStride - 1)) == 0 && host->scanProgress_) {
+      host->scanProgress_(scanIndex, false, q, count);
+    }
     if (!host->allCovered_ && host->polygonCovered_[q] == 0) continue;
     ++visited;
     if (q + scanAhead < count) prefetchPoints(records[q + scanAhead]->info);

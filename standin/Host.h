@@ -31,7 +31,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ModuleDescriptor.h"
@@ -84,6 +86,12 @@ struct ActivationReport {
   std::vector<ScanReport> scans;      // in call order
 };
 
+// Told now and then while a scan runs: the scan's place among the
+// activation's scans (0 for the first), whether it visits points or
+// polygons, and how far it has come through the mesh's elements of that
+// kind (`done` of `total`).
+using ScanProgress = std::function<void(size_t scan, bool points, uint64_t done, uint64_t total)>;
+
 class Host {
  public:
   // A host over `mesh`; its records in huge pages when `hugePageRecords`
@@ -100,6 +108,11 @@ class Host {
   // Whether a scan with layer argument EDLAYER_FOREGROUND visits the point / polygon.
   bool pointCovered(uint32_t point) const;
   bool polygonCovered(uint32_t polygon) const;
+
+  // Where scans report their progress, every scanProgressStride elements;
+  // empty (the default): nowhere.
+  void setScanProgress(ScanProgress progress) { scanProgress_ = std::move(progress); }
+  static constexpr size_t scanProgressStride = size_t{1} << 16;
 
   // Runs one activation of the module's server; `version` is the interface
   // version offered.
@@ -226,6 +239,7 @@ class Host {
   ScanReport* scan_ = nullptr;          // the scan running now, or null
   CallCounts outside_;                  // calls made outside any scan
   CallCounts* counting_ = &outside_;    // where calls are counted now: outside_ or scan_->during
+  ScanProgress scanProgress_;           // told of the running scan's progress; may be empty
 };
 
 }  // namespace standin

@@ -34,6 +34,10 @@ void Progress::update(uint64_t done, uint64_t total) {
   draw(done, total);
 }
 
+void Progress::relabel(const std::string& what) {
+  if (!what_.empty()) what_ = what;
+}
+
 void Progress::draw(uint64_t done, uint64_t total) {
   drawn_ = Clock::now();
   shown_ = true;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tool/ProgressCallback.h"
+
 namespace tool {
 
 class Progress {
@@ -27,6 +29,12 @@ class Progress {
   void start(const std::string& what, bool now = false);
   // The step has done `done` of `total` (bytes or items); total 0: unknown.
   void update(uint64_t done, uint64_t total);
+  // Renames the running step (a new stage of it) without restarting its clock.
+  void relabel(const std::string& what);
+  // A callback that passes progress on to update(); valid while this lives.
+  ProgressCallback callback() {
+    return [this](uint64_t done, uint64_t total) { update(done, total); };
+  }
   // Ends the step and erases the line if one was drawn.
   void finish();
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/support/TestSupport.h"
 
@@ -472,4 +474,31 @@ TEST(Host, BeginRefusesAnUnknownSelectionMode) {
   EXPECT_FALSE(ran);
   EXPECT_EQ(report.calls.refused, 1u);
   EXPECT_EQ(report.doneCalls, 0u);
+
+// A scan tells where it is every so many elements: the scan's place, its
+// kind, and how far it has come of how many.
+TEST(Host, ScansReportTheirProgress) {
+  const uint32_t polygons = 2 * standin::Host::scanProgressStride + 1;
+  standin::Mesh mesh;
+  mesh.addPoints(1);
+  const uint32_t point = 0;
+  for (uint32_t q = 0; q < polygons; ++q) mesh.addPolygon(&point, 1);
+  standin::Host host(mesh);
+  std::vector<std::string> told;
+  host.setScanProgress([&](size_t scan, bool points, uint64_t done, uint64_t total) {
+    told.push_back(std::to_string(scan) + (points ? " points " : " polygons ") +
+                   std::to_string(done) + "/" + std::to_string(total));
+  });
+  int visited = 0;
+  withEdit(host, [&](st_MeshEditOp* op) {
+    EXPECT_EQ(op->pointScan(op->state, countPoint, &visited, 1), 0);
+    std::vector<const st_EDPolygonInfo*> seen;
+    EXPECT_EQ(op->polyScan(op->state, collectPolygon, &seen, 1), 0);
+  });
+  const std::string stride = std::to_string(standin::Host::scanProgressStride);
+  const std::string total = std::to_string(polygons);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "0 points 0/1", "1 polygons 0/" + total, "1 polygons " + stride + "/" + total,
+                      "1 polygons " + std::to_string(2 * standin::Host::scanProgressStride) + "/" +
+                          total}));
 }
