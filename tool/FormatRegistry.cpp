@@ -32,8 +32,9 @@ std::unique_ptr<MeshDocument> readBytesAs(const char* data, size_t size, const s
 
 // Formats with a signature first; OBJ, which takes anything, last.
 const DocumentFormat formats[] = {
-    {"LWO2", &Lwo2Document::recognises, &readFileAs<Lwo2Document>, &readBytesAs<Lwo2Document>},
-    {"OBJ", &anyContent, &readFileAs<ObjDocument>, &readBytesAs<ObjDocument>},
+    {"LWO2", ".lwo", &Lwo2Document::recognises, &readFileAs<Lwo2Document>,
+     &readBytesAs<Lwo2Document>},
+    {"OBJ", ".obj", &anyContent, &readFileAs<ObjDocument>, &readBytesAs<ObjDocument>},
 };
 
 constexpr size_t headBytes = 16;
@@ -52,6 +53,20 @@ const DocumentFormat& formatOf(const unsigned char* head, size_t size) {
   return formats[sizeof formats / sizeof formats[0] - 1];
 }
 
+const DocumentFormat* formatNamedBy(const std::string& path) {
+  for (const DocumentFormat& format : formats) {
+    const size_t length = std::strlen(format.extension);
+    if (path.size() < length) continue;
+    bool same = true;
+    for (size_t k = 0; k < length && same; ++k) {
+      const char c = path[path.size() - length + k];
+      same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == format.extension[k];
+    }
+    if (same) return &format;
+  }
+  return nullptr;
+}
+
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress) {
   // Read the first bytes to tell the format.
@@ -62,7 +77,17 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
   if (size < 0) *error = path + ": cannot read: " + std::strerror(errno);
   ::close(fd);
   if (size < 0) return nullptr;
-  return formatOf(head, static_cast<size_t>(size)).readFile(path, error, progress);
+  // The content decides, but a name that promises a signature must keep it.
+  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size));
+  const DocumentFormat* named = formatNamedBy(path);
+  if (named != nullptr && named != &format && named->recognises != &anyContent) {
+    *error = path + ": the name says " + named->name + " (" + named->extension + "), but " +
+             (size == 0 ? std::string("the file is empty")
+                        : std::string("the content is not ") + named->name +
+                              " (formats are told by content, and the tool does not convert them)");
+    return nullptr;
+  }
+  return format.readFile(path, error, progress);
 }
 
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

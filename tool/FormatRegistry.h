@@ -18,7 +18,8 @@
 namespace tool {
 
 struct DocumentFormat {
-  const char* name;  // as formatName() gives it
+  const char* name;       // as formatName() gives it
+  const char* extension;  // the file-name ending that names the format, such as ".obj"
   // Whether a file starting with `size` bytes at `head` (at most 16; fewer
   // when the file is shorter) is in this format.
   bool (*recognises)(const unsigned char* head, size_t size);
@@ -40,9 +41,15 @@ const DocumentFormat* documentFormats(size_t* count);
 // The format of a file that starts with `head`; never null (the last format takes anything).
 const DocumentFormat& formatOf(const unsigned char* head, size_t size);
 
-// Reads the file at `path` in the format its content names. Null with
-// `*error` set, as a format's readFile sets it, when the file cannot be
-// read or is not a valid mesh file.
+// The format whose extension `path` ends in (in any letter case); null for
+// any other name.
+const DocumentFormat* formatNamedBy(const std::string& path);
+
+// Reads the file at `path` in the format its content names. A file whose
+// name gives the extension of a format with a signature (.lwo) but whose
+// content lacks it is refused, rather than read as another format. Null
+// with `*error` set, as a format's readFile sets it, when the file cannot
+// be read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress = {});
 

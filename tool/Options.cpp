@@ -35,14 +35,19 @@ struct SingleValued {
   const char* names[2];
 };
 constexpr SingleValued singleValued[] = {
-    {{"-o", "--output"}},  {{"--preview", nullptr}}, {{"--preview-size", nullptr}},
-    {{"--view", nullptr}}, {{"--up", nullptr}},      {{"--layers", nullptr}},
+    {{"-o", "--output"}},          {{"--preview", nullptr}},
+    {{"--preview-size", nullptr}}, {{"--view", nullptr}},
+    {{"--up", nullptr}},           {{"--layers", nullptr}},
+    {{"--report", nullptr}},       {{"--report-format", nullptr}},
+    {{"--out-dir", nullptr}},      {{"-j", "--jobs"}},
 };
 
 // The index in singleValued of the option that `arg` ("--name" or
 // "--name=value") gives, or -1 when it is none of them.
 int singleValuedIndex(const char* arg) {
-  const size_t length = std::strcspn(arg, "=");
+  // "-j8" is -j with its value.
+  const bool jobs = std::strncmp(arg, "-j", 2) == 0 && arg[2] >= '0' && arg[2] <= '9';
+  const size_t length = jobs ? 2 : std::strcspn(arg, "=");
   for (size_t k = 0; k < sizeof singleValued / sizeof singleValued[0]; ++k) {
     for (const char* name : singleValued[k].names) {
       if (name != nullptr && std::strlen(name) == length && std::strncmp(arg, name, length) == 0) {
@@ -53,23 +58,161 @@ int singleValuedIndex(const char* arg) {
   return -1;
 }
 
-// What the options must agree on once all are read; false with `*error` set.
-bool checkAgreement(const Options& options, bool inputGiven, const bool given[],
-                    std::string* error) {
-  if (!inputGiven) {
-    *error = "no input file given";
+// Options without a value; false when `arg` is none of them.
+bool takeFlag(const char* arg, Options* options) {
+  const struct {
+    const char* name;
+    bool Options::*flag;
+  } flags[] = {
+      {"-h", &Options::help},
+      {"--help", &Options::help},
+      {"--version", &Options::version},
+      {"--in-place", &Options::inPlace},
+      {"--parts", &Options::parts},
+      {"--timings", &Options::timings},
+      {"--rename-all", &Options::renameAll},
+  };
+  for (const auto& flag : flags) {
+    if (std::strcmp(arg, flag.name) == 0) {
+      options->*flag.flag = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The options that take a value, in every spelling.
+constexpr const char* valueOptions[] = {
+    "-o",        "--output", "--preview", "--preview-size",
+    "--view",    "--up",     "--module",  "--select-group",
+    "--select",  "--layers", "--report",  "--report-format",
+    "--out-dir", "-j",       "--jobs",
+};
+
+// The value of whichever value option argv[*i] is, with `*name` set to its
+// spelling; null when it is none (or its value is missing: `*problem` set).
+const char* valueOfAny(int argc, const char* const* argv, int* i, const char** name,
+                       std::string* problem) {
+  for (const char* option : valueOptions) {
+    const char* value = valueOf(option, argc, argv, i, problem);
+    if (value != nullptr || !problem->empty()) {
+      *name = option;
+      return value;
+    }
+  }
+  // -j8, as make takes it.
+  if (std::strncmp(argv[*i], "-j", 2) == 0 && argv[*i][2] >= '0' && argv[*i][2] <= '9') {
+    *name = "-j";
+    return argv[*i] + 2;
+  }
+  return nullptr;
+}
+
+// A file name that must not be empty.
+bool takePath(const char* name, const char* value, std::string* path, std::string* error) {
+  if (*value == '\0') {
+    *error = std::string(name) + " needs a file name";
     return false;
   }
-  if (options.inPlace && !options.output.empty()) {
-    *error = "give either -o FILE or --in-place, not both";
+  *path = value;
+  return true;
+}
+
+// "1" to "256" files at once.
+bool takeJobs(const char* value, unsigned* jobs, std::string* error) {
+  unsigned count = 0;
+  const char* p = value;
+  while (*p >= '0' && *p <= '9' && count <= maxJobs)
+    count = count * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == value || *p != '\0' || count == 0 || count > maxJobs) {
+    *error = std::string("-j: \"") + value + "\" is not a number of files from 1 to " +
+             std::to_string(maxJobs);
     return false;
+  }
+  *jobs = count;
+  return true;
+}
+
+// "json" or "csv".
+bool parseReportFormat(const char* value, ReportFormat* format, std::string* problem) {
+  if (std::strcmp(value, "json") == 0) {
+    *format = ReportFormat::json;
+  } else if (std::strcmp(value, "csv") == 0) {
+    *format = ReportFormat::csv;
+  } else {
+    *problem = std::string("\"") + value + "\" is not json or csv";
+    return false;
+  }
+  return true;
+}
+
+// Reads the value of option `name` (any spelling) into `options`; false
+// with `*error` set when the value is not one the option takes.
+bool takeValue(const std::string& name, const char* value, Options* options, std::string* error) {
+  std::string problem;
+  bool ok = true;
+  if (name == "-o" || name == "--output") return takePath("-o", value, &options->output, error);
+  if (name == "--preview") return takePath("--preview", value, &options->preview, error);
+  if (name == "--report") return takePath("--report", value, &options->report, error);
+  if (name == "--out-dir") return takePath("--out-dir", value, &options->outDir, error);
+  if (name == "-j" || name == "--jobs") return takeJobs(value, &options->jobs, error);
+  if (name == "--module") {
+    options->modulePath = value;
+  } else if (name == "--select-group") {
+    options->selectGroups.emplace_back(value);
+  } else if (name == "--preview-size") {
+    ok = options->previewOptions.parseSize(value, &problem);
+  } else if (name == "--view") {
+    ok = options->previewOptions.parseView(value, &problem);
+  } else if (name == "--up") {
+    ok = options->previewOptions.parseUp(value, &problem);
+  } else if (name == "--report-format") {
+    ok = parseReportFormat(value, &options->reportFormat, &problem);
+  } else if (name == "--layers") {
+    ok = options->layers.parse(value, largestLayer, &problem);
+  } else if (name == "--select") {
+    // Repeated --select options add up.
+    RangeList faces;
+    ok = faces.parse(value, largestFace, &problem);
+    if (ok) options->selectFaces.append(faces);
+  }
+  if (!ok) *error = name + ": " + problem;
+  return ok;
+}
+
+// What the options must agree on once all are read; false with `*error` set.
+bool checkAgreement(const Options& options, const bool given[], std::string* error) {
+  const auto refuse = [error](const std::string& message) {
+    *error = message;
+    return false;
+  };
+  if (options.inputs.empty()) return refuse("no input file given");
+  const bool several = options.inputs.size() > 1;
+  if (options.inPlace && !options.output.empty()) {
+    return refuse("give either -o FILE or --in-place, not both");
+  }
+  if (!options.outDir.empty() && (options.inPlace || !options.output.empty())) {
+    return refuse("give one of -o FILE, --out-dir DIR and --in-place");
+  }
+  if (several && !options.output.empty()) {
+    return refuse("-o names one output file; for several inputs give --out-dir DIR or --in-place");
+  }
+  // Standard output takes one thing: the mesh, or a listing.
+  if (options.output == "-" && (options.parts || options.report == "-")) {
+    return refuse(std::string("-o - writes the mesh to standard output; ") +
+                  (options.parts ? "--parts" : "--report -") + " cannot go there too");
+  }
+  if (several && !options.preview.empty()) {
+    return refuse("--preview draws one picture; give it with one input file");
+  }
+  if (given[singleValuedIndex("--report-format")] && options.report.empty()) {
+    return refuse("--report-format needs --report FILE");
   }
   // The picture's settings mean nothing without the picture.
   if (options.preview.empty()) {
     for (const char* name : {"--preview-size", "--view", "--up"}) {
       if (given[singleValuedIndex(name)]) {
-        *error = std::string(name) + " needs --preview FILE.png (it sets up the picture)";
-        return false;
+        return refuse(std::string(name) + " needs --preview FILE.png (it sets up the picture)");
       }
     }
   }
@@ -79,22 +222,17 @@ bool checkAgreement(const Options& options, bool inputGiven, const bool given[],
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
-  bool inputGiven = false;
   bool optionsEnd = false;
   bool given[sizeof singleValued / sizeof singleValued[0]] = {};  // single-valued options seen
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    const char* value = nullptr;
-    std::string problem;
-    // A plain word is the input file; "--" ends the options.
+    // Plain words are the input files; "--" ends the options.
     if (optionsEnd || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-      if (inputGiven) {
-        *error = std::string("one input file only (\"") + options->input + "\" and \"" + arg +
-                 "\" given)";
-        return false;
-      }
-      options->input = arg;
-      inputGiven = true;
+      options->inputs.emplace_back(arg);
+      continue;
+    }
+    if (std::strcmp(arg, "--") == 0) {
+      optionsEnd = true;
       continue;
     }
     // An option of one value given again.
@@ -104,78 +242,22 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
       return false;
     }
     if (single >= 0) given[single] = true;
-    if (std::strcmp(arg, "--") == 0) {
-      optionsEnd = true;
-    } else if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-      options->help = true;
-    } else if (std::strcmp(arg, "--version") == 0) {
-      options->version = true;
-    } else if (std::strcmp(arg, "--in-place") == 0) {
-      options->inPlace = true;
-    } else if (std::strcmp(arg, "--parts") == 0) {
-      options->parts = true;
-    } else if (std::strcmp(arg, "--timings") == 0) {
-      options->timings = true;
-    } else if ((value = valueOf("-o", argc, argv, &i, &problem)) != nullptr ||
-               (value = valueOf("--output", argc, argv, &i, &problem)) != nullptr) {
-      if (*value == '\0') {
-        *error = "-o needs a file name";
-        return false;
-      }
-      options->output = value;
-    } else if ((value = valueOf("--preview", argc, argv, &i, &problem)) != nullptr) {
-      if (*value == '\0') {
-        *error = "--preview needs a file name";
-        return false;
-      }
-      options->preview = value;
-    } else if ((value = valueOf("--preview-size", argc, argv, &i, &problem)) != nullptr) {
-      if (!options->previewOptions.parseSize(value, &problem)) {
-        *error = "--preview-size: " + problem;
-        return false;
-      }
-    } else if ((value = valueOf("--view", argc, argv, &i, &problem)) != nullptr) {
-      if (!options->previewOptions.parseView(value, &problem)) {
-        *error = "--view: " + problem;
-        return false;
-      }
-    } else if ((value = valueOf("--up", argc, argv, &i, &problem)) != nullptr) {
-      if (!options->previewOptions.parseUp(value, &problem)) {
-        *error = "--up: " + problem;
-        return false;
-      }
-    } else if ((value = valueOf("--module", argc, argv, &i, &problem)) != nullptr) {
-      options->modulePath = value;
-    } else if ((value = valueOf("--select-group", argc, argv, &i, &problem)) != nullptr) {
-      options->selectGroups.emplace_back(value);
-    } else if ((value = valueOf("--select", argc, argv, &i, &problem)) != nullptr) {
-      RangeList faces;
-      if (!faces.parse(value, largestFace, &problem)) {
-        *error = "--select: " + problem;
-        return false;
-      }
-      // Repeated --select options add up.
-      options->selectFaces.append(faces);
-    } else if ((value = valueOf("--layers", argc, argv, &i, &problem)) != nullptr) {
-      if (!options->layers.parse(value, largestLayer, &problem)) {
-        *error = "--layers: " + problem;
-        return false;
-      }
-    } else {
+    if (takeFlag(arg, options)) continue;
+    std::string problem;
+    const char* name = nullptr;
+    const char* value = valueOfAny(argc, argv, &i, &name, &problem);
+    if (value == nullptr) {
       *error = problem.empty() ? std::string("unknown option \"") + arg + "\"" : problem;
       return false;
     }
-    if (!problem.empty()) {
-      *error = problem;
-      return false;
-    }
+    if (!takeValue(name, value, options, error)) return false;
   }
   if (options->help || options->version) return true;
-  return checkAgreement(*options, inputGiven, given, error);
+  return checkAgreement(*options, given, error);
 }
 
 std::string usageText() {
-  return R"(Usage: autoparts [OPTIONS] INPUT
+  return R"(Usage: autoparts [OPTIONS] INPUT...
 
 Runs the VeskAutoParts plug-in on a mesh file, as LightWave Modeler would:
 the polygons are divided into connected parts (polygons that share a point,
@@ -207,9 +289,15 @@ Options:
   -o, --output FILE    write the result to FILE (written beside it under a
                        temporary name, then renamed: a failure leaves no
                        half-written file)
-      --in-place       replace INPUT with the result (the same way)
-                       Without -o or --in-place nothing is written; the
-                       summary shows what the run would do.
+      --in-place       replace INPUT with the result (the same way); a file
+                       the run does not change is left untouched
+      --out-dir DIR    write each result to DIR under its input's name
+                       Without -o, --out-dir or --in-place nothing is
+                       written; the summary shows what the run would do.
+                       The output keeps the input's format: an output
+                       named .obj for an LWO2 input (or .lwo for OBJ) is
+                       refused.
+  -j, --jobs N         with several inputs, run N files at once (default 1)
       --select RANGES  run on these faces only: 1-based face numbers in file
                        order, such as 1-100,250 (repeatable)
       --select-group NAME
@@ -221,7 +309,18 @@ Options:
       --layers LIST    foreground layers, such as 1,3-4 (default: all);
                        every OBJ face is on layer 1; LWO2 layers are
                        numbered as Modeler shows them, from 1
-      --parts          list every part name with its polygon count
+      --rename-all     replace the part names of all selected polygons,
+                       yours too (by default only automatic names and
+                       polygons without one are renamed)
+      --parts          list every part name with its polygon count on
+                       standard output
+      --report FILE    write what the run found to FILE ("-": standard
+                       output) for scripts: every part with its number,
+                       name, polygons, selected polygons, points and
+                       bounding box, and the part names of your own
+      --report-format json|csv
+                       the report's form (default json; csv gives a row per
+                       part)
       --timings        show how long reading, the run and writing took,
                        and the peak memory after each
       --preview FILE.png
@@ -243,13 +342,29 @@ Options:
   -h, --help           show this text
       --version        show the version
 
-The summary goes to standard error: points, polygons, parts found, polygons
-named, part names of your own kept; past 99,999 parts it warns that the
-five-digit names repeat. Progress is shown on a terminal when a
-run takes more than a moment. Errors name the file and line (the byte
-offset in an LWO2 object).
+The summary goes to standard error, one per input file: points, polygons,
+parts found, polygons named, part names of your own kept; past 99999 parts
+it warns that the five-digit names repeat, and when points lie exactly
+where other points are, so that merging them would join parts, it says so.
+Listings (--parts, --report -) go to standard output. Progress is shown on
+a terminal when a step takes more than a moment. Errors name the file and
+line (the byte offset in an LWO2 object). With several inputs a failing
+file does not stop the others.
 
-Exit status:
+Examples:
+  autoparts model.obj                      what a run would do; nothing written
+  autoparts model.obj -o parts.obj         the result in a new file
+  autoparts --in-place car.lwo --parts     replace the file; list its parts
+  autoparts model.obj --select-group default --in-place
+                                           name only faces without a part
+  autoparts model.obj --report - | jq '.parts | length'
+                                           the number of parts, for a script
+  autoparts -j 8 --out-dir done/ scans/*.obj
+                                           a folder of files, eight at once
+  autoparts model.obj --preview parts.png --up z
+                                           a picture of a Z-up model
+
+Exit status (with several inputs, the highest of them):
   0  success
   1  the run failed or the output could not be written (the input is fine)
   2  bad command line, or an input that cannot be read or is not a valid

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tool/RangeList.h"
+#include "tool/Report.h"
 #include "tool/preview/PreviewOptions.h"
 
 namespace tool {
@@ -21,20 +22,28 @@ enum ExitStatus : int {
   exitModuleFailure = 3,  // the plug-in module will not load
 };
 
+// The most files -j runs at once.
+constexpr unsigned maxJobs = 256;
+
 struct Options {
-  std::string input;       // the mesh file to read
-  std::string output;      // -o FILE; empty: nothing written unless inPlace
-  bool inPlace = false;    // --in-place: replace the input
+  std::vector<std::string> inputs;  // the mesh files to read, in the order given; at least one
+  std::string output;               // -o FILE (one input only); empty: see outDir and inPlace
+  std::string outDir;               // --out-dir DIR: each result there under its input's name
+  bool inPlace = false;             // --in-place: replace each input
   std::string modulePath;  // --module PATH (the last one given); empty: the module beside the tool
   RangeList selectFaces;   // --select RANGES (1-based faces); empty: no restriction
   std::vector<std::string> selectGroups;  // --select-group NAME, any of them; empty: no restriction
   RangeList layers;                       // --layers LIST; empty: every layer in the foreground
-  bool timings = false;                   // --timings: print how long each step took
-  bool parts = false;                     // --parts: print the table of parts
-  std::string preview;                    // --preview FILE.png; empty: no picture is made
-  preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME
-  bool help = false;                       // --help: print usage and do nothing else
-  bool version = false;                    // --version
+  bool renameAll = false;  // --rename-all: the selected polygons' names are replaced, users' too
+  bool timings = false;    // --timings: print how long each step took
+  bool parts = false;      // --parts: list the part names on standard output
+  std::string report;      // --report FILE ("-": standard output); empty: no report
+  ReportFormat reportFormat = ReportFormat::json;  // --report-format json|csv
+  unsigned jobs = 1;                               // -j N: files run at once, 1 to maxJobs
+  std::string preview;                             // --preview FILE.png (one input only)
+  preview::PreviewOptions previewOptions;          // --preview-size WxH, --view NAME, --up AXIS
+  bool help = false;                               // --help: print usage and do nothing else
+  bool version = false;                            // --version
 };
 
 // Parses `argv[1..argc-1]`. False with `*error` set to a one-line message

@@ -8,6 +8,15 @@
 
 namespace tool {
 
+namespace {
+
+// "1 polygon", "2 polygons".
+std::string counted(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
 Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
                  const standin::TagTable& tableBefore, const standin::Host& host,
                  const standin::ActivationReport& report)
@@ -19,16 +28,19 @@ Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefo
     if (buffers) partsFound_ = std::max<uint64_t>(partsFound_, host.polygonBuffer(polygon));
     if (mesh.selected(polygon)) ++selected_;
   }
-  // Names given and kept among the selected polygons.
+  // Names given and kept among the selected polygons: a user's name is kept
+  // when the polygon still carries it (--rename-all replaces them too).
   std::vector<uint8_t> userNameSeen(static_cast<size_t>(tableBefore.size()), 0);
   for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
     if (!mesh.selected(polygon) || !host.polygonCovered(polygon)) continue;
     const int32_t before = tagsBefore[polygon];
-    if (before != standin::TagTable::none && !isAutomaticName(tableBefore.text(before).c_str())) {
+    const std::string* after = mesh.tag(polygon);
+    if (before != standin::TagTable::none && !isAutomaticName(tableBefore.text(before).c_str()) &&
+        after != nullptr && *after == tableBefore.text(before)) {
       ++userKept_;
       if (userNameSeen[static_cast<size_t>(before)] == 0) ++userNames_;
       userNameSeen[static_cast<size_t>(before)] = 1;
-    } else if (report.committed && mesh.tag(polygon) != nullptr) {
+    } else if (report.committed && after != nullptr && isAutomaticName(after->c_str())) {
       ++named_;
     }
   }
@@ -49,20 +61,21 @@ Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefo
   }
 }
 
-void Summary::print(std::ostream& out, const std::string& name, const char* format,
-                    bool parts) const {
-  out << "autoparts: " << name << " (" << format << "): " << points_ << " points, " << polygons_
-      << " polygons, " << selected_ << " selected\n"
+void Summary::print(std::ostream& out, const std::string& name, const char* format) const {
+  out << "autoparts: " << name << " (" << format << "): " << counted(points_, "point", "points")
+      << ", " << counted(polygons_, "polygon", "polygons") << ", " << selected_ << " selected\n"
       << "  parts found      " << partsFound_ << "\n"
       << "  polygons named   " << named_ << "\n"
-      << "  user tags kept   " << userKept_ << " polygons in " << userNames_
-      << (userNames_ == 1 ? " part\n" : " parts\n");
+      << "  user tags kept   " << counted(userKept_, "polygon", "polygons") << " in "
+      << counted(userNames_, "name", "names") << "\n";
   if (partsFound_ > distinctNames) {
     out << "autoparts: warning: " << partsFound_
         << " parts found, but part names keep five digits, so they repeat from there on "
            "(part 100000 is AutoPart00000, part 100001 is AutoPart00001 like part 1)\n";
   }
-  if (!parts) return;
+}
+
+void Summary::printParts(std::ostream& out) const {
   size_t width = std::strlen("(no part name)");
   for (const auto& part : parts_) width = std::max(width, part.first.size());
   out << "  " << std::left << std::setw(static_cast<int>(width)) << "part"

@@ -28,9 +28,11 @@ class Summary {
           const standin::TagTable& tableBefore, const standin::Host& host,
           const standin::ActivationReport& report);
 
-  // Prints the summary of the file `name` (format `format`); with `parts`
-  // the table of part names too.
-  void print(std::ostream& out, const std::string& name, const char* format, bool parts) const;
+  // Prints the summary of the file `name` (format `format`), for the user.
+  void print(std::ostream& out, const std::string& name, const char* format) const;
+  // Prints every part name after the run with its polygon count, a table
+  // for --parts.
+  void printParts(std::ostream& out) const;
 
   uint64_t partsFound() const { return partsFound_; }
   uint64_t named() const { return named_; }
@@ -41,7 +43,7 @@ class Summary {
   uint32_t selected_ = 0;    // polygons the run could name
   uint64_t partsFound_ = 0;  // the highest part number the plug-in gave
   uint64_t named_ = 0;       // selected polygons given an automatic name
-  uint64_t userKept_ = 0;    // selected polygons that kept a name of the user's
+  uint64_t userKept_ = 0;    // selected polygons that still carry a name of the user's
   uint64_t userNames_ = 0;   // distinct names among those
   uint64_t untagged_ = 0;    // polygons without a tag after the run
   std::vector<std::pair<std::string, uint64_t>> parts_;  // tag and polygons, in order of first use

@@ -6,23 +6,30 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "standin/Host.h"
 #include "standin/Module.h"
 #include "tool/AtomicOutput.h"
+#include "tool/Batch.h"
 #include "tool/FileStreambuf.h"
 #include "tool/FileSystem.h"
 #include "tool/FormatRegistry.h"
 #include "tool/Options.h"
 #include "tool/OutputTarget.h"
+#include "tool/PartTable.h"
 #include "tool/Progress.h"
 #include "tool/ProgressStreambuf.h"
+#include "tool/Report.h"
 #include "tool/Selection.h"
 #include "tool/Summary.h"
+#include "tool/WeldingHint.h"
 #include "tool/preview/PreviewWriter.h"
 
 namespace tool {
@@ -30,9 +37,6 @@ namespace tool {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Meshes from this many polygons show progress while the plug-in runs.
-constexpr uint32_t largeMesh = 1000000;
 
 // Prints `message` as the tool's error and gives `status`, for main to return.
 int fail(int status, const std::string& message) {
@@ -59,19 +63,31 @@ class StepTimer {
   Clock::time_point start_;  // when the step began
 };
 
-// What the steps of one call hand on to each other.
+// What the steps of one input file's run hand on to each other.
 struct Run {
-  Options options;
-  std::string output;       // the file to write: -o, or the input with --in-place; empty: none
-  std::string outputFile;   // what `output` names: itself, or the file its link names
-  std::string previewFile;  // the same for --preview
-  std::unique_ptr<standin::Module> module;  // the loaded plug-in; set once loaded
+  const Options* options = nullptr;  // the call's options; never null once set
+  std::string input;                 // the mesh file to read
+  std::string output;                // the file to write ("-": standard output); empty: none
+  std::string outputFile;            // what `output` names: itself, or the file its link names
+  std::string previewFile;           // the same for --preview
+  const standin::Module* module = nullptr;  // the loaded plug-in, shared by every file
+  std::ostream* messages = &std::cerr;      // where this file's messages go
+  std::ostream* data = &std::cout;          // where this file's listings go
   std::unique_ptr<MeshDocument> document;   // the mesh file; set once read
   uint64_t inputBytes = 0;                  // the input's size, for the writing progress
   std::vector<int32_t> tagsBefore;          // each polygon's tag id before the run
   standin::TagTable tableBefore;            // the tag table before the run
   standin::ActivationReport report;         // what the activation did
-  StepFigures read, activation, write, preview;
+  bool changed = false;                     // the run changed some polygon's part name
+  std::string reportEntry;                  // this file's part of --report; empty: none
+  std::string weldingWarning;               // the welding hint's lines; empty: none
+  StepFigures read, activation, write, check, preview;
+
+  // Prints `message` as this file's error and gives `status`, for the run to end with.
+  int fail(int status, const std::string& message) const {
+    *messages << "autoparts: " << message << "\n";
+    return status;
+  }
 };
 
 // The module built beside this program: next to it, or where the build puts it.
@@ -83,6 +99,35 @@ std::string defaultModulePath(const char* argv0) {
     if (FileSystem::readable(candidate)) return candidate;
   }
   return candidates[1];
+}
+
+// Where the result of `input` goes: -o, the input itself, or --out-dir.
+std::string outputOf(const Options& options, const std::string& input) {
+  if (options.inPlace) return input;
+  if (!options.outDir.empty()) {
+    const bool slash = options.outDir.back() == '/' || options.outDir.back() == '\\';
+    return options.outDir + (slash ? "" : "/") + input.substr(FileSystem::nameStart(input));
+  }
+  return options.output;
+}
+
+// The output folder exists, and no two inputs would be written to one file there.
+int checkOutDir(const Options& options) {
+  if (options.outDir.empty()) return exitSuccess;
+  std::error_code ignored;
+  if (!std::filesystem::is_directory(options.outDir, ignored)) {
+    return fail(exitBadInput, "--out-dir " + options.outDir + ": no such folder");
+  }
+  std::map<std::string, std::string> written;  // output -> the input it is for
+  for (const std::string& input : options.inputs) {
+    const std::string output = outputOf(options, input);
+    const auto [at, added] = written.emplace(output, input);
+    if (!added) {
+      return fail(exitBadInput, at->second + " and " + input + " would both be written to " +
+                                    output + "; run them in two calls");
+    }
+  }
+  return exitSuccess;
 }
 
 // Standard input or output, written "-" on the command line.
@@ -97,38 +142,38 @@ std::string shownPath(const std::string& path) {
 
 // The output must not be the input, nor the picture either of them.
 int checkSameFiles(const Run& run) {
-  const Options& options = run.options;
+  const Options& options = *run.options;
   if (!options.inPlace && !run.output.empty() && !isStandardStream(run.output) &&
-      !isStandardStream(options.input) && FileSystem::sameFile(run.output, options.input)) {
-    return fail(exitBadInput, run.output +
-                                  ": is the input file; give --in-place to replace it, or "
-                                  "another output file");
+      !isStandardStream(run.input) && FileSystem::sameFile(run.output, run.input)) {
+    return run.fail(exitBadInput, run.output +
+                                      ": is the input file; give --in-place to replace it, or "
+                                      "another output file");
   }
   if (options.preview.empty()) return exitSuccess;
-  for (const std::string& meshFile : {options.input, run.output}) {
+  for (const std::string& meshFile : {run.input, run.output}) {
     if (!meshFile.empty() && !isStandardStream(meshFile) &&
         (options.preview == meshFile || FileSystem::sameFile(options.preview, meshFile))) {
-      return fail(exitBadInput, options.preview + ": is the " +
-                                    (meshFile == options.input ? "input" : "output") +
-                                    " file; give --preview a file of its own");
+      return run.fail(exitBadInput, options.preview + ": is the " +
+                                        (meshFile == run.input ? "input" : "output") +
+                                        " file; give --preview a file of its own");
     }
   }
   return exitSuccess;
 }
 
-// A file the run will write: checked now, so that nothing is read or
-// written for a target that cannot take the result. `*file` is what to write.
-int checkTarget(const std::string& path, std::string* file) {
-  std::string error;
-  switch (OutputTarget::check(path, file, &error)) {
+// A file the call will write: checked now, so that nothing is read or
+// written for a target that cannot take the result. `*file` is what to
+// write; exitSuccess, or the status to end with and `*error` set.
+int checkTarget(const std::string& path, std::string* file, std::string* error) {
+  switch (OutputTarget::check(path, file, error)) {
     case OutputTarget::Verdict::writable:
       return exitSuccess;
     case OutputTarget::Verdict::refused:
-      return fail(exitBadInput, error);
+      return exitBadInput;
     case OutputTarget::Verdict::unwritable:
       break;
   }
-  return fail(exitFailure, error);
+  return exitFailure;
 }
 
 // Whether `path` ends in ".png", in any letter case.
@@ -139,57 +184,72 @@ bool namesPng(const std::string& path) {
   return end == ".png";
 }
 
-// Every path of the command line, before any work.
+// Every path of this file's run, before any work on it.
 int checkPaths(Run& run) {
-  const Options& options = run.options;
+  const Options& options = *run.options;
   int status = checkSameFiles(run);
   if (status != exitSuccess) return status;
-  if (options.inPlace && isStandardStream(options.input)) {
-    return fail(exitBadInput,
-                "--in-place replaces an input file; standard input is none (give -o)");
+  if (options.inPlace && isStandardStream(run.input)) {
+    return run.fail(exitBadInput,
+                    "--in-place replaces an input file; standard input is none (give -o)");
   }
+  std::string error;
   if (!run.output.empty() && !isStandardStream(run.output)) {
-    status = checkTarget(run.output, &run.outputFile);
-    if (status != exitSuccess) return status;
+    status = checkTarget(run.output, &run.outputFile, &error);
+    if (status != exitSuccess) return run.fail(status, error);
   }
   if (options.preview.empty()) return exitSuccess;
   if (!namesPng(options.preview)) {
-    return fail(
+    return run.fail(
         exitBadInput,
         options.preview + ": the preview is a PNG picture; give a file name ending in .png");
   }
-  return checkTarget(options.preview, &run.previewFile);
+  status = checkTarget(options.preview, &run.previewFile, &error);
+  return status == exitSuccess ? exitSuccess : run.fail(status, error);
 }
 
 // The plug-in, before the work of reading.
-int loadModule(Run& run, const char* argv0) {
+int loadModule(const Options& options, const char* argv0,
+               std::unique_ptr<standin::Module>* module) {
   const std::string path =
-      run.options.modulePath.empty() ? defaultModulePath(argv0) : run.options.modulePath;
+      options.modulePath.empty() ? defaultModulePath(argv0) : options.modulePath;
   std::string error;
-  run.module = standin::Module::load(path, &error);
-  return run.module == nullptr ? fail(exitModuleFailure, error) : exitSuccess;
+  *module = standin::Module::load(path, &error);
+  return *module == nullptr ? fail(exitModuleFailure, error) : exitSuccess;
+}
+
+// The output keeps the input's format: a name that gives the other one is refused.
+int checkOutputFormat(const Run& run) {
+  const DocumentFormat* named = run.output.empty() ? nullptr : formatNamedBy(run.output);
+  const char* format = run.document->formatName();
+  if (named == nullptr || std::strcmp(named->name, format) == 0) return exitSuccess;
+  return run.fail(exitBadInput, run.output + ": the name says " + named->name + " (" +
+                                    named->extension + "), but " + run.input + " is " + format +
+                                    " and the tool does not convert formats; give the output "
+                                    "the input's extension");
 }
 
 // The mesh, and the polygons the user selected.
 int readMesh(Run& run, Progress& progress) {
   const StepTimer timer;
+  const Options& options = *run.options;
   std::string error;
-  progress.start("reading " + run.options.input);
-  run.document =
-      readDocument(run.options.input, &error,
-                   [&progress](uint64_t done, uint64_t total) { progress.update(done, total); });
+  progress.start("reading " + run.input);
+  run.document = readDocument(run.input, &error, progress.callback());
   progress.finish();
-  if (run.document == nullptr) return fail(exitBadInput, error);
+  if (run.document == nullptr) return run.fail(exitBadInput, error);
   run.read = timer.finish();
-  run.inputBytes = FileSystem::sizeOf(run.options.input);
+  run.inputBytes = FileSystem::sizeOf(run.input);
+  const int status = checkOutputFormat(run);
+  if (status != exitSuccess) return status;
   standin::Mesh& mesh = run.document->mesh();
-  if (!Selection::apply(mesh, run.options.selectFaces, run.options.selectGroups, &error)) {
-    return fail(exitBadInput, error);
+  if (!Selection::apply(mesh, options.selectFaces, options.selectGroups, &error)) {
+    return run.fail(exitBadInput, error);
   }
-  for (const std::string& group : run.options.selectGroups) {
+  for (const std::string& group : options.selectGroups) {
     if (group != "default" && mesh.tags().find(group) == standin::TagTable::none) {
-      std::cerr << "autoparts: warning: --select-group " << group
-                << ": no face has that part name\n";
+      *run.messages << "autoparts: warning: --select-group " << group
+                    << ": no face has that part name\n";
     }
   }
   return exitSuccess;
@@ -226,23 +286,54 @@ void keepTagsBefore(Run& run) {
   run.tableBefore = mesh.tags();
 }
 
-// One activation, as the host runs it.
+// --rename-all: the names of the polygons the run will name go first, so
+// that the plug-in names them as it names polygons without one.
+void clearNames(standin::Mesh& mesh, const standin::Host& host) {
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    if (mesh.selected(polygon) && host.polygonCovered(polygon)) {
+      mesh.setTagId(polygon, standin::TagTable::none);
+    }
+  }
+}
+
+// Whether some polygon's part name differs from the one it had before the run.
+bool tagsChanged(const Run& run) {
+  const standin::Mesh& mesh = run.document->mesh();
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    const int32_t before = run.tagsBefore[polygon];
+    const std::string* after = mesh.tag(polygon);
+    if ((before == standin::TagTable::none) != (after == nullptr)) return true;
+    if (after != nullptr && *after != run.tableBefore.text(before)) return true;
+  }
+  return false;
+}
+
+// One activation, as the host runs it, with the scans' progress shown. An
+// input that --in-place would replace with itself is not written.
 int activate(Run& run, standin::Host& host, Progress& progress) {
   const StepTimer timer;
-  const standin::Mesh& mesh = run.document->mesh();
-  chooseLayers(run.options.layers, mesh, host);
+  standin::Mesh& mesh = run.document->mesh();
+  chooseLayers(run.options->layers, mesh, host);
   std::string error;
-  const bool narrowed = !run.options.selectFaces.empty() || !run.options.selectGroups.empty();
-  if (narrowed && !Selection::covered(mesh, host, &error)) return fail(exitBadInput, error);
-  // The plug-in reports nothing while it runs; on a mesh this large it takes a while.
-  progress.start("running the plug-in", mesh.polygonCount() >= largeMesh);
+  const bool narrowed = !run.options->selectFaces.empty() || !run.options->selectGroups.empty();
+  if (narrowed && !Selection::covered(mesh, host, &error)) return run.fail(exitBadInput, error);
+  if (run.options->renameAll) clearNames(mesh, host);
+  progress.start("running the plug-in");
+  host.setScanProgress([&progress](size_t scan, bool points, uint64_t done, uint64_t total) {
+    progress.relabel("running the plug-in: pass " + std::to_string(scan + 1) +
+                     (points ? " (points)" : " (polygons)"));
+    progress.update(done, total);
+  });
   run.report = host.activate(*run.module);
+  host.setScanProgress({});
   progress.finish();
   if (!run.report.committed) {
-    return fail(exitFailure, "the plug-in discarded its edit (error " +
-                                 std::to_string(run.report.doneError) +
-                                 "); nothing was changed or written");
+    return run.fail(exitFailure, "the plug-in discarded its edit (error " +
+                                     std::to_string(run.report.doneError) +
+                                     "); nothing was changed or written");
   }
+  run.changed = tagsChanged(run);
+  if (run.options->inPlace && !run.changed) run.output.clear();
   run.activation = timer.finish();
   return exitSuccess;
 }
@@ -284,9 +375,49 @@ int writeOutput(Run& run, Progress& progress) {
     const bool written = isStandardStream(run.output) ? writeStandardOutput(run, progress, &error)
                                                       : writeFile(run, progress, &error);
     progress.finish();
-    if (!written) return fail(exitFailure, error);
+    if (!written) return run.fail(exitFailure, error);
   }
   run.write = timer.finish();
+  return exitSuccess;
+}
+
+// This file's entry of --report.
+std::string reportEntry(const Run& run, const PartTable& table, const WeldingHint& hint) {
+  const standin::Mesh& mesh = run.document->mesh();
+  ReportEntry entry;
+  entry.input = run.input;
+  entry.format = run.document->formatName();
+  if (!run.output.empty()) entry.output = run.output;
+  entry.points = mesh.pointCount();
+  entry.polygons = mesh.polygonCount();
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    entry.selected += mesh.selected(polygon) ? 1 : 0;
+  }
+  entry.coincidentPoints = hint.coincidentPoints();
+  entry.partsIfWelded = hint.partsIfWelded();
+  return Report(run.options->reportFormat).entry(entry, table);
+}
+
+// Parts that merging coincident points would join, and the report's entry:
+// both need the points' positions, which the run itself never reads.
+int checkParts(Run& run, const standin::Host& host) {
+  const StepTimer timer;
+  const standin::Mesh& mesh = run.document->mesh();
+  const std::vector<uint32_t> parts = PartTable::partNumbers(mesh, host);
+  const bool reported = !run.options->report.empty();
+  const bool severalParts =
+      std::find_if(parts.begin(), parts.end(), [](uint32_t p) { return p > 1; }) != parts.end();
+  if (!reported && !severalParts) return exitSuccess;
+  std::vector<float> positions;
+  std::string error;
+  if (!run.document->pointPositions(&positions, &error)) return run.fail(exitFailure, error);
+  const PartTable table(mesh, parts, positions);
+  const WeldingHint hint(table.pointParts(), positions);
+  std::ostringstream warning;
+  hint.print(warning);
+  run.weldingWarning = warning.str();
+  if (reported) run.reportEntry = reportEntry(run, table, hint);
+  run.check = timer.finish();
   return exitSuccess;
 }
 
@@ -294,40 +425,95 @@ int writeOutput(Run& run, Progress& progress) {
 int drawPreview(Run& run, const standin::Host& host) {
   const StepTimer timer;
   std::string error;
-  if (!run.options.preview.empty() &&
-      !preview::PreviewWriter::write(*run.document, host, run.options.previewOptions,
-                                     run.previewFile, &error)) {
-    return fail(exitFailure, error);
+  const Options& options = *run.options;
+  if (!options.preview.empty() &&
+      !preview::PreviewWriter::write(*run.document, host, options.previewOptions, run.previewFile,
+                                     &error)) {
+    return run.fail(exitFailure, error);
   }
   run.preview = timer.finish();
   return exitSuccess;
 }
 
+// How long each step took, and the peak memory after it.
+std::string timingsLine(const Run& run) {
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
+                "reading, %.0f MB after the run, %.0f MB after writing\n",
+                run.read.seconds, run.activation.seconds, run.write.seconds, run.read.peakMegabytes,
+                run.activation.peakMegabytes, run.write.peakMegabytes);
+  std::string text = line;
+  if (run.check.seconds > 0) {
+    std::snprintf(line, sizeof line,
+                  "autoparts: points' positions and the welding check %.3f s; peak memory %.0f MB "
+                  "after it\n",
+                  run.check.seconds, run.check.peakMegabytes);
+    text += line;
+  }
+  if (!run.options->preview.empty()) {
+    std::snprintf(line, sizeof line, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
+                  run.preview.seconds, run.preview.peakMegabytes);
+    text += line;
+  }
+  return text;
+}
+
 // What the run did, what was written, and on request how long it took.
-void report(const Run& run, const standin::Host& host) {
-  const Options& options = run.options;
+void summarise(const Run& run, const standin::Host& host) {
+  const Options& options = *run.options;
   const MeshDocument& document = *run.document;
-  Summary(document.mesh(), run.tagsBefore, run.tableBefore, host, run.report)
-      .print(std::cerr, options.input, document.formatName(), options.parts);
-  if (run.output.empty()) {
-    std::cerr << "autoparts: nothing written (give -o FILE or --in-place)\n";
+  std::ostream& out = *run.messages;
+  const Summary summary(document.mesh(), run.tagsBefore, run.tableBefore, host, run.report);
+  summary.print(out, run.input, document.formatName());
+  out << run.weldingWarning;
+  if (options.parts) summary.printParts(*run.data);
+  if (options.inPlace && !run.changed) {
+    out << "autoparts: " << run.input << ": nothing to change; the file is left untouched\n";
+  } else if (run.output.empty()) {
+    out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
   } else {
-    std::cerr << "autoparts: written to " << shownPath(run.output) << "\n";
+    out << "autoparts: written to " << shownPath(run.output) << "\n";
   }
   if (options.timings) {
-    std::fprintf(stderr,
-                 "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
-                 "reading, %.0f MB after the run, %.0f MB after writing\n",
-                 run.read.seconds, run.activation.seconds, run.write.seconds,
-                 run.read.peakMegabytes, run.activation.peakMegabytes, run.write.peakMegabytes);
+    out << timingsLine(run);
   }
-  if (!options.preview.empty()) {
-    std::cerr << "autoparts: preview drawn to " << options.preview << "\n";
-    if (options.timings) {
-      std::fprintf(stderr, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
-                   run.preview.seconds, run.preview.peakMegabytes);
-    }
+  if (!options.preview.empty()) out << "autoparts: preview drawn to " << options.preview << "\n";
+}
+
+// One input file from reading to the summary; gives its exit status.
+int runFile(Run& run) {
+  Progress progress(run.options->jobs == 1 && FileSystem::standardErrorIsTerminal());
+  int status = checkPaths(run);
+  if (status == exitSuccess) status = readMesh(run, progress);
+  if (status != exitSuccess) return status;
+  keepTagsBefore(run);
+  standin::Host host(run.document->mesh());
+  status = activate(run, host, progress);
+  // The positions are read again from the input before it may be replaced.
+  if (status == exitSuccess) status = checkParts(run, host);
+  if (status == exitSuccess) status = drawPreview(run, host);
+  if (status == exitSuccess) status = writeOutput(run, progress);
+  if (status == exitSuccess) summarise(run, host);
+  return status;
+}
+
+// The report of every file that ran, in input order, whole or not at all.
+int writeReport(const Options& options, const std::string& reportFile,
+                const std::vector<std::string>& entries) {
+  const Report report(options.reportFormat);
+  const std::string text = report.document(entries, options.inputs.size() > 1);
+  if (options.report == "-") {
+    std::cout << text << std::flush;
+    return std::cout ? exitSuccess : fail(exitFailure, "standard output: cannot write the report");
   }
+  std::string error;
+  AtomicOutput file;
+  if (file.open(reportFile, options.report, &error)) {
+    file.stream() << text;
+    if (file.commit(&error)) return exitSuccess;
+  }
+  return fail(exitFailure, error);
 }
 
 // The command line's requests that do no work: help and the version.
@@ -339,24 +525,38 @@ bool answeredAtOnce(const Options& options) {
 
 // The whole call: each step gives exitSuccess to go on, or the status to end with.
 int runTool(int argc, char** argv) {
-  Run run;
+  Options options;
   std::string error;
-  if (!parseOptions(argc, argv, &run.options, &error)) {
+  if (!parseOptions(argc, argv, &options, &error)) {
     return fail(exitBadInput, error + "\nTry 'autoparts --help' for more information.");
   }
-  if (answeredAtOnce(run.options)) return exitSuccess;
-  run.output = run.options.inPlace ? run.options.input : run.options.output;
-  int status = checkPaths(run);
-  if (status == exitSuccess) status = loadModule(run, argv[0]);
-  Progress progress(FileSystem::standardErrorIsTerminal());
-  if (status == exitSuccess) status = readMesh(run, progress);
+  if (answeredAtOnce(options)) return exitSuccess;
+  std::unique_ptr<standin::Module> module;
+  std::string reportFile;  // what --report names: itself, or the file its link names
+  int status = checkOutDir(options);
+  if (status == exitSuccess && !options.report.empty() && options.report != "-") {
+    status = checkTarget(options.report, &reportFile, &error);
+    if (status != exitSuccess) return fail(status, error);
+  }
+  if (status == exitSuccess) status = loadModule(options, argv[0], &module);
   if (status != exitSuccess) return status;
-  keepTagsBefore(run);
-  standin::Host host(run.document->mesh());
-  status = activate(run, host, progress);
-  if (status == exitSuccess) status = writeOutput(run, progress);
-  if (status == exitSuccess) status = drawPreview(run, host);
-  if (status == exitSuccess) report(run, host);
+  // Every file on its own; a failure of one does not stop the others.
+  std::vector<std::string> entries(options.inputs.size());
+  Batch batch(options.jobs, std::cerr, std::cout);
+  status = batch.run(options.inputs.size(),
+                     [&](size_t index, std::ostream& messages, std::ostream& data) {
+                       Run run;
+                       run.options = &options;
+                       run.input = options.inputs[index];
+                       run.output = outputOf(options, run.input);
+                       run.module = module.get();
+                       run.messages = &messages;
+                       run.data = &data;
+                       const int fileStatus = runFile(run);
+                       entries[index] = fileStatus == exitSuccess ? run.reportEntry : std::string();
+                       return fileStatus;
+                     });
+  if (!options.report.empty()) status = std::max(status, writeReport(options, reportFile, entries));
   return status;
 }
 

@@ -474,6 +474,7 @@ TEST(Host, BeginRefusesAnUnknownSelectionMode) {
   EXPECT_FALSE(ran);
   EXPECT_EQ(report.calls.refused, 1u);
   EXPECT_EQ(report.doneCalls, 0u);
+}
 
 // A scan tells where it is every so many elements: the scan's place, its
 // kind, and how far it has come of how many.

@@ -13,9 +13,12 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-ToolRun runShell(const std::string& command) {
+namespace {
+
+// Runs the shell command line `line` and reads its standard output.
+ToolRun runLine(const std::string& line) {
   ToolRun run;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = ::popen(line.c_str(), "r");
   if (pipe == nullptr) return run;
   // Read to the end, so the child never blocks on a full pipe.
   char buffer[4096];
@@ -26,13 +29,30 @@ ToolRun runShell(const std::string& command) {
   return run;
 }
 
+}  // namespace
+
+ToolRun runShell(const std::string& command) {
+  return runLine(command + " 2>&1");
+}
+
+ToolRun runShellOutputOnly(const std::string& command) {
+  return runLine(command + " 2>/dev/null");
+}
+
 ToolProcess::ToolProcess(fs::path folder) : folder_(std::move(folder)) {}
 
 ToolRun ToolProcess::run(const std::string& arguments) const {
+  return runShell(command(arguments));
+}
+
+ToolRun ToolProcess::runOutputOnly(const std::string& arguments) const {
+  return runShellOutputOnly(command(arguments));
+}
+
+std::string ToolProcess::command(const std::string& arguments) const {
   std::string command;
   if (!folder_.empty()) command = "cd '" + folder_.string() + "' && ";
-  command += std::string("'") + toolPath() + "' --module '" + modulePath() + "' " + arguments;
-  return runShell(command);
+  return command + "'" + toolPath() + "' --module '" + modulePath() + "' " + arguments;
 }
 
 const char* ToolProcess::toolPath() {
@@ -85,6 +105,10 @@ std::vector<std::string> ToolFolderTest::files() const {
 
 ToolRun ToolFolderTest::autoparts(const std::string& arguments) const {
   return ToolProcess(folder_).run(arguments);
+}
+
+ToolRun ToolFolderTest::autopartsOutput(const std::string& arguments) const {
+  return ToolProcess(folder_).runOutputOnly(arguments);
 }
 
 }  // namespace testsupport

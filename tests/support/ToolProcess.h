@@ -22,6 +22,8 @@ struct ToolRun {
 // output, and waits for it to end. A shell that cannot be started gives
 // status -1 and no output.
 ToolRun runShell(const std::string& command);
+// The same with standard output alone in `output`; standard error is dropped.
+ToolRun runShellOutputOnly(const std::string& command);
 
 // The built tool with the built module: every run is
 // `autoparts --module MODULE ARGUMENTS` in `folder`.
@@ -32,12 +34,16 @@ class ToolProcess {
 
   // `arguments` is shell text, so paths that may hold blanks come quoted.
   ToolRun run(const std::string& arguments) const;
+  // The same with standard output alone in the run's output.
+  ToolRun runOutputOnly(const std::string& arguments) const;
 
   // The tool and module the build made, as absolute paths.
   static const char* toolPath();
   static const char* modulePath();
 
  private:
+  std::string command(const std::string& arguments) const;  // the shell text of a run
+
   std::filesystem::path folder_;  // where runs start; empty: inherited
 };
 
@@ -61,6 +67,8 @@ class ToolFolderTest : public testing::Test {
   std::vector<std::string> files() const;
   // Runs the tool in the folder with `arguments` (shell text).
   ToolRun autoparts(const std::string& arguments) const;
+  // The same, with only what the tool writes to standard output.
+  ToolRun autopartsOutput(const std::string& arguments) const;
 
   std::filesystem::path folder_;  // this test's own folder, removed afterwards
 };

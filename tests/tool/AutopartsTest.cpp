@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -234,7 +235,8 @@ struct UsageCase {
 const UsageCase usageCases[] = {
     {"UnknownOption", "--colour in.obj", "unknown option \"--colour\"", 2},
     {"NoInput", "-o out.obj", "no input file given", 2},
-    {"TwoInputs", "in.obj other.obj", "one input file only", 2},
+    {"TwoInputsOneOutput", "in.obj other.obj -o out.obj",
+     "-o names one output file; for several inputs give --out-dir DIR or --in-place", 2},
     {"OutputWithoutName", "in.obj -o", "-o needs a value", 2},
     {"MalformedRanges", "in.obj --select 1-x -o out.obj", "--select: \"1-x\" is not a list", 2},
     {"RangeBackwards", "in.obj --select 3-1 -o out.obj", "--select: \"3-1\" runs backwards", 2},
@@ -254,6 +256,11 @@ const UsageCase usageCases[] = {
     {"PreviewSizeWithoutPreview", "in.obj --preview-size 64x64 -o out.obj",
      "--preview-size needs --preview FILE.png", 2},
     {"UpWithoutPreview", "in.obj --up z -o out.obj", "--up needs --preview FILE.png", 2},
+    // Standard output takes the mesh or a listing, not both.
+    {"MeshAndPartsToStandardOutput", "in.obj -o - --parts",
+     "-o - writes the mesh to standard output; --parts cannot go there too", 2},
+    {"MeshAndReportToStandardOutput", "in.obj -o - --report -",
+     "-o - writes the mesh to standard output; --report - cannot go there too", 2},
     {"ModuleMissing", "--module ./none.so in.obj -o out.obj", "./none.so", 3},
 };
 
@@ -317,19 +324,23 @@ TEST_F(Autoparts, SummaryCountsAndPartTable) {
   put("in.obj", THREE_QUADS);
   const ToolRun run = autoparts("in.obj --select 1,3 --parts -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
+  // The summary on standard error, the table of names on standard output.
   EXPECT_EQ(run.output,
             "autoparts: in.obj (OBJ): 8 points, 3 polygons, 2 selected\n"
             "  parts found      1\n"
             "  polygons named   2\n"
-            "  user tags kept   0 polygons in 0 parts\n"
+            "  user tags kept   0 polygons in 0 names\n"
             "  part            polygons\n"
             "  AutoPart00001   2\n"
             "  lid             1\n"
             "autoparts: written to out.obj\n");
+  const ToolRun listing = autopartsOutput("in.obj --select 1,3 --parts -o out.obj");
+  EXPECT_EQ(listing.output,
+            "  part            polygons\n  AutoPart00001   2\n  lid             1\n");
 
   // All selected: the lid keeps its name and is counted as kept.
   const ToolRun all = autoparts("in.obj -o out.obj");
-  EXPECT_NE(all.output.find("polygons named   2\n  user tags kept   1 polygons in 1 part\n"),
+  EXPECT_NE(all.output.find("polygons named   2\n  user tags kept   1 polygon in 1 name\n"),
             std::string::npos)
       << all.output;
 }
@@ -386,10 +397,11 @@ TEST_F(Autoparts, SelectionOnLayersWithoutFacesChangesNothing) {
 }
 
 TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
-  // 100000 single points, each its own part: part 100000 is AutoPart00000.
+  // 100000 single points, each its own part and in its own place: part
+  // 100000 is AutoPart00000.
   std::string text;
   constexpr int parts = 100000;
-  for (int i = 0; i < parts; ++i) text += "v 0 0 0\n";
+  for (int i = 0; i < parts; ++i) text += "v " + std::to_string(i) + " 0 0\n";
   for (int i = 1; i <= parts; ++i) text += "p " + std::to_string(i) + "\n";
   put("in.obj", text);
   const ToolRun run = autoparts("in.obj -o out.obj");
@@ -408,11 +420,214 @@ TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
   EXPECT_EQ(fewer.output.find("warning"), std::string::npos) << fewer.output;
 }
 
+// Kept names are counted as names: one name over two parts is one name.
+//
+//   3         6
+//   | `.      | `.      both in group "wheel", apart: two parts, one name
+//   1--2      4--5
+TEST_F(Autoparts, SummaryCountsNamesAndSaysOneInTheSingular) {
+  put("in.obj",
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\n"
+      "g wheel\nf 1 2 3\nf 4 5 6\n");
+  const ToolRun run = autoparts("in.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("  parts found      2\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  user tags kept   2 polygons in 1 name\n"), std::string::npos)
+      << run.output;
+
+  put("one.obj", "v 0 0 0\nf 1\n");
+  const ToolRun one = autoparts("one.obj");
+  EXPECT_NE(one.output.find("autoparts: one.obj (OBJ): 1 point, 1 polygon, 1 selected\n"),
+            std::string::npos)
+      << one.output;
+}
+
+// Every face keeps a name of the user's: --in-place has nothing to change
+// and leaves the file as it was, its time included.
+TEST_F(Autoparts, InPlaceOnAFileTheRunDoesNotChangeLeavesItUntouched) {
+  const std::string text = "v 0 0 0\nv 1 0 0\ng lid\nf 1 2\ng lid trailing\n";
+  const std::string input = put("in.obj", text);
+  const fs::file_time_type old = fs::last_write_time(input) - std::chrono::hours(24);
+  fs::last_write_time(input, old);
+  const ToolRun run = autoparts("--in-place in.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("autoparts: in.obj: nothing to change; the file is left untouched"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("written to"), std::string::npos) << run.output;
+  EXPECT_EQ(slurp(input), text);
+  EXPECT_EQ(fs::last_write_time(input), old);
+  EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+}
+
+// --rename-all replaces the user's names of the selected faces too.
+TEST_F(Autoparts, RenameAllReplacesUserNamesOfTheSelection) {
+  put("in.obj", THREE_TRIANGLES);
+  struct Case {
+    const char* options;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"--rename-all",
+       THREE_POINTS_OUT "g AutoPart00001\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
+                        "f 7 8 9\n"},
+      {"--rename-all --select 2-3",
+       THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
+                        "f 7 8 9\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts(std::string(c.options) + " in.obj -o out.obj");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slurp(path("out.obj")), c.expected);
+    EXPECT_NE(run.output.find("user tags kept   0 polygons in 0 names"), std::string::npos)
+        << run.output;
+  }
+}
+
+// Two squares of one part, joined at corner 3, and a user's lid apart:
+//
+//   4---3---6   8---9
+//   | a | b |   |lid|      a, b: part 1 (points 1-6)
+//   1---2---5   7--10      lid:  part 2 (points 7-10)
+#define TWO_PARTS_AND_A_LID                                                                    \
+  "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\nv 3 0 0\nv 3 1 0\nv 4 1 0\nv 4 0 0\n" \
+  "f 1 2 3 4\nf 2 5 6 3\ng lid\nf 7 10 9 8\n"
+
+TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
+  put("in.obj", TWO_PARTS_AND_A_LID);
+  const ToolRun json = autopartsOutput("in.obj --select 1,3 --report -");
+  ASSERT_EQ(json.status, 0) << json.output;
+  EXPECT_EQ(json.output,
+            "{\"input\": \"in.obj\", \"format\": \"OBJ\", \"output\": null,\n"
+            " \"points\": 10, \"polygons\": 3, \"selected\": 2,\n"
+            " \"coincidentPoints\": 0, \"partsIfWelded\": 2,\n"
+            " \"parts\": [\n"
+            "  {\"number\": 1, \"name\": \"AutoPart00001\", \"polygons\": 2, \"selected\": 1, "
+            "\"points\": 6, \"bbox\": {\"min\": [0, 0, 0], \"max\": [2, 1, 0]}},\n"
+            "  {\"number\": 2, \"name\": null, \"polygons\": 1, \"selected\": 1, \"points\": 4, "
+            "\"bbox\": {\"min\": [3, 0, 0], \"max\": [4, 1, 0]}}\n"
+            " ],\n"
+            " \"userNames\": [\n"
+            "  {\"name\": \"lid\", \"polygons\": 1, \"parts\": 1}\n"
+            " ]}\n");
+
+  const ToolRun csv = autopartsOutput("in.obj --report - --report-format csv -o out.obj");
+  ASSERT_EQ(csv.status, 0) << csv.output;
+  EXPECT_EQ(csv.output,
+            "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z\n"
+            "in.obj,1,AutoPart00001,2,2,6,0,0,0,2,1,0\n"
+            "in.obj,2,,1,1,4,3,0,0,4,1,0\n");
+
+  // To a file, written whole; the summary still on standard error.
+  const ToolRun file = autoparts("in.obj --select 1,3 --report parts.json");
+  ASSERT_EQ(file.status, 0) << file.output;
+  EXPECT_NE(file.output.find("parts found      2"), std::string::npos) << file.output;
+  EXPECT_EQ(slurp(path("parts.json")), json.output);
+}
+
+TEST_F(Autoparts, ReportTextsAreValidJson) {
+  // A name with a quote, a backslash, a control character, a byte that is
+  // not UTF-8 and one that is.
+  put("in.obj",
+      "v 0 0 0\ng a\"b\\c\x01"
+      "d\xff\xc3\xa9\nf 1\n");
+  const ToolRun run = autopartsOutput("in.obj --report -");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("{\"name\": \"a\\\"b\\\\c\\u0001d\\u00ff\xc3\xa9\", \"polygons\": 1"),
+            std::string::npos)
+      << run.output;
+}
+
+// The same two squares with their own copies of the shared corners (2 and
+// 3 written again as 5 and 6): three parts, of which merging would make two.
+TEST_F(Autoparts, WeldingHintWhenCoincidentPointsWouldJoinParts) {
+  put("welded.obj", TWO_PARTS_AND_A_LID);
+  put("unwelded.obj",
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 0 0\nv 1 1 0\nv 2 0 0\nv 2 1 0\n"
+      "v 3 0 0\nv 3 1 0\nv 4 1 0\nv 4 0 0\n"
+      "f 1 2 3 4\nf 5 7 8 6\ng lid\nf 9 12 11 10\n");
+  const ToolRun welded = autoparts("welded.obj");
+  ASSERT_EQ(welded.status, 0) << welded.output;
+  EXPECT_EQ(welded.output.find("warning"), std::string::npos) << welded.output;
+
+  const ToolRun unwelded = autoparts("unwelded.obj");
+  ASSERT_EQ(unwelded.status, 0) << unwelded.output;
+  EXPECT_NE(unwelded.output.find("autoparts: warning: 4 points lie exactly where another point "
+                                 "is; merged, they would join the 3 parts into 2\n"),
+            std::string::npos)
+      << unwelded.output;
+  EXPECT_NE(unwelded.output.find("merge points in the host"), std::string::npos);
+  const ToolRun report = autopartsOutput("unwelded.obj --report -");
+  EXPECT_NE(report.output.find("\"coincidentPoints\": 4, \"partsIfWelded\": 2"), std::string::npos)
+      << report.output;
+}
+
+// Several inputs: each gets its own summary and result, a bad one does not
+// stop the others, and the exit status is the worst of them.
+TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {
+  put("a.obj", THREE_TRIANGLES);
+  put("b.obj", "v 0 0 0\nf 2\n");
+  put("c.obj", THREE_QUADS);
+  fs::create_directories(path("out"));
+  for (const char* jobs : {"", " -j 1", " -j 3", " -j8"}) {
+    SCOPED_TRACE(jobs[0] == '\0' ? "(one at a time)" : jobs);
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    const ToolRun run = autoparts(std::string("a.obj b.obj c.obj --out-dir out") + jobs);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("autoparts: a.obj (OBJ): 9 points"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("autoparts: b.obj:2: point 2 is out of range"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("autoparts: c.obj (OBJ): 8 points"), std::string::npos) << run.output;
+    EXPECT_EQ(slurp(path("out/a.obj")), THREE_POINTS_OUT
+              "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
+    EXPECT_FALSE(fs::exists(path("out/b.obj")));
+    EXPECT_TRUE(fs::exists(path("out/c.obj")));
+  }
+  // All of them replaced, and a report of the files that ran, in order.
+  const ToolRun inPlace = autoparts("a.obj c.obj --in-place -j 2 --report report.json");
+  EXPECT_EQ(inPlace.status, 0) << inPlace.output;
+  EXPECT_EQ(slurp(path("a.obj")), slurp(path("out/a.obj")));
+  const std::string report = slurp(path("report.json"));
+  EXPECT_EQ(report.rfind("[\n{\"input\": \"a.obj\"", 0), 0u) << report;
+  EXPECT_NE(report.find("},\n{\"input\": \"c.obj\""), std::string::npos) << report;
+}
+
+TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
+  put("a.obj", THREE_TRIANGLES);
+  fs::create_directories(path("sub"));
+  put("sub/a.obj", THREE_TRIANGLES);
+  fs::create_directories(path("out"));
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a.obj sub/a.obj --out-dir out", "a.obj and sub/a.obj would both be written to out/a.obj"},
+      {"a.obj --out-dir none", "--out-dir none: no such folder"},
+      {"a.obj --out-dir out -o x.obj", "give one of -o FILE, --out-dir DIR and --in-place"},
+      {"a.obj sub/a.obj --preview p.png", "--preview draws one picture"},
+      {"a.obj -j 0", "-j: \"0\" is not a number of files from 1 to 256"},
+      {"a.obj -j 2 --jobs=3", "-j is given twice"},
+      {"a.obj --report-format csv", "--report-format needs --report FILE"},
+      {"a.obj --report r.txt --report-format xml", "--report-format: \"xml\" is not json or csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_empty(path("out")));
+  }
+}
+
 TEST_F(Autoparts, HelpExplainsTheOptionsAndExitStatus) {
   const ToolRun run = autoparts("--help");
   EXPECT_EQ(run.status, 0);
   for (const char* word : {"--select RANGES", "--select-group NAME", "--in-place", "--module PATH",
-                           "--parts", "--layers", "Exit status", "g wheel"}) {
+                           "--parts", "--layers", "Exit status", "g wheel", "--report FILE",
+                           "--out-dir DIR", "--rename-all", "--up y|z", "Examples:"}) {
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
   }
 }

@@ -149,3 +149,44 @@ TEST_F(AutopartsLwo2, AssimpReadsWrittenRealObjectsAlike) {
 }
 
 }  // namespace tool
+
+namespace tool {
+
+// The tool does not convert: an output named for the other format, and an
+// input named .lwo that is no IFF object, are refused with nothing written.
+TEST_F(AutopartsLwo2, NameAndContentThatDisagreeAreRefused) {
+  put("object.lwo", twoLayers());
+  put("mesh.obj", "v 0 0 0\nf 1\n");
+  put("empty.lwo", "");
+  put("short.lwo", "v 0");
+  put("text.lwo", "v 0 0 0\nf 1\n");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"object.lwo -o out.obj",
+       "out.obj: the name says OBJ (.obj), but object.lwo is LWO2 and the tool does not convert"},
+      {"mesh.obj -o out.lwo",
+       "out.lwo: the name says LWO2 (.lwo), but mesh.obj is OBJ and the tool does not convert"},
+      {"mesh.obj -o OUT.LWO", "OUT.LWO: the name says LWO2 (.lwo), but mesh.obj is OBJ"},
+      {"empty.lwo -o out.lwo", "empty.lwo: the name says LWO2 (.lwo), but the file is empty"},
+      {"short.lwo -o out.lwo", "short.lwo: the name says LWO2 (.lwo), but the content is not LWO2"},
+      {"text.lwo", "text.lwo: the name says LWO2 (.lwo), but the content is not LWO2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(std::string("autoparts: ") + c.message), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(path("out.obj")));
+    EXPECT_FALSE(fs::exists(path("out.lwo")));
+    EXPECT_FALSE(fs::exists(path("OUT.LWO")));
+  }
+  // An IFF object under another name is still read by its content.
+  put("object.mesh", twoLayers());
+  EXPECT_EQ(autoparts("object.mesh -o out.mesh").status, 0);
+}
+
+}  // namespace tool

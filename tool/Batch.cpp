@@ -1,0 +1,55 @@
+#include "tool/Batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace tool {
+
+Batch::Batch(unsigned jobs, std::ostream& messages, std::ostream& data)
+    : jobs_(jobs), messages_(messages), data_(data) {
+  assert(jobs > 0 && "at least one file at a time");
+}
+
+int Batch::run(size_t count, const FileRun& file) {
+  return jobs_ == 1 || count <= 1 ? runInTurn(count, file) : runAtOnce(count, file);
+}
+
+int Batch::runInTurn(size_t count, const FileRun& file) {
+  int worst = 0;
+  for (size_t index = 0; index < count; ++index) {
+    worst = std::max(worst, file(index, messages_, data_));
+  }
+  return worst;
+}
+
+int Batch::runAtOnce(size_t count, const FileRun& file) {
+  // Workers take the next file in order until none is left.
+  std::atomic<size_t> next{0};
+  std::atomic<int> worst{0};
+  std::mutex printing;  // one file's texts at a time
+  const auto work = [&] {
+    for (size_t index = next++; index < count; index = next++) {
+      std::ostringstream messages;
+      std::ostringstream data;
+      const int status = file(index, messages, data);
+      int seen = worst.load();
+      while (status > seen && !worst.compare_exchange_weak(seen, status)) {
+      }
+      const std::lock_guard<std::mutex> lock(printing);
+      data_ << data.str() << std::flush;
+      messages_ << messages.str() << std::flush;
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t threads = std::min<size_t>(jobs_, count);
+  for (size_t k = 0; k < threads; ++k) workers.emplace_back(work);
+  for (std::thread& worker : workers) worker.join();
+  return worst.load();
+}
+
+}  // namespace tool

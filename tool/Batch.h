@@ -1,0 +1,40 @@
+// Batch: several input files in one call, some of them at once.
+//
+// Each file runs on its own (its own document, host and messages) and
+// cannot stop the others. With one job the files run one after the other
+// and write straight to the tool's streams, so that progress and messages
+// appear as they happen. With more, each file's messages and listings are
+// gathered and printed whole when the file is done, so that the lines of
+// two files never interleave; files start in the order given.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <ostream>
+
+namespace tool {
+
+class Batch {
+ public:
+  // Runs file `index` (0 to count-1), writing its messages to `messages`
+  // and its listings to `data`; gives its exit status. Called from several
+  // threads at once when jobs > 1, each call for a different index.
+  using FileRun = std::function<int(size_t index, std::ostream& messages, std::ostream& data)>;
+
+  // `jobs` (at least 1) files at once; `messages` and `data` are where the
+  // files' texts go (standard error and standard output).
+  Batch(unsigned jobs, std::ostream& messages, std::ostream& data);
+
+  // Runs `count` files; gives the highest exit status of them (0 for none).
+  int run(size_t count, const FileRun& file);
+
+ private:
+  int runInTurn(size_t count, const FileRun& file);
+  int runAtOnce(size_t count, const FileRun& file);
+
+  unsigned jobs_;           // at least 1
+  std::ostream& messages_;  // the tool's standard error
+  std::ostream& data_;      // the tool's standard output
+};
+
+}  // namespace tool
