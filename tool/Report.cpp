@@ -147,7 +147,8 @@ std::string Report::document(const std::vector<std::string>& entries, bool sever
     for (const std::string& entry : entries) out += entry;
     return out;
   }
-  if (!several) return (entries.empty() || entries.front().empty() ? "null" : entries.front()) + "\n";
+  if (!several)
+    return (entries.empty() || entries.front().empty() ? "null" : entries.front()) + "\n";
   out = "[";
   for (const std::string& entry : entries) {
     if (!entry.empty()) out += (out.size() == 1 ? "\n" : ",\n") + entry;
