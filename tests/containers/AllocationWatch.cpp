@@ -145,3 +145,12 @@ size_t AllocationWatch::lastSize() const {
 bool AllocationWatch::overflowed() const {
   return state.overflowed;
 }
+
+testing::AssertionResult releasedExactly(const AllocationWatch& watch, uint64_t deletes) {
+  if (watch.deletes() == deletes && watch.alive() == 0 && watch.strayDeletes() == 0) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << watch.deletes() << " blocks released (expected " << deletes << "), " << watch.alive()
+         << " still alive, " << watch.strayDeletes() << " stray releases";
+}

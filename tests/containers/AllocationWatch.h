@@ -13,6 +13,8 @@
 // forward to malloc and free.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -39,3 +41,7 @@ class AllocationWatch {
   size_t lastSize() const;  // size asked for by the latest watched allocation
   bool overflowed() const;  // more than `capacity` blocks were alive at once
 };
+
+// Success when exactly `deletes` watched blocks were released, none is left
+// alive and none was released twice or unknown; otherwise the three counts.
+testing::AssertionResult releasedExactly(const AllocationWatch& watch, uint64_t deletes);

@@ -115,9 +115,7 @@ TYPED_TEST(MultiAllocatorFrames, SlotsFillFramesInOrderAndStayPut) {
     EXPECT_EQ(watch.deletes(), 0u);
   }
   // Destruction deletes every frame once.
-  EXPECT_EQ(watch.deletes(), 3u);
-  EXPECT_EQ(watch.alive(), 0);
-  EXPECT_EQ(watch.strayDeletes(), 0u);
+  EXPECT_TRUE(releasedExactly(watch, 3u));
 }
 
 TYPED_TEST(MultiAllocatorFrames, FreeKeepsTheOldestFrameForTheNextAlloc) {
@@ -152,9 +150,7 @@ TYPED_TEST(MultiAllocatorFrames, FreeKeepsTheOldestFrameForTheNextAlloc) {
       EXPECT_EQ(watch.news(), static_cast<uint64_t>(c.frames));
       EXPECT_EQ(pool.count, 1);
     }
-    EXPECT_EQ(watch.deletes(), static_cast<uint64_t>(c.frames));
-    EXPECT_EQ(watch.alive(), 0);
-    EXPECT_EQ(watch.strayDeletes(), 0u);
+    EXPECT_TRUE(releasedExactly(watch, static_cast<uint64_t>(c.frames)));
   }
 }
 
@@ -190,9 +186,7 @@ TYPED_TEST(MultiAllocatorFrames, KillEmptiesThePoolForGoodAndAgain) {
     EXPECT_EQ(slot, pool.first->slots);
     EXPECT_EQ(pool.count, 1);
   }
-  EXPECT_EQ(watch.deletes(), 3u);
-  EXPECT_EQ(watch.alive(), 0);
-  EXPECT_EQ(watch.strayDeletes(), 0u);
+  EXPECT_TRUE(releasedExactly(watch, 3u));
 }
 
 // A frame that cannot be had, on an empty pool and on a full frame:
@@ -231,8 +225,6 @@ TYPED_TEST(MultiAllocatorFrames, FailedFrameLeavesThePoolAsItWas) {
       EXPECT_EQ(pool.current->next, current);
       EXPECT_EQ(pool.count, before + 1);
     }
-    EXPECT_EQ(watch.deletes(), watch.news());
-    EXPECT_EQ(watch.alive(), 0);
-    EXPECT_EQ(watch.strayDeletes(), 0u);
+    EXPECT_TRUE(releasedExactly(watch, watch.news()));
   }
 }

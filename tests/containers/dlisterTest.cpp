@@ -63,7 +63,5 @@ TEST(dlister, DestructionDeletesWhatIsLeft) {
     fill(list, items, 3);
   }
   EXPECT_EQ(watch.news(), 3u);
-  EXPECT_EQ(watch.deletes(), 3u);
-  EXPECT_EQ(watch.alive(), 0);
-  EXPECT_EQ(watch.strayDeletes(), 0u);
+  EXPECT_TRUE(releasedExactly(watch, 3u));
 }

@@ -100,9 +100,7 @@ TEST(mdlister, DestructionLeavesThePoolAlone) {
       EXPECT_EQ(watch.strayDeletes(), 0u);
     }
     // The frames go with the pool, once each.
-    EXPECT_EQ(watch.deletes(), watch.news());
-    EXPECT_EQ(watch.alive(), 0);
-    EXPECT_EQ(watch.strayDeletes(), 0u);
+    EXPECT_TRUE(releasedExactly(watch, watch.news()));
   }
 }
 
@@ -138,8 +136,6 @@ TEST(mdlister, FailedElementLeavesListAndPoolAsTheyWere) {
       }
     }
     EXPECT_EQ(watch.failures(), 1u);
-    EXPECT_EQ(watch.deletes(), watch.news());
-    EXPECT_EQ(watch.alive(), 0);
-    EXPECT_EQ(watch.strayDeletes(), 0u);
+    EXPECT_TRUE(releasedExactly(watch, watch.news()));
   }
 }
