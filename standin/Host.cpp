@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "standin/ParallelRanges.h"
+
 namespace standin {
 
 namespace {
@@ -64,38 +66,21 @@ constexpr const char* defaultSurface = "Default";
 
 }  // namespace
 
-Host::Host(Mesh& mesh, bool hugePageRecords) : mesh_(mesh) {
+Host::Host(Mesh& mesh, bool hugePageRecords, unsigned threads) : mesh_(mesh) {
   const uint32_t pointCount = mesh.pointCount();
   const uint32_t polygonCount = mesh.polygonCount();
   points_ = RecordArray<PointRecord>(pointCount, hugePageRecords);
-  for (uint32_t p = 0; p < pointCount; ++p) points_[p].layer = mesh.pointLayer(p);
-  // Polygon records in scan order, each followed by its point identities.
-  constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
-  static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
   polygonArena_ =
       RecordArray<uint64_t>(recordWords * polygonCount + mesh.positionCount(), hugePageRecords);
   polygons_.resize(polygonCount);
-  uint64_t* at = polygonArena_.data();
-  for (uint32_t q = 0; q < polygonCount; ++q) {
-    auto* record = reinterpret_cast<PolygonRecord*>(at);
-    const uint32_t size = mesh.polygonSize(q);
-    const uint32_t* numbers = mesh.polygonPoints(q);
-    auto** identity = reinterpret_cast<st_GCorePoint**>(at + recordWords);
-    for (uint32_t i = 0; i < size; ++i) {
-      identity[i] = reinterpret_cast<st_GCorePoint*>(&points_[numbers[i]]);
-    }
-    record->info.pol = reinterpret_cast<st_GCorePolygon*>(&record->info);
-    record->info.userData = nullptr;
-    record->info.layer = mesh.polygonLayer(q);
-    record->info.flags = 0;
-    record->info.numPnts = static_cast<int>(size);
-    record->info.points = identity;
-    record->info.surface = defaultSurface;
-    record->info.type = ED_TAG_FACE;
-    record->number = q;
-    polygons_[q] = record;
-    at += recordWords + size;
-  }
+  // Every record's place is known from the mesh alone: runs of them are built at once.
+  forEachRange(pointCount, threads, [this](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p)
+      points_[p].layer = mesh_.pointLayer(static_cast<uint32_t>(p));
+  });
+  forEachRange(polygonCount, threads, [this](size_t begin, size_t end) {
+    buildPolygonRecords(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+  });
   updateCoverage();
   // Room for about as many short tag texts as there are polygons, twice over.
   while (shortTextBits_ < maxShortTextBits &&
@@ -115,6 +100,31 @@ Host::Host(Mesh& mesh, bool hugePageRecords) : mesh_(mesh) {
   op_.polyTag = &Host::polyTag;
   op_.polTag = &Host::polTag;
   fillUnusedMembers();
+}
+
+void Host::buildPolygonRecords(uint32_t begin, uint32_t end) {
+  // A polygon's record lies after those of the polygons and identities before it.
+  const uint64_t* starts = mesh_.polygonStarts();
+  for (uint32_t q = begin; q < end; ++q) {
+    uint64_t* at = polygonArena_.data() + recordWords * q + starts[q];
+    auto* record = reinterpret_cast<PolygonRecord*>(at);
+    const uint32_t size = mesh_.polygonSize(q);
+    const uint32_t* numbers = mesh_.polygonPoints(q);
+    auto** identity = reinterpret_cast<st_GCorePoint**>(at + recordWords);
+    for (uint32_t i = 0; i < size; ++i) {
+      identity[i] = reinterpret_cast<st_GCorePoint*>(&points_[numbers[i]]);
+    }
+    record->info.pol = reinterpret_cast<st_GCorePolygon*>(&record->info);
+    record->info.userData = nullptr;
+    record->info.layer = mesh_.polygonLayer(q);
+    record->info.flags = 0;
+    record->info.numPnts = static_cast<int>(size);
+    record->info.points = identity;
+    record->info.surface = defaultSurface;
+    record->info.type = ED_TAG_FACE;
+    record->number = q;
+    polygons_[q] = record;
+  }
 }
 
 Host::~Host() {

@@ -95,8 +95,9 @@ using ScanProgress = std::function<void(size_t scan, bool points, uint64_t done,
 class Host {
  public:
   // A host over `mesh`; its records in huge pages when `hugePageRecords`
-  // and the system offers them, else in ordinary memory.
-  explicit Host(Mesh& mesh, bool hugePageRecords = false);
+  // and the system offers them, else in ordinary memory, built on up to
+  // `threads` threads (the records are the same whatever their number).
+  explicit Host(Mesh& mesh, bool hugePageRecords = false, unsigned threads = 1);
   ~Host();
 
   Host(const Host&) = delete;
@@ -157,6 +158,8 @@ class Host {
     uint64_t words[2];  // the text's bytes, zero-padded
     int32_t id;         // its id in the edit (tagText); TagTable::none for an empty slot
   };
+  static constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
+  static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
   static constexpr int maxShortTextBits = 18;  // the table holds at most 2^18 slots
   static constexpr int shortTextProbes = 8;    // slots tried from a text's own before giving up
 
@@ -203,6 +206,8 @@ class Host {
   // The edit's id of `text`, added to editTags_ when neither table holds it.
   int32_t tagId(const char* text);
   void updateCoverage();
+  // Builds the records of polygons [begin, end) in their places in polygonArena_.
+  void buildPolygonRecords(uint32_t begin, uint32_t end);
 
   Mesh& mesh_;
   RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized

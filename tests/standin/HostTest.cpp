@@ -327,6 +327,46 @@ TEST(Host, RenamingEveryPolygonAgainFindsTheTextsTheLastEditKept) {
   }
 }
 
+// The records built on several threads must be the ones one thread builds:
+// polygons of 0 to 6 points, so that the runs' boundaries fall anywhere.
+TEST(Host, RecordsAreTheSameWhateverTheThreadsThatBuildThem) {
+  standin::Mesh mesh;
+  mesh.addPoints(500, 1);
+  mesh.addPoints(500, 2);
+  for (uint32_t q = 0; q < 3001; ++q) {
+    std::vector<uint32_t> points;
+    for (uint32_t i = 0; i < q % 7; ++i) points.push_back((q * 131 + i * 17) % 1000);
+    mesh.addPolygon(points.data(), static_cast<uint32_t>(points.size()), q % 3 != 0, std::nullopt,
+                    q % 2 == 0 ? 1 : 2);
+  }
+  // Each polygon as the scan shows it: size, layer, flags, then its points' numbers.
+  auto shown = [&mesh](unsigned threads) {
+    standin::Host host(mesh, false, threads);
+    std::vector<int64_t> seen;
+    withEdit(host, [&](st_MeshEditOp* op) {
+      std::vector<const st_EDPolygonInfo*> infos;
+      op->polyScan(op->state, collectPolygon, &infos, 1);
+      const st_EDPointInfo* first = op->pointInfo(op->state, infos[1]->points[0]);
+      const auto base = reinterpret_cast<intptr_t>(first->pnt) -
+                        intptr_t{8} * 131;  // polygon 1's first point is point 131
+      for (const st_EDPolygonInfo* info : infos) {
+        seen.insert(seen.end(), {info->numPnts, info->layer, info->flags});
+        for (int i = 0; i < info->numPnts; ++i) {
+          seen.push_back((reinterpret_cast<intptr_t>(info->points[i]) - base) / 8);
+        }
+      }
+    });
+    return seen;
+  };
+  const std::vector<int64_t> one = shown(1);
+  ASSERT_EQ(one.size(), 3001u * 3 + mesh.positionCount());
+  EXPECT_EQ(one[3 + 3], 131);  // after polygon 0 (no points) and polygon 1's size, layer, flags
+  for (const unsigned threads : {2u, 3u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_EQ(shown(threads), one);
+  }
+}
+
 TEST(Host, AnEmptyMeshRefusesEveryIdentity) {
   // No point, no polygon: whatever is looked up, nothing is read.
   standin::Mesh mesh;
