@@ -12,21 +12,12 @@ namespace {
 
 constexpr size_t tagTextLimit = 24;  // longer tag texts are cut, ending in "..."
 
-// 1234567 as "1,234,567".
-std::string grouped(uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<size_t>(i), ",");
-  }
-  return digits;
-}
-
 std::string counted(uint64_t value, const char* one, const char* many) {
-  return grouped(value) + " " + (value == 1 ? one : many);
+  return std::to_string(value) + " " + (value == 1 ? one : many);
 }
 
 std::string more(size_t count) {
-  return "+" + grouped(count) + " more";
+  return "+" + std::to_string(count) + " more";
 }
 
 std::string shortened(const std::string& text) {
@@ -47,11 +38,11 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
                             counted(census.polygonCount(), "polygon", "polygons")});
   if (census.unnumbered() != 0) {
     totals.push_back(Item{true, PartPalette::unnumberedColour(),
-                          "not numbered: " + grouped(census.unnumbered())});
+                          "not numbered: " + std::to_string(census.unnumbered())});
   }
   if (census.unselected() != 0) {
     totals.push_back(Item{true, PartPalette::unselectedColour(),
-                          "not selected: " + grouped(census.unselected())});
+                          "not selected: " + std::to_string(census.unselected())});
   }
   rows_.push_back(Row{std::move(totals), 0});
 
@@ -61,7 +52,7 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
     largest.push_back(Item{false, Rgb{}, "largest:"});
     for (const PartCensus::PartCount& p : census.largest()) {
       largest.push_back(Item{true, PartPalette::partColour(p.part),
-                             "part " + std::to_string(p.part) + ": " + grouped(p.polygons)});
+                             "part " + std::to_string(p.part) + ": " + std::to_string(p.polygons)});
     }
     // Parts with polygons of their own colour beyond the listed ones; the
     // others are drawn in their kept tags' colours, which the next row lists.
@@ -73,8 +64,8 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
     std::vector<Item> kept;
     kept.push_back(Item{false, Rgb{}, "kept tags:"});
     for (const PartCensus::KeptTag& tag : census.keptTags()) {
-      kept.push_back(
-          Item{true, tag.colour, "\"" + shortened(tag.text) + "\": " + grouped(tag.polygons)});
+      kept.push_back(Item{true, tag.colour,
+                          "\"" + shortened(tag.text) + "\": " + std::to_string(tag.polygons)});
     }
     rows_.push_back(Row{std::move(kept), 0});
   }

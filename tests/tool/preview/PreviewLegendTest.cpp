@@ -66,10 +66,20 @@ TEST(PreviewLegend, MoreCountsThePartsNotListed) {
   }
 }
 
+// Totals first, their numbers written as everywhere else in the tool:
+// plain digits, "1 part" in the singular.
 TEST(PreviewLegend, TotalsComeFirst) {
-  std::vector<uint32_t> numbers;
-  const standin::Mesh mesh = separatePoints(1, &numbers);
-  const std::vector<std::string> lines = PreviewLegend(PartCensus(mesh, numbers), 1024).lines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "1 part in 1 polygon");
+  struct Case {
+    uint32_t parts;
+    const char* totals;
+  };
+  const Case cases[] = {{1, "1 part in 1 polygon"}, {1234, "1234 parts in 1234 polygons"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.totals);
+    std::vector<uint32_t> numbers;
+    const standin::Mesh mesh = separatePoints(c.parts, &numbers);
+    const std::vector<std::string> lines = PreviewLegend(PartCensus(mesh, numbers), 1024).lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.totals);
+  }
 }
