@@ -90,15 +90,17 @@ struct Run {
   }
 };
 
-// The module built beside this program: next to it, or where the build puts it.
+// The module that came with this program: next to it, where an installed
+// tool has it (lib/autoparts/ beside bin/), or where the build puts it.
 std::string defaultModulePath(const char* argv0) {
   const std::string folder = FileSystem::programFolder(argv0);
   const std::string candidates[] = {folder + "/" + AUTOPARTS_MODULE_FILE,
+                                    folder + "/" + AUTOPARTS_MODULE_FROM_INSTALLED_TOOL,
                                     folder + "/" + AUTOPARTS_MODULE_FROM_TOOL};
   for (const std::string& candidate : candidates) {
     if (FileSystem::readable(candidate)) return candidate;
   }
-  return candidates[1];
+  return candidates[2];
 }
 
 // Where the result of `input` goes: -o, the input itself, or --out-dir.

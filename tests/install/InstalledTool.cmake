@@ -1,0 +1,32 @@
+# Installs the build BUILD under STAGE (as DESTDIR) with the prefix PREFIX,
+# then runs the installed tool, without --module, on SAMPLE.
+file(REMOVE_RECURSE ${STAGE})
+set(ENV{DESTDIR} ${STAGE})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${said}")
+endif()
+set(root ${STAGE}${PREFIX})
+
+# The usual GNU folders: the tool, the module beside it in lib/, the manuals.
+include(GNUInstallDirs)
+foreach(file ${CMAKE_INSTALL_BINDIR}/autoparts ${CMAKE_INSTALL_LIBDIR}/autoparts/VeskAutoParts.so
+        share/doc/AutoParts/README.md share/doc/AutoParts/docs/tool.md)
+  if(NOT EXISTS ${root}/${file})
+    message(FATAL_ERROR "not installed: ${file}; installed were:\n${said}")
+  endif()
+endforeach()
+
+# The installed tool on the sample, moved away from the build so that only
+# the installed module can be found.
+execute_process(COMMAND ${root}/${CMAKE_INSTALL_BINDIR}/autoparts ${SAMPLE}
+                        -o ${STAGE}/workshop-parts.obj --parts
+                RESULT_VARIABLE status OUTPUT_VARIABLE listed ERROR_VARIABLE summary)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the installed tool failed (${status}):\n${summary}")
+endif()
+if(NOT summary MATCHES "parts found      27" OR NOT listed MATCHES "AutoPart00027")
+  message(FATAL_ERROR "the installed tool said:\n${summary}\n${listed}")
+endif()
+file(REMOVE_RECURSE ${STAGE})
