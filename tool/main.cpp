@@ -38,6 +38,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The welding check runs on its own where parts average at most this many polygons.
+constexpr uint64_t weldingCheckPolygonsPerPart = 16;
+
 // Prints `message` as the tool's error and gives `status`, for main to return.
 int fail(int status, const std::string& message) {
   std::cerr << "autoparts: " << message << "\n";
@@ -383,6 +386,17 @@ int writeOutput(Run& run, Progress& progress) {
   return exitSuccess;
 }
 
+// Whether the parts are as small as an unwelded mesh's: more than one, of
+// at most weldingCheckPolygonsPerPart polygons on average. Only then does
+// the welding check read the positions, which costs about as much as
+// reading the file again.
+bool smallParts(const std::vector<uint32_t>& parts) {
+  const uint32_t largest = parts.empty() ? 0 : *std::max_element(parts.begin(), parts.end());
+  const uint64_t numbered = static_cast<uint64_t>(
+      std::count_if(parts.begin(), parts.end(), [](uint32_t part) { return part != 0; }));
+  return largest > 1 && numbered <= uint64_t{largest} * weldingCheckPolygonsPerPart;
+}
+
 // This file's entry of --report.
 std::string reportEntry(const Run& run, const PartTable& table, const WeldingHint& hint) {
   const standin::Mesh& mesh = run.document->mesh();
@@ -407,9 +421,7 @@ int checkParts(Run& run, const standin::Host& host) {
   const standin::Mesh& mesh = run.document->mesh();
   const std::vector<uint32_t> parts = PartTable::partNumbers(mesh, host);
   const bool reported = !run.options->report.empty();
-  const bool severalParts =
-      std::find_if(parts.begin(), parts.end(), [](uint32_t p) { return p > 1; }) != parts.end();
-  if (!reported && !severalParts) return exitSuccess;
+  if (!reported && !smallParts(parts)) return exitSuccess;
   std::vector<float> positions;
   std::string error;
   if (!run.document->pointPositions(&positions, &error)) return run.fail(exitFailure, error);
@@ -437,15 +449,12 @@ int drawPreview(Run& run, const standin::Host& host) {
   return exitSuccess;
 }
 
-// How long each step took, and the peak memory after it.
+// How long each step took, and the peak memory after it: the positions'
+// check (when it ran), then the main steps; the preview's after the note
+// that it was drawn.
 std::string timingsLine(const Run& run) {
   char line[400];
-  std::snprintf(line, sizeof line,
-                "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
-                "reading, %.0f MB after the run, %.0f MB after writing\n",
-                run.read.seconds, run.activation.seconds, run.write.seconds, run.read.peakMegabytes,
-                run.activation.peakMegabytes, run.write.peakMegabytes);
-  std::string text = line;
+  std::string text;
   if (run.check.seconds > 0) {
     std::snprintf(line, sizeof line,
                   "autoparts: points' positions and the welding check %.3f s; peak memory %.0f MB "
@@ -453,12 +462,20 @@ std::string timingsLine(const Run& run) {
                   run.check.seconds, run.check.peakMegabytes);
     text += line;
   }
-  if (!run.options->preview.empty()) {
-    std::snprintf(line, sizeof line, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
-                  run.preview.seconds, run.preview.peakMegabytes);
-    text += line;
-  }
-  return text;
+  std::snprintf(line, sizeof line,
+                "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
+                "reading, %.0f MB after the run, %.0f MB after writing\n",
+                run.read.seconds, run.activation.seconds, run.write.seconds, run.read.peakMegabytes,
+                run.activation.peakMegabytes, run.write.peakMegabytes);
+  return text + line;
+}
+
+// The preview's time, after the note that it was drawn.
+std::string previewTimingsLine(const Run& run) {
+  char line[200];
+  std::snprintf(line, sizeof line, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
+                run.preview.seconds, run.preview.peakMegabytes);
+  return line;
 }
 
 // What the run did, what was written, and on request how long it took.
@@ -480,7 +497,10 @@ void summarise(const Run& run, const standin::Host& host) {
   if (options.timings) {
     out << timingsLine(run);
   }
-  if (!options.preview.empty()) out << "autoparts: preview drawn to " << options.preview << "\n";
+  if (!options.preview.empty()) {
+    out << "autoparts: preview drawn to " << options.preview << "\n";
+    if (options.timings) out << previewTimingsLine(run);
+  }
 }
 
 // One input file from reading to the summary; gives its exit status.
