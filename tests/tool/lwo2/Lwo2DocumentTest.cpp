@@ -534,3 +534,34 @@ TEST(Lwo2Document, RealFileWithSeveralLayers) {
 }
 
 }  // namespace tool
+
+namespace tool {
+
+// How pictures draw each kind of polygon: a POLS chunk's type decides.
+TEST(Lwo2Document, StrokesFollowThePolygonType) {
+  using namespace lwo2bytes;
+  struct Case {
+    const char* type;
+    PolygonStroke stroke;
+  };
+  const Case cases[] = {{"CURV", PolygonStroke::line},
+                        {"BONE", PolygonStroke::line},
+                        {"MBAL", PolygonStroke::dots},
+                        {"PTCH", PolygonStroke::surface},
+                        {"SUBD", PolygonStroke::surface}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    // A face, then two polygons of the type.
+    const std::string bytes =
+        form({layr(0), pnts(4), pols({{0, 1, 2}}), pols({{0, 1, 2, 3}, {3}}, c.type)});
+    std::string error;
+    const auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
+    ASSERT_NE(document, nullptr) << error;
+    std::vector<PolygonStroke> strokes;
+    ASSERT_TRUE(document->polygonStrokes(&strokes, &error)) << error;
+    const std::vector<PolygonStroke> all{PolygonStroke::surface, c.stroke, c.stroke};
+    EXPECT_EQ(strokes, c.stroke == PolygonStroke::surface ? std::vector<PolygonStroke>{} : all);
+  }
+}
+
+}  // namespace tool
