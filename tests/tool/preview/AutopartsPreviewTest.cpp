@@ -246,6 +246,19 @@ TEST_F(AutopartsPreview, UpZDrawsAZUpMeshStanding) {
   }
 }
 
+// The picture reads the points' positions from the input again: before
+// --in-place replaces it, not from the replaced file (which failed as "the
+// file changed while it was being worked on", exit status 1).
+TEST_F(AutopartsPreview, InPlaceWithAPictureReplacesTheInputAndDrawsIt) {
+  const fs::path input = put("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / "squares.png";
+  const ToolRun run = autoparts("--in-place " + quoted(input) + " --preview " + quoted(png));
+  ASSERT_EQ(run.status, 0) << run.output;
+  Picture picture;
+  EXPECT_TRUE(load(png, &picture));
+  EXPECT_NE(testsupport::slurp(input).find("g AutoPart00001\n"), std::string::npos);
+}
+
 TEST_F(AutopartsPreview, UnwritablePictureFailsNamingTheFile) {
   const fs::path input = put("squares.obj", kThreeSquares);
   const fs::path png = folder_ / "no-such-folder" / "out.png";
