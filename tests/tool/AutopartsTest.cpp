@@ -526,6 +526,16 @@ TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
   EXPECT_EQ(slurp(path("parts.json")), json.output);
 }
 
+// A CSV field with a comma or a quote is quoted, its quotes doubled.
+TEST_F(Autoparts, ReportCsvQuotesFieldsThatNeedIt) {
+  put("a,\"b\".obj", "v 0 0 0\nf 1\n");
+  const ToolRun csv = autopartsOutput("'a,\"b\".obj' --report - --report-format csv");
+  ASSERT_EQ(csv.status, 0) << csv.output;
+  EXPECT_NE(csv.output.find("\n\"a,\"\"b\"\".obj\",1,AutoPart00001,1,1,1,0,0,0,0,0,0\n"),
+            std::string::npos)
+      << csv.output;
+}
+
 TEST_F(Autoparts, ReportTextsAreValidJson) {
   // A name with a quote, a backslash, a control character, a byte that is
   // not UTF-8 and one that is.
