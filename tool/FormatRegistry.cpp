@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "tool/FileSystem.h"
 #include "tool/lwo2/Lwo2Document.h"
@@ -20,8 +21,14 @@ bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
 // Each format's readers, with the document type the registry hands out.
 template <typename Document>
 std::unique_ptr<MeshDocument> readFileAs(const std::string& path, std::string* error,
-                                         const ProgressCallback& progress) {
-  return Document::readFile(path, error, progress);
+                                         const ProgressCallback& progress, unsigned threads) {
+  // Only the OBJ reader reads in pieces on several threads.
+  if constexpr (std::is_same_v<Document, ObjDocument>) {
+    return Document::readFile(path, error, progress, threads);
+  } else {
+    static_cast<void>(threads);
+    return Document::readFile(path, error, progress);
+  }
 }
 
 template <typename Document>
@@ -68,7 +75,7 @@ const DocumentFormat* formatNamedBy(const std::string& path) {
 }
 
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ProgressCallback& progress) {
+                                           const ProgressCallback& progress, unsigned threads) {
   // Read the first bytes to tell the format.
   const int fd = FileSystem::openForReading(path, error);
   if (fd < 0) return nullptr;
@@ -87,7 +94,7 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
                               " (formats are told by content, and the tool does not convert them)");
     return nullptr;
   }
-  return format.readFile(path, error, progress);
+  return format.readFile(path, error, progress, threads);
 }
 
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

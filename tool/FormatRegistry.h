@@ -27,8 +27,9 @@ struct DocumentFormat {
   // the file and the place of the fault in the format's own terms: a line
   // in a text format ("FILE:LINE: what", OBJ), a byte offset in a binary
   // one ("FILE: offset N (0xN): what", LWO2).
+  // `threads` (>= 1) may read and write it at once, where the format can.
   std::unique_ptr<MeshDocument> (*readFile)(const std::string& path, std::string* error,
-                                            const ProgressCallback& progress);
+                                            const ProgressCallback& progress, unsigned threads);
   // Reads `size` bytes at `data` (which must outlive the document), named
   // `name` in messages.
   std::unique_ptr<MeshDocument> (*readBytes)(const char* data, size_t size, const std::string& name,
@@ -51,7 +52,8 @@ const DocumentFormat* formatNamedBy(const std::string& path);
 // with `*error` set, as a format's readFile sets it, when the file cannot
 // be read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ProgressCallback& progress = {});
+                                           const ProgressCallback& progress = {},
+                                           unsigned threads = 1);
 
 // Reads bytes in the format their content names (a fuzzer's entry point).
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

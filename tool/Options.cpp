@@ -40,6 +40,7 @@ constexpr SingleValued singleValued[] = {
     {{"--up", nullptr}},           {{"--layers", nullptr}},
     {{"--report", nullptr}},       {{"--report-format", nullptr}},
     {{"--out-dir", nullptr}},      {{"-j", "--jobs"}},
+    {{"--threads", nullptr}},
 };
 
 // The index in singleValued of the option that `arg` ("--name" or
@@ -71,6 +72,7 @@ bool takeFlag(const char* arg, Options* options) {
       {"--parts", &Options::parts},
       {"--timings", &Options::timings},
       {"--rename-all", &Options::renameAll},
+      {"--huge-pages", &Options::hugePages},
   };
   for (const auto& flag : flags) {
     if (std::strcmp(arg, flag.name) == 0) {
@@ -86,7 +88,7 @@ constexpr const char* valueOptions[] = {
     "-o",        "--output", "--preview", "--preview-size",
     "--view",    "--up",     "--module",  "--select-group",
     "--select",  "--layers", "--report",  "--report-format",
-    "--out-dir", "-j",       "--jobs",
+    "--out-dir", "-j",       "--jobs",    "--threads",
 };
 
 // The value of whichever value option argv[*i] is, with `*name` set to its
@@ -118,18 +120,19 @@ bool takePath(const char* name, const char* value, std::string* path, std::strin
   return true;
 }
 
-// "1" to "256" files at once.
-bool takeJobs(const char* value, unsigned* jobs, std::string* error) {
-  unsigned count = 0;
+// A count from 1 to `most`, of `what`, for option `name`.
+bool takeCount(const char* name, const char* what, unsigned most, const char* value,
+               unsigned* count, std::string* error) {
+  unsigned taken = 0;
   const char* p = value;
-  while (*p >= '0' && *p <= '9' && count <= maxJobs)
-    count = count * 10 + static_cast<unsigned>(*p++ - '0');
-  if (p == value || *p != '\0' || count == 0 || count > maxJobs) {
-    *error = std::string("-j: \"") + value + "\" is not a number of files from 1 to " +
-             std::to_string(maxJobs);
+  while (*p >= '0' && *p <= '9' && taken <= most)
+    taken = taken * 10 + static_cast<unsigned>(*p++ - '0');
+  if (p == value || *p != '\0' || taken == 0 || taken > most) {
+    *error = std::string(name) + ": \"" + value + "\" is not a number of " + what + " from 1 to " +
+             std::to_string(most);
     return false;
   }
-  *jobs = count;
+  *count = taken;
   return true;
 }
 
@@ -155,7 +158,12 @@ bool takeValue(const std::string& name, const char* value, Options* options, std
   if (name == "--preview") return takePath("--preview", value, &options->preview, error);
   if (name == "--report") return takePath("--report", value, &options->report, error);
   if (name == "--out-dir") return takePath("--out-dir", value, &options->outDir, error);
-  if (name == "-j" || name == "--jobs") return takeJobs(value, &options->jobs, error);
+  if (name == "-j" || name == "--jobs") {
+    return takeCount("-j", "files", maxJobs, value, &options->jobs, error);
+  }
+  if (name == "--threads") {
+    return takeCount("--threads", "threads", maxThreads, value, &options->threads, error);
+  }
   if (name == "--module") {
     options->modulePath = value;
   } else if (name == "--select-group") {
@@ -298,6 +306,15 @@ Options:
                        named .obj for an LWO2 input (or .lwo for OBJ) is
                        refused.
   -j, --jobs N         with several inputs, run N files at once (default 1)
+      --threads N      read, prepare and write each file on N threads (default:
+                       the cores available, shared among the files run at
+                       once); the plug-in itself runs on one, as in Modeler,
+                       and the output is the same whatever N
+      --huge-pages     keep the stand-in host's records in transparent huge
+                       pages where the system offers them (Linux); faster on
+                       large meshes where huge pages are at hand, slower
+                       where the system must first make them (see the
+                       performance notes)
       --select RANGES  run on these faces only: 1-based face numbers in file
                        order, such as 1-100,250 (repeatable)
       --select-group NAME

@@ -24,6 +24,7 @@ enum ExitStatus : int {
 
 // The most files -j runs at once.
 constexpr unsigned maxJobs = 256;
+constexpr unsigned maxThreads = 1024;  // --threads
 
 struct Options {
   std::vector<std::string> inputs;  // the mesh files to read, in the order given; at least one
@@ -40,10 +41,12 @@ struct Options {
   std::string report;      // --report FILE ("-": standard output); empty: no report
   ReportFormat reportFormat = ReportFormat::json;  // --report-format json|csv
   unsigned jobs = 1;                               // -j N: files run at once, 1 to maxJobs
-  std::string preview;                             // --preview FILE.png (one input only)
-  preview::PreviewOptions previewOptions;          // --preview-size WxH, --view NAME, --up AXIS
-  bool help = false;                               // --help: print usage and do nothing else
-  bool version = false;                            // --version
+  unsigned threads = 0;  // --threads N: threads reading, building and writing a file; 0: all cores
+  bool hugePages = false;  // --huge-pages: the host's records in transparent huge pages
+  std::string preview;     // --preview FILE.png (one input only)
+  preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME, --up AXIS
+  bool help = false;                       // --help: print usage and do nothing else
+  bool version = false;                    // --version
 };
 
 // Parses `argv[1..argc-1]`. False with `*error` set to a one-line message

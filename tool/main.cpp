@@ -16,6 +16,7 @@
 
 #include "standin/Host.h"
 #include "standin/Module.h"
+#include "standin/ParallelRanges.h"
 #include "tool/AtomicOutput.h"
 #include "tool/Batch.h"
 #include "tool/FileStreambuf.h"
@@ -84,7 +85,7 @@ struct Run {
   bool changed = false;                     // the run changed some polygon's part name
   std::string reportEntry;                  // this file's part of --report; empty: none
   std::string weldingWarning;               // the welding hint's lines; empty: none
-  StepFigures read, activation, write, check, preview;
+  StepFigures read, records, activation, write, check, preview;
 
   // Prints `message` as this file's error and gives `status`, for the run to end with.
   int fail(int status, const std::string& message) const {
@@ -234,13 +235,20 @@ int checkOutputFormat(const Run& run) {
                                     "the input's extension");
 }
 
+// The threads one file's reading, records and writing may use: as asked, or
+// the cores available shared among the files run at once.
+unsigned threadsOf(const Options& options) {
+  if (options.threads > 0) return options.threads;
+  return std::max(1u, standin::defaultThreads() / std::max(1u, options.jobs));
+}
+
 // The mesh, and the polygons the user selected.
 int readMesh(Run& run, Progress& progress) {
   const StepTimer timer;
   const Options& options = *run.options;
   std::string error;
   progress.start("reading " + run.input);
-  run.document = readDocument(run.input, &error, progress.callback());
+  run.document = readDocument(run.input, &error, progress.callback(), threadsOf(options));
   progress.finish();
   if (run.document == nullptr) return run.fail(exitBadInput, error);
   run.read = timer.finish();
@@ -463,10 +471,12 @@ std::string timingsLine(const Run& run) {
     text += line;
   }
   std::snprintf(line, sizeof line,
-                "autoparts: read %.3f s, run %.3f s, write %.3f s; peak memory %.0f MB after "
-                "reading, %.0f MB after the run, %.0f MB after writing\n",
-                run.read.seconds, run.activation.seconds, run.write.seconds, run.read.peakMegabytes,
-                run.activation.peakMegabytes, run.write.peakMegabytes);
+                "autoparts: read %.3f s, records %.3f s, run %.3f s, write %.3f s; peak memory "
+                "%.0f MB after reading, %.0f MB after the records, %.0f MB after the run, %.0f MB "
+                "after writing\n",
+                run.read.seconds, run.records.seconds, run.activation.seconds, run.write.seconds,
+                run.read.peakMegabytes, run.records.peakMegabytes, run.activation.peakMegabytes,
+                run.write.peakMegabytes);
   return text + line;
 }
 
@@ -510,7 +520,9 @@ int runFile(Run& run) {
   if (status == exitSuccess) status = readMesh(run, progress);
   if (status != exitSuccess) return status;
   keepTagsBefore(run);
-  standin::Host host(run.document->mesh());
+  const StepTimer timer;
+  standin::Host host(run.document->mesh(), run.options->hugePages, threadsOf(*run.options));
+  run.records = timer.finish();
   status = activate(run, host, progress);
   // The positions are read again from the input before it may be replaced.
   if (status == exitSuccess) status = checkParts(run, host);

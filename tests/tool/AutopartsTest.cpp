@@ -262,6 +262,9 @@ const UsageCase usageCases[] = {
     {"MeshAndReportToStandardOutput", "in.obj -o - --report -",
      "-o - writes the mesh to standard output; --report - cannot go there too", 2},
     {"ModuleMissing", "--module ./none.so in.obj -o out.obj", "./none.so", 3},
+    {"NoThreads", "in.obj --threads 0 -o out.obj",
+     "--threads: \"0\" is not a number of threads from 1 to 1024", 2},
+    {"ThreadsTwice", "in.obj --threads 2 --threads 3 -o out.obj", "--threads is given twice", 2},
 };
 
 class AutopartsUsage : public Autoparts, public testing::WithParamInterface<UsageCase> {};
@@ -629,6 +632,28 @@ TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_empty(path("out")));
+  }
+}
+
+// Parts of a file read, prepared and written on one thread or many: the
+// same bytes out, with huge pages for the records or without.
+TEST_F(Autoparts, ThreadsAndHugePagesChangeNoByteOfTheOutput) {
+  std::string text;
+  for (int grid = 0; grid < 300; ++grid) {
+    const char* eol = grid % 2 == 0 ? "\n" : "\r\n";
+    for (int v = 0; v < 6; ++v)
+      text += "v " + std::to_string(v) + " " + std::to_string(grid) + " 0" + eol;
+    if (grid % 4 == 0) text += "g user" + std::to_string(grid % 3) + eol;
+    text += std::string("f -6 -5 -2 \\") + eol + " -3" + eol + "f -5 -4 -1 -2" + eol;
+  }
+  put("in.obj", text);
+  const ToolRun one = autoparts("in.obj -o one.obj --threads 1");
+  ASSERT_EQ(one.status, 0) << one.output;
+  for (const char* options : {"--threads 7", "--threads 300 --huge-pages", "--huge-pages"}) {
+    SCOPED_TRACE(options);
+    const ToolRun several = autoparts(std::string("in.obj -o several.obj ") + options);
+    ASSERT_EQ(several.status, 0) << several.output;
+    EXPECT_EQ(slurp(path("several.obj")), slurp(path("one.obj")));
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
 
+#include "standin/ParallelRanges.h"
 #include "tool/FileSystem.h"
 
 namespace tool {
@@ -53,25 +55,24 @@ Kind kindAt(const ObjStatement& statement, ObjWords* words) {
   return kindOf(words->next());
 }
 
-// The point numbers of a polygon written the common way: decimal indices,
-// each optionally followed by /t, //n or /t/n, separated by spaces or tabs.
-// False for anything else (continuations, comments, faults), which the
-// general path then reads or reports.
-bool readPlainPolygon(const char* p, const char* end, int64_t defined,
-                      std::vector<uint32_t>* points) {
-  for (;;) {
+// The point indices of a polygon written the common way, as written:
+// decimal indices, each optionally followed by /t, //n or /t/n, separated by
+// spaces or tabs; `take(index)` gets each (never 0) and may refuse it. False
+// for anything else (continuations, comments, faults, a refused index), which
+// the general path then reads or reports.
+template <typename Take>
+bool readPlainIndices(const char* p, const char* end, Take take) {
+  for (bool any = false;;) {
     while (p < end && (*p == ' ' || *p == '\t')) ++p;
-    if (p == end) return !points->empty();
+    if (p == end) return any;
     // The point index.
     const bool negative = *p == '-';
     if (negative) ++p;
     int64_t index = 0;
     const char* digits = p;
     while (p < end && *p >= '0' && *p <= '9' && p - digits < 12) index = index * 10 + (*p++ - '0');
-    if (p == digits || p - digits >= 12) return false;
+    if (p == digits || p - digits >= 12 || index == 0) return false;
     if (negative) index = -index;
-    const int64_t point = index > 0 ? index - 1 : defined + index;
-    if (index == 0 || point < 0 || point >= defined) return false;
     // Texture and normal indices are only checked for form.
     if (p < end && *p == '/') {
       ++p;
@@ -90,8 +91,21 @@ bool readPlainPolygon(const char* p, const char* end, int64_t defined,
       }
     }
     if (p < end && *p != ' ' && *p != '\t') return false;
-    points->push_back(static_cast<uint32_t>(point));
+    if (!take(index)) return false;
+    any = true;
   }
+}
+
+// The same resolved against the `defined` points before the polygon: false
+// also when an index names none of them.
+bool readPlainPolygon(const char* p, const char* end, int64_t defined,
+                      std::vector<uint32_t>* points) {
+  return readPlainIndices(p, end, [defined, points](int64_t index) {
+    const int64_t point = index > 0 ? index - 1 : defined + index;
+    if (point < 0 || point >= defined) return false;
+    points->push_back(static_cast<uint32_t>(point));
+    return true;
+  });
 }
 
 std::string where(const std::string& name, uint64_t line) {
@@ -191,7 +205,8 @@ std::string ObjDocument::groupStatement(const std::string* tag, std::string_view
 }
 
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
-                                                   const ProgressCallback& progress) {
+                                                   const ProgressCallback& progress,
+                                                   unsigned threads) {
   // Open the file and note what it is, so that writing can tell if it changed.
   const int fd = FileSystem::openForReading(path, error);
   if (fd < 0) return nullptr;
@@ -206,9 +221,16 @@ std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std:
   document->fromFile_ = true;
   document->size_ = static_cast<size_t>(status.size);
   document->modified_ = status.modified;
-  // One streaming pass.
-  ObjStatementReader reader(fd, path);
-  const bool ok = document->read(reader, error, progress, document->size_);
+  document->threads_ = std::max(1u, threads);
+  // In pieces on several threads; anything to report is found again by one pass.
+  bool ok = document->threads_ > 1 && document->readInPieces(fd, progress);
+  if (!ok) {
+    document->mesh_ = standin::Mesh();
+    document->lineEnding_ = "\n";
+    ObjStatementReader reader(fd, path);
+    ok = ::lseek(fd, 0, SEEK_SET) == 0 && document->read(reader, error, progress, document->size_);
+    if (!ok && error->empty()) *error = path + ": cannot read: " + std::strerror(errno);
+  }
   ::close(fd);
   if (!ok) return nullptr;
   return document;
@@ -313,6 +335,219 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
     return false;
   }
   if (progress) progress(total, total);
+  return true;
+}
+
+// One piece of the input: whole statements, parsed on their own. Point
+// indices stay as written until the points before the piece are known.
+struct ObjDocument::Piece {
+  const char* data = nullptr;    // its first byte
+  size_t size = 0;               // its bytes
+  uint32_t points = 0;           // `v` statements in it
+  std::vector<uint32_t> sizes;   // per polygon, its number of points
+  std::vector<uint32_t> before;  // per polygon, the piece's points before it
+  std::vector<int64_t> indices;  // every polygon's point indices as written (never 0)
+  std::vector<int32_t> groups;   // per polygon, its group: an id of `texts`, none or inherited
+  standin::TagTable texts;       // the group names of its group statements, first seen first
+  bool grouped = false;          // it holds a group statement
+  int32_t lastGroup = standin::TagTable::none;  // the group of its last group statement
+  std::string lineEnding;                       // its first line ending; empty when none
+};
+
+namespace {
+
+constexpr int32_t inheritedGroup = -2;  // a face under the group in force where its piece begins
+constexpr uint64_t limit = std::numeric_limits<uint32_t>::max() - 1;  // of points and polygons
+
+// Whether the LF at data[i] ends a statement: a backslash before it (or
+// before its CR) continues the statement instead.
+bool endsStatement(const char* data, size_t i) {
+  if (i >= 1 && data[i - 1] == '\\') return false;
+  return !(i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
+}
+
+// One past the first statement end at or after `from` in data[0, size), or 0 when none.
+size_t statementEndAfter(const char* data, size_t from, size_t size) {
+  for (size_t i = from; i < size;) {
+    const void* found = std::memchr(data + i, '\n', size - i);
+    if (found == nullptr) return 0;
+    const auto at = static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (endsStatement(data, at)) return at + 1;
+    i = at + 1;
+  }
+  return 0;
+}
+
+// One past the last statement end in data[0, size), or 0 when none.
+size_t lastStatementEnd(const char* data, size_t size) {
+  for (size_t i = size; i > 0; --i) {
+    if (data[i - 1] == '\n' && endsStatement(data, i - 1)) return i;
+  }
+  return 0;
+}
+
+// Reads from `fd` until `buffer` is full from `filled` on, or the file ends.
+// Returns the bytes now in it, or SIZE_MAX on a read error.
+size_t fillBuffer(int fd, std::vector<char>* buffer, size_t filled, bool* atEnd) {
+  while (filled < buffer->size()) {
+    const ssize_t got = ::read(fd, buffer->data() + filled, buffer->size() - filled);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return SIZE_MAX;
+    if (got == 0) {
+      *atEnd = true;
+      break;
+    }
+    filled += static_cast<size_t>(got);
+  }
+  return filled;
+}
+
+// Cuts data[0, end) into about `count` pieces of whole statements.
+std::vector<std::pair<size_t, size_t>> cutPieces(const char* data, size_t end, size_t count) {
+  std::vector<std::pair<size_t, size_t>> cuts;
+  size_t begin = 0;
+  for (size_t k = 1; k < count && begin < end; ++k) {
+    const size_t at = statementEndAfter(data, std::max(begin, end / count * k), end);
+    if (at == 0) break;
+    cuts.emplace_back(begin, at);
+    begin = at;
+  }
+  if (begin < end) cuts.emplace_back(begin, end);
+  return cuts;
+}
+
+}  // namespace
+
+bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
+  const size_t batch = threads_ * ObjStatementReader::defaultChunk;
+  std::vector<char> buffer(batch);
+  size_t kept = 0;  // bytes of a statement begun in the last batch, at the buffer's front
+  bool atEnd = false;
+  int32_t groupId = standin::TagTable::none;
+  uint64_t done = 0;
+  bool endingSeen = false;
+  while (!atEnd || kept > 0) {
+    // Whole statements of the next stretch; a statement longer than it widens it.
+    if (buffer.size() < kept + batch) buffer.resize(kept + batch);
+    const size_t filled = fillBuffer(fd, &buffer, kept, &atEnd);
+    if (filled == SIZE_MAX) return false;
+    const size_t end = atEnd ? filled : lastStatementEnd(buffer.data(), filled);
+    if (end == 0 && !atEnd) {
+      kept = filled;
+      buffer.resize(2 * buffer.size());
+      continue;
+    }
+    // Parsed at once, then added in order.
+    const auto cuts = cutPieces(buffer.data(), end, threads_);
+    std::vector<Piece> pieces(cuts.size());
+    std::vector<uint8_t> parsed(cuts.size(), 0);
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      pieces[k].data = buffer.data() + cuts[k].first;
+      pieces[k].size = cuts[k].second - cuts[k].first;
+    }
+    standin::forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
+      for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
+    });
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      if (parsed[k] == 0 || !addPiece(pieces[k], &groupId)) return false;
+      if (!endingSeen && !pieces[k].lineEnding.empty()) {
+        lineEnding_ = pieces[k].lineEnding;
+        endingSeen = true;
+      }
+    }
+    done += end;
+    if (progress) progress(done, size_);
+    kept = filled - end;
+    std::memmove(buffer.data(), buffer.data() + end, kept);
+    if (atEnd && kept == 0) break;
+  }
+  return true;
+}
+
+bool ObjDocument::parsePiece(Piece* piece) const {
+  ObjStatementReader reader(piece->data, piece->size, name_);
+  ObjStatement statement;
+  int32_t group = inheritedGroup;
+  std::string ignored;
+  while (reader.next(&statement)) {
+    if (piece->lineEnding.empty() && statement.eol != statement.end) {
+      piece->lineEnding = std::string(statement.lineEnding());
+    }
+    ObjWords words(statement);
+    switch (kindAt(statement, &words)) {
+      case Kind::point:
+        if (!checkPoint(words, statement.line, &ignored)) return false;
+        ++piece->points;
+        break;
+      case Kind::group: {
+        const std::optional<std::string_view> tag = groupTag(words);
+        group = tag ? piece->texts.intern(*tag) : standin::TagTable::none;
+        piece->grouped = true;
+        piece->lastGroup = group;
+        break;
+      }
+      case Kind::polygon: {
+        // The indices as written: the common form, or word by word to a comment.
+        const size_t first = piece->indices.size();
+        auto take = [piece](int64_t index) {
+          piece->indices.push_back(index);
+          return true;
+        };
+        if (!readPlainIndices(words.rest(), statement.eol, take)) {
+          piece->indices.resize(first);
+          for (std::string_view word = words.next(); !word.empty() && word[0] != '#';
+               word = words.next()) {
+            int64_t index = 0;
+            if (!parsePointWord(word, &index) || index == 0) return false;
+            piece->indices.push_back(index);
+          }
+        }
+        if (piece->indices.size() == first) return false;
+        piece->sizes.push_back(static_cast<uint32_t>(piece->indices.size() - first));
+        piece->before.push_back(piece->points);
+        piece->groups.push_back(group);
+        break;
+      }
+      case Kind::other:
+        break;
+    }
+  }
+  return reader.error().empty();
+}
+
+bool ObjDocument::addPiece(const Piece& piece, int32_t* groupId) {
+  if (mesh_.pointCount() + uint64_t{piece.points} >= limit ||
+      mesh_.polygonCount() + uint64_t{piece.sizes.size()} >= limit) {
+    return false;
+  }
+  // The piece's group names in the order the file first gives them.
+  std::vector<int32_t> ids(static_cast<size_t>(piece.texts.size()));
+  for (int32_t k = 0; k < piece.texts.size(); ++k)
+    ids[k] = mesh_.tags().intern(piece.texts.text(k));
+  const int64_t base = mesh_.pointCount();
+  mesh_.addPoints(piece.points);
+  std::vector<uint32_t> points;
+  const int64_t* index = piece.indices.data();
+  for (size_t q = 0; q < piece.sizes.size(); ++q) {
+    // Each index resolved against the points defined before its polygon.
+    const int64_t defined = base + piece.before[q];
+    points.clear();
+    for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index) {
+      const int64_t point = *index > 0 ? *index - 1 : defined + *index;
+      if (point < 0 || point >= defined) return false;
+      points.push_back(static_cast<uint32_t>(point));
+    }
+    const int32_t group = piece.groups[q];
+    const int32_t id = group == inheritedGroup            ? *groupId
+                       : group == standin::TagTable::none ? group
+                                                          : ids[static_cast<size_t>(group)];
+    mesh_.setTagId(mesh_.addPolygon(points.data(), piece.sizes[q]), id);
+  }
+  if (piece.grouped) {
+    *groupId = piece.lastGroup == standin::TagTable::none
+                   ? standin::TagTable::none
+                   : ids[static_cast<size_t>(piece.lastGroup)];
+  }
   return true;
 }
 

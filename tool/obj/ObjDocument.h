@@ -41,8 +41,13 @@ class ObjDocument : public MeshDocument {
  public:
   // Reads the file at `path` in one pass. Null with `*error` set to
   // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
+  // With `threads` above 1 the file is read in pieces of 4 MiB parsed on
+  // that many threads at once (the same document as one thread reads, and
+  // the same message on a fault, which one thread then finds); writing uses
+  // them too.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
-                                               const ProgressCallback& progress = {});
+                                               const ProgressCallback& progress = {},
+                                               unsigned threads = 1);
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
   static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
@@ -65,6 +70,18 @@ class ObjDocument : public MeshDocument {
 
   bool read(ObjStatementReader& reader, std::string* error, const ProgressCallback& progress,
             uint64_t total);
+  // What parsing a piece of the input found (see ObjDocument.cpp).
+  struct Piece;
+  // Reads the regular file `fd` from its start into the mesh, in pieces
+  // parsed on threads_ threads. False, with the mesh in any state, on
+  // anything the one-thread reader must report or that cannot be read.
+  bool readInPieces(int fd, const ProgressCallback& progress);
+  // Parses the piece's bytes on their own (any thread); false on anything
+  // that needs the one-thread reader.
+  bool parsePiece(Piece* piece) const;
+  // Adds the parsed piece to the mesh after the pieces before it; false
+  // when one of its indices names no point or a limit is passed.
+  bool addPiece(const Piece& piece, int32_t* groupId);
   // Whether the `v` statement at `line`, with `words` positioned after its
   // keyword, begins with three numbers; false with `*error` set if not.
   bool checkPoint(ObjWords words, uint64_t line, std::string* error) const;
@@ -77,6 +94,7 @@ class ObjDocument : public MeshDocument {
   size_t size_ = 0;                // input size in bytes
   int64_t modified_ = 0;           // the file's modification time (ns) when read
   std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
+  unsigned threads_ = 1;           // threads reading and writing the file, >= 1
 };
 
 }  // namespace tool

@@ -158,6 +158,120 @@ TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
   std::remove(path.c_str());
 }
 
+// A file of many pieces for the readers on several threads: 600 blocks of
+// 40 points and 30 faces. Blocks mix LF and CR LF endings and a lone CR
+// inside a comment; faces use every index form, continuation lines (also
+// before CR LF), trailing comments, and negative indices reaching back
+// across blocks, so across the pieces' cuts; groups change, repeat and
+// vanish (a bare g, g default), and some faces come before any group.
+std::string manyPieces() {
+  std::string text = "# many pieces\nv 0 0 0\nf 1\n";
+  uint64_t points = 1;
+  for (int block = 0; block < 600; ++block) {
+    const char* eol = block % 3 == 1 ? "\r\n" : "\n";
+    for (int v = 0; v < 40; ++v) {
+      text += "v " + std::to_string(block) + " " + std::to_string(v) + " 0.5" + eol;
+    }
+    points += 40;
+    if (block % 7 == 0) text += std::string("g panel") + std::to_string(block % 5) + " x" + eol;
+    if (block % 7 == 3) text += std::string("g") + eol;
+    if (block % 11 == 5) text += std::string("g default") + eol;
+    text += std::string("# a comment with a lone \r inside") + eol;
+    for (int f = 0; f < 30; ++f) {
+      const uint64_t a = points - 40 + static_cast<uint64_t>(f);
+      switch (f % 5) {
+        case 0:
+          text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                  std::to_string(a + 2) + eol;
+          break;
+        case 1:
+          text += "f " + std::to_string(a) + "/1 " + std::to_string(a + 1) + "//2 -" +
+                  std::to_string(block >= 2 ? 60 + f : 1) + "/1/2" + eol;
+          break;
+        case 2:
+          text +=
+              "f " + std::to_string(a) + " \\" + eol + "  " + std::to_string(a + 3) + " -1" + eol;
+          break;
+        case 3:
+          text += "p -" + std::to_string(1 + block % 30) + " # a point" + eol;
+          break;
+        default:
+          text += "l " + std::to_string(a) + " " + std::to_string(a + 4) + eol;
+          break;
+      }
+    }
+  }
+  return text;
+}
+
+// What a document holds: points, then every polygon with its tag.
+std::vector<std::string> contentOf(const ObjDocument& document) {
+  std::vector<std::string> content = polygonsOf(document);
+  content.push_back("points " + std::to_string(document.mesh().pointCount()) + ", texts " +
+                    std::to_string(document.mesh().tags().size()));
+  return content;
+}
+
+// The text written after every tenth polygon got a new name, as a run would leave it.
+std::string writtenAfterRenaming(ObjDocument& document) {
+  standin::Mesh& mesh = document.mesh();
+  for (uint32_t q = 0; q < mesh.polygonCount(); q += 10)
+    mesh.setTag(q, "AutoPart" + std::to_string(q / 1000));
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(document.write(out, &error)) << error;
+  return out.str();
+}
+
+TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
+  const std::string path = testing::TempDir() + "/autoparts-pieces.obj";
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  std::string error;
+  const auto one = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(one, nullptr) << error;
+  ASSERT_GT(one->mesh().polygonCount(), 18000u);
+  const std::vector<std::string> expected = contentOf(*one);
+  const std::string written = writtenAfterRenaming(*one);
+  for (const unsigned threads : {2u, 5u, 16u, 64u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto several = ObjDocument::readFile(path, &error, {}, threads);
+    ASSERT_NE(several, nullptr) << error;
+    EXPECT_EQ(contentOf(*several), expected);
+    EXPECT_EQ(writtenAfterRenaming(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
+// A fault deep inside the file: several threads find it and say the same as one.
+TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
+  const struct {
+    const char* name;
+    std::string bad;  // replaces one face line in the middle of the file
+  } cases[] = {
+      {"IndexBeyondThePoints", "f 1 2 999999\n"},
+      {"NegativeIndexBeforeTheFirstPoint", "f -999999\n"},
+      {"MalformedReference", "f 1 2x\n"},
+      {"PointWithTwoNumbers", "v 1 2\n"},
+      {"ZeroByte", std::string("f 1\0 2\n", 7)},
+      {"FaceWithoutPoints", "f # none\n"},
+  };
+  const std::string good = manyPieces();
+  const size_t middle = good.find("\nf ", good.size() / 2) + 1;
+  const size_t lineEnd = good.find('\n', middle) + 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = testing::TempDir() + "/autoparts-fault.obj";
+    std::ofstream(path, std::ios::binary) << good.substr(0, middle) + c.bad + good.substr(lineEnd);
+    std::string oneError;
+    std::string severalError;
+    EXPECT_EQ(ObjDocument::readFile(path, &oneError, {}, 1), nullptr);
+    EXPECT_EQ(ObjDocument::readFile(path, &severalError, {}, 8), nullptr);
+    EXPECT_FALSE(oneError.empty());
+    EXPECT_EQ(severalError, oneError);
+    std::remove(path.c_str());
+  }
+}
+
 }  // namespace
 
 }  // namespace tool
