@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 
@@ -19,21 +18,7 @@ thread_local Host* activeHost = nullptr;
 // Counts one call where calls are being counted now: in the running scan's
 // counts, or in those of the calls outside scans. One increment per call;
 // the totals are summed when the activation ends.
-#define COUNT_CALL(host, field) (++(host)->counting_->field)
-
-void addCounts(CallCounts* to, const CallCounts& from) {
-  to->begin += from.begin;
-  to->done += from.done;
-  to->pointScan += from.pointScan;
-  to->polyScan += from.polyScan;
-  to->pointInfo += from.pointInfo;
-  to->polyInfo += from.polyInfo;
-  to->polyTag += from.polyTag;
-  to->polTag += from.polTag;
-  to->pointCount += from.pointCount;
-  to->polyCount += from.polyCount;
-  to->unused += from.unused;
-}
+#define COUNT_CALL(host, field) (++(host)->recorder_.counts().field)
 
 // The names of the mesh-edit record's members, by their 1-based number.
 constexpr const char* memberNames[] = {
@@ -66,7 +51,8 @@ constexpr const char* defaultSurface = "Default";
 
 }  // namespace
 
-Host::Host(Mesh& mesh, bool hugePageRecords, unsigned threads) : mesh_(mesh) {
+Host::Host(Mesh& mesh, bool hugePageRecords, unsigned threads)
+    : mesh_(mesh), shortTexts_(mesh.polygonCount()) {
   const uint32_t pointCount = mesh.pointCount();
   const uint32_t polygonCount = mesh.polygonCount();
   points_ = RecordArray<PointRecord>(pointCount, hugePageRecords);
@@ -82,11 +68,6 @@ Host::Host(Mesh& mesh, bool hugePageRecords, unsigned threads) : mesh_(mesh) {
     buildPolygonRecords(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
   });
   updateCoverage();
-  // Room for about as many short tag texts as there are polygons, twice over.
-  while (shortTextBits_ < maxShortTextBits &&
-         (uint64_t{1} << shortTextBits_) < 2 * uint64_t{polygonCount}) {
-    ++shortTextBits_;
-  }
 
   op_.state = reinterpret_cast<st_EDState*>(this);
   op_.layerNum = 1;
@@ -174,28 +155,22 @@ ActivationReport Host::activate(const Module& module, int version) {
 ActivationReport Host::activate(ActivateFunc activation, int version) {
   assert(activation != nullptr && "activation function required");
   assert(activeHost == nullptr && "one activation per thread at a time");
-  report_ = ActivationReport{};
-  outside_ = CallCounts{};
-  counting_ = &outside_;
+  recorder_.startActivation();
   activeHost = this;
   activating_ = true;
   // For "MeshDataEdit" the class's argument is the begin function.
-  report_.returned =
+  const int returned =
       activation(version, &Host::global, reinterpret_cast<void*>(&Host::begin), nullptr);
   activating_ = false;
   activeHost = nullptr;
-  // The totals: the calls outside scans and those inside each.
-  const uint64_t refused = report_.calls.refused;
-  report_.calls = outside_;
-  report_.calls.refused = refused;
-  for (const ScanReport& scan : report_.scans) addCounts(&report_.calls, scan.during);
+  recorder_.finishActivation(returned);
   // A plug-in that returns without ending its edit leaves nothing behind.
   if (editOpen_) {
     editOpen_ = false;
     setLookupLimits(false);
-    report_.committed = false;
+    recorder_.report().committed = false;
   }
-  return report_;
+  return recorder_.report();
 }
 
 uint32_t Host::pointBuffer(uint32_t point) const {
@@ -214,22 +189,12 @@ uint32_t Host::polygonBuffer(uint32_t polygon) const {
   return value;
 }
 
-namespace {
-
-uint64_t nanosecondsSince(std::chrono::steady_clock::time_point start) {
-  return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-          .count());
-}
-
-}  // namespace
-
 st_MeshEditOp* Host::begin(int pointBytes, int polygonBytes, EltOpSelect select) {
   Host* host = activeHost;
   if (host == nullptr) return nullptr;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = CallRecorder::Clock::now();
   st_MeshEditOp* op = host->open(pointBytes, polygonBytes, select);
-  host->report_.beginNanoseconds += nanosecondsSince(start);
+  host->recorder_.addBeginTime(start);
   return op;
 }
 
@@ -237,12 +202,13 @@ st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) 
   COUNT_CALL(this, begin);
   if (editOpen_ || pointBytes < 0 || polygonBytes < 0 || select < EDSELECT_GLOBAL ||
       select > EDSELECT_DIRECT) {
-    ++report_.calls.refused;
+    recorder_.refused();
     return nullptr;
   }
-  report_.pointBufferBytes = pointBytes;
-  report_.polygonBufferBytes = polygonBytes;
-  report_.beginSelm = select;
+  ActivationReport& report = recorder_.report();
+  report.pointBufferBytes = pointBytes;
+  report.polygonBufferBytes = polygonBytes;
+  report.beginSelm = select;
   pointBytes_ = pointBytes;
   polygonBytes_ = polygonBytes;
 
@@ -265,10 +231,7 @@ st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) 
   tagBase_ = mesh_.tags().size();
   editTags_ = TagTable();
   editTagIds_ = mesh_.tagIds();
-  if (shortTextsUsed_) {
-    std::fill(shortTexts_.begin(), shortTexts_.end(), ShortText{{0, 0}, TagTable::none});
-    shortTextsUsed_ = false;
-  }
+  shortTexts_.clear();
   lastSetId_ = TagTable::none;
   lastSetText_.clear();
   editOpen_ = true;
@@ -317,20 +280,21 @@ void* Host::global(const char* /*serviceName*/, int /*useMode*/) {
 
 void Host::done(st_EDState* state, EDError error, int selm) {
   Host* host = self(state);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = CallRecorder::Clock::now();
   host->finish(error, selm);
-  host->report_.doneNanoseconds += nanosecondsSince(start);
+  host->recorder_.addDoneTime(start);
 }
 
 void Host::finish(EDError error, int selm) {
   COUNT_CALL(this, done);
-  if (!editOpen_ || scan_ != nullptr) {
-    ++report_.calls.refused;
+  if (!editOpen_ || recorder_.scanning()) {
+    recorder_.refused();
     return;
   }
-  ++report_.doneCalls;
-  report_.doneError = error;
-  report_.doneSelm = selm;
+  ActivationReport& report = recorder_.report();
+  ++report.doneCalls;
+  report.doneError = error;
+  report.doneSelm = selm;
   editOpen_ = false;
   setLookupLimits(false);
   if (error == EDERR_NONE) {
@@ -339,7 +303,7 @@ void Host::finish(EDError error, int selm) {
     assert(mesh_.tags().size() == tagBase_ && "the mesh's texts did not change during the edit");
     mesh_.tags().append(std::move(editTags_));
     mesh_.swapTagIds(&editTagIds_);
-    report_.committed = true;
+    report.committed = true;
   }
 }
 
@@ -358,7 +322,7 @@ int Host::polyCount(st_EDState* state, EltOpLayer layer, int mode) {
 int Host::count(bool points, EltOpLayer layer, int mode) {
   if (!editOpen_ || (layer != EDLAYER_FOREGROUND && layer != EDLAYER_ALL) || mode < EDCOUNT_ALL ||
       mode > EDCOUNT_DELETED) {
-    ++report_.calls.refused;
+    recorder_.refused();
     return 0;
   }
   // Nothing is ever deleted; a point is selected when every point is.
@@ -379,87 +343,59 @@ int Host::count(bool points, EltOpLayer layer, int mode) {
   return static_cast<int>(counted);
 }
 
+template <typename Info, typename Show>
+EDError Host::runScan(bool points, EltOpLayer layer, EDError (*func)(void*, const Info*),
+                      void* data, size_t count, const std::vector<uint8_t>& covered, Show show) {
+  // Only the foreground, only in an open edit, never inside another scan.
+  if (!editOpen_ || recorder_.scanning() || layer != EDLAYER_FOREGROUND || func == nullptr) {
+    recorder_.refused();
+    return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
+  }
+  recorder_.beginScan(points, layer);
+  EDError result = EDERR_NONE;
+  uint64_t visited = 0;
+  const size_t scanIndex = recorder_.report().scans.size() - 1;
+  for (size_t i = 0; i < count && result == EDERR_NONE; ++i) {
+    if ((i & (scanProgressStride - 1)) == 0 && scanProgress_) {
+      scanProgress_(scanIndex, points, i, count);
+    }
+    if (!allCovered_ && covered[i] == 0) continue;
+    ++visited;
+    result = func(data, show(i));
+  }
+  recorder_.endScan(visited, result);
+  return result;
+}
+
 EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
   COUNT_CALL(host, pointScan);
-  if (!host->editOpen_ || host->scan_ != nullptr || layer != EDLAYER_FOREGROUND ||
-      func == nullptr) {
-    ++host->report_.calls.refused;
-    return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
-  }
-  host->report_.scans.emplace_back();
-  ScanReport& scan = host->report_.scans.back();
-  scan.points = true;
-  scan.layers = layer;
-  host->scan_ = &scan;
-  host->counting_ = &scan.during;
-  const auto start = std::chrono::steady_clock::now();
-  EDError result = EDERR_NONE;
-  const size_t count = host->points_.size();
-  uint64_t visited = 0;
-  const size_t scanIndex = host->report_.scans.size() - 1;
-  for (size_t p = 0; p < count && result == EDERR_NONE; ++p) {
-    if ((p & (scanProgressStride - 1)) == 0 && host->scanProgress_) {
-      host->scanProgress_(scanIndex, true, p, count);
-    }
-    if (!host->allCovered_ && host->pointCovered_[p] == 0) continue;
-    ++visited;
-    host->showPoint(&host->points_[p], &host->scanPointView_);
-    result = func(data, &host->scanPointView_);
-  }
-  scan.visited = visited;
-  scan.result = result;
-  scan.nanoseconds = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-          .count());
-  host->scan_ = nullptr;
-  host->counting_ = &host->outside_;
-  return result;
+  // One st_EDPointInfo, refilled for each point.
+  return host->runScan(true, layer, func, data, host->points_.size(), host->pointCovered_,
+                       [host](size_t p) {
+                         host->showPoint(&host->points_[p], &host->scanPointView_);
+                         return &host->scanPointView_;
+                       });
 }
 
 EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
   COUNT_CALL(host, polyScan);
-  if (!host->editOpen_ || host->scan_ != nullptr || layer != EDLAYER_FOREGROUND ||
-      func == nullptr) {
-    ++host->report_.calls.refused;
-    return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
-  }
-  host->report_.scans.emplace_back();
-  ScanReport& scan = host->report_.scans.back();
-  scan.layers = layer;
-  host->scan_ = &scan;
-  host->counting_ = &scan.during;
-  const auto start = std::chrono::steady_clock::now();
-  EDError result = EDERR_NONE;
-  const size_t count = host->polygons_.size();
+  // The records' own infos; the point records of a polygon ahead fetched meanwhile.
   PolygonRecord* const* records = host->polygons_.data();
-  uint64_t visited = 0;
-  const size_t scanIndex = host->report_.scans.size() - 1;
-  for (size_t q = 0; q < count && result == EDERR_NONE; ++q) {
-    if ((q & (scanProgressStride - 1)) == 0 && host->scanProgress_) {
-      host->scanProgress_(scanIndex, false, q, count);
-    }
-    if (!host->allCovered_ && host->polygonCovered_[q] == 0) continue;
-    ++visited;
-    if (q + scanAhead < count) prefetchPoints(records[q + scanAhead]->info);
-    result = func(data, &records[q]->info);
-  }
-  scan.visited = visited;
-  scan.result = result;
-  scan.nanoseconds = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-          .count());
-  host->scan_ = nullptr;
-  host->counting_ = &host->outside_;
-  return result;
+  const size_t count = host->polygons_.size();
+  return host->runScan(false, layer, func, data, count, host->polygonCovered_,
+                       [records, count](size_t q) {
+                         if (q + scanAhead < count) prefetchPoints(records[q + scanAhead]->info);
+                         return static_cast<const st_EDPolygonInfo*>(&records[q]->info);
+                       });
 }
 
 Host::PointRecord* Host::pointRecord(st_GCorePoint* point) {
   // An identity is a record's address: accept only addresses of records.
   const uintptr_t offset = reinterpret_cast<uintptr_t>(point) - pointBase_;
   if (offset >= pointLimit_ || offset % sizeof(PointRecord) != 0) {
-    ++report_.calls.refused;
+    recorder_.refused();
     return nullptr;
   }
   return reinterpret_cast<PointRecord*>(point);
@@ -471,7 +407,7 @@ Host::PolygonRecord* Host::polygonRecord(st_GCorePolygon* polygon) {
   const uintptr_t offset = reinterpret_cast<uintptr_t>(polygon) - polygonBase_;
   if (offset >= polygonLimit_ || offset % sizeof(uint64_t) != 0 ||
       reinterpret_cast<const st_EDPolygonInfo*>(polygon)->pol != polygon) {
-    ++report_.calls.refused;
+    recorder_.refused();
     return nullptr;
   }
   return reinterpret_cast<PolygonRecord*>(reinterpret_cast<uintptr_t>(polygon) -
@@ -505,39 +441,18 @@ void Host::showPoint(PointRecord* record, st_EDPointInfo* view) {
 }
 
 int32_t Host::tagId(const char* text) {
-  const size_t length = std::strlen(text);
-  ShortText* slot = nullptr;
-  uint64_t words[2] = {0, 0};
-  if (length < sizeof words) {
-    // Short texts: a few compares in the open-addressed table settle most calls.
-    std::memcpy(words, text, length);
-    const uint64_t mixed = (words[0] ^ (words[1] * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
-    if (shortTexts_.empty()) {
-      shortTexts_.resize(size_t{1} << shortTextBits_, ShortText{{0, 0}, TagTable::none});
-    }
-    const size_t mask = (size_t{1} << shortTextBits_) - 1;
-    size_t at = static_cast<size_t>(mixed >> (64 - shortTextBits_));
-    for (int probe = 0; probe < shortTextProbes; ++probe, at = (at + 1) & mask) {
-      ShortText& candidate = shortTexts_[at];
-      if (candidate.id == TagTable::none) {
-        slot = &candidate;
-        break;
-      }
-      if (candidate.words[0] == words[0] && candidate.words[1] == words[1]) return candidate.id;
-    }
-  }
+  // Short texts: a few compares in the cache settle most calls.
+  const ShortTextCache::Probe probe = shortTexts_.find(text, std::strlen(text));
+  if (probe.id != ShortTextCache::none) return probe.id;
   // The tables; a short text then takes the free slot its probe found, if any.
-  // A short text with a free slot on its probe is in neither short table nor
-  // edit table (every short text the edit added took a slot, or found none
+  // A short text with a free slot on its probe is in neither the cache nor the
+  // edit's table (every short text the edit added took a slot, or found none
   // free, and slots are never freed during an edit): it is added unsought.
   int32_t id = tagBase_ == 0 ? TagTable::none : mesh_.tags().find(text);
   if (id == TagTable::none) {
-    id = tagBase_ + (slot != nullptr ? editTags_.add(text) : editTags_.intern(text));
+    id = tagBase_ + (probe.open ? editTags_.add(text) : editTags_.intern(text));
   }
-  if (slot != nullptr) {
-    *slot = ShortText{{words[0], words[1]}, id};
-    shortTextsUsed_ = true;
-  }
+  if (probe.open) shortTexts_.put(probe, id);
   return id;
 }
 
@@ -582,7 +497,7 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   COUNT_CALL(host, polTag);
   PolygonRecord* record = host->polygonRecord(polygon);
   if (record == nullptr || type != ED_TAG_PART || text == nullptr) {
-    if (record != nullptr) ++host->report_.calls.refused;
+    if (record != nullptr) host->recorder_.refused();
     return EDERR_BADARGS;
   }
   // Runs of one name are the common case: skip the table lookup for them.
@@ -636,8 +551,7 @@ void Host::fillUnusedMembers() {
 }
 
 void Host::recordUnused(int member) {
-  COUNT_CALL(this, unused);
-  if (report_.firstUnused == nullptr) report_.firstUnused = memberNames[member];
+  recorder_.unused(memberNames[member]);
 }
 
 }  // namespace standin

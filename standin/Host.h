@@ -24,10 +24,11 @@
 // HugePages.h). The polygon scan fetches the point records of the next
 // polygon ahead while its callback works on the current one. Tag texts the
 // edit sets are interned once, in the edit's own table, which `done` hands
-// to the mesh whole. Counting a call is one increment. Everything the plug-in did stays visible
-// afterwards: call counts, per-scan counts, done's arguments and the last edit's buffers. One Host
-// serves one thread; the mesh's points and polygons must not change while the Host exists (its tags
-// and selection may).
+// to the mesh whole; the ids of short texts come from a ShortTextCache. A CallRecorder counts and
+// times the plug-in's calls (one increment per call): everything the plug-in did stays visible
+// afterwards (call counts, per-scan counts, done's arguments) beside the last edit's buffers. One
+// Host serves one thread; the mesh's points and polygons must not change while the Host exists (its
+// tags and selection may).
 #pragma once
 
 #include <cstdint>
@@ -37,54 +38,13 @@
 #include <vector>
 
 #include "host/ModuleDescriptor.h"
+#include "standin/CallRecorder.h"
 #include "standin/Mesh.h"
 #include "standin/Module.h"
 #include "standin/RecordArray.h"
+#include "standin/ShortTextCache.h"
 
 namespace standin {
-
-// How often the plug-in called each operation.
-struct CallCounts {
-  uint64_t begin = 0;
-  uint64_t done = 0;
-  uint64_t pointScan = 0;
-  uint64_t polyScan = 0;
-  uint64_t pointInfo = 0;
-  uint64_t polyInfo = 0;
-  uint64_t polyTag = 0;
-  uint64_t polTag = 0;
-  uint64_t pointCount = 0;
-  uint64_t polyCount = 0;
-  uint64_t unused = 0;   // calls of the members this plug-in has no use for (see firstUnused)
-  uint64_t refused = 0;  // calls with a foreign identity, outside an open edit, or nested begins
-};
-
-// One scan of an activation.
-struct ScanReport {
-  bool points = false;       // a point scan, else a polygon scan
-  EltOpLayer layers = 0;     // its layer argument
-  uint64_t visited = 0;      // callback calls made
-  EDError result = 0;        // what the scan returned
-  CallCounts during;         // the operations called from inside its callbacks
-  uint64_t nanoseconds = 0;  // wall time from the scan's start to its return
-};
-
-// What one activation did.
-struct ActivationReport {
-  int32_t returned = 0;           // the activation function's result
-  uint32_t doneCalls = 0;         // number of `done` calls
-  EDError doneError = 0;          // error code of the last `done`
-  int32_t doneSelm = 0;           // EDDONE_* flags of the last `done`
-  int32_t pointBufferBytes = -1;  // begin's arguments; -1 when begin was not called
-  int32_t polygonBufferBytes = -1;
-  int32_t beginSelm = -1;             // begin's EltOpSelect
-  bool committed = false;             // the edit's changes reached the mesh
-  CallCounts calls;                   // every operation over the whole activation
-  const char* firstUnused = nullptr;  // name of the first unused member called, or null
-  uint64_t beginNanoseconds = 0;      // wall time spent in begin calls
-  uint64_t doneNanoseconds = 0;       // wall time spent in done calls
-  std::vector<ScanReport> scans;      // in call order
-};
 
 // Told now and then while a scan runs: the scan's place among the
 // activation's scans (0 for the first), whether it visits points or
@@ -152,16 +112,8 @@ class Host {
     uint32_t number;                 // the mesh polygon's number
     st_EDPolygonInfo info;           // what scans and polyInfo show; info.pol is &info
   };
-  // A text of fewer than 16 characters, zero-padded, with its tag id: one
-  // slot of the open-addressed table that spares polTag a string lookup.
-  struct ShortText {
-    uint64_t words[2];  // the text's bytes, zero-padded
-    int32_t id;         // its id in the edit (tagText); TagTable::none for an empty slot
-  };
   static constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
   static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
-  static constexpr int maxShortTextBits = 18;  // the table holds at most 2^18 slots
-  static constexpr int shortTextProbes = 8;    // slots tried from a text's own before giving up
 
   // The C entry points the plug-in is handed; state is the Host itself.
   static st_MeshEditOp* begin(int pointBytes, int polygonBytes, EltOpSelect select);
@@ -178,6 +130,11 @@ class Host {
                         const char* text);
 
   static Host* self(st_EDState* state) { return reinterpret_cast<Host*>(state); }
+  // The one scan loop of both scans: func(data, show(i)) for every covered
+  // element i below `count`, in mesh order, until func answers nonzero.
+  template <typename Info, typename Show>
+  EDError runScan(bool points, EltOpLayer layer, EDError (*func)(void*, const Info*), void* data,
+                  size_t count, const std::vector<uint8_t>& covered, Show show);
   // The members this plug-in has no use for: Refusal<member type>::call<number, answer>
   // records the call of member `number` and returns `answer`.
   template <typename Member>
@@ -237,13 +194,8 @@ class Host {
   std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
   int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
   std::string lastSetText_;             // that text, when lastSetId_ is not none
-  std::vector<ShortText> shortTexts_;   // 2^shortTextBits_ slots once used; a cache of one edit
-  int shortTextBits_ = 8;               // about twice the polygon count, 8 to maxShortTextBits
-  bool shortTextsUsed_ = false;         // some slot of shortTexts_ is filled
-  ActivationReport report_;             // of the running or last activation
-  ScanReport* scan_ = nullptr;          // the scan running now, or null
-  CallCounts outside_;                  // calls made outside any scan
-  CallCounts* counting_ = &outside_;    // where calls are counted now: outside_ or scan_->during
+  ShortTextCache shortTexts_;           // ids of the short texts of the open edit
+  CallRecorder recorder_;               // what the plug-in called, during the last activation
   ScanProgress scanProgress_;           // told of the running scan's progress; may be empty
 };
 
