@@ -156,6 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          std::to_string(report.doneCalls) + " times with " + std::to_string(report.doneError) +
          ", " + std::to_string(report.calls.refused) + " calls refused");
   }
+  // Only the members it uses: the host's others are not the plug-in's business.
+  if (report.calls.unused != 0) {
+    fail(std::to_string(report.calls.unused) + " calls of unused members, the first " +
+         report.firstUnused);
+  }
   if (report.calls.polTag != expected.named) {
     fail(std::to_string(report.calls.polTag) + " tags written, " + std::to_string(expected.named) +
          " expected");

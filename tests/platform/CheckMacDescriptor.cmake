@@ -5,6 +5,8 @@
 # symbol whose 24 bytes are the sync word, version 3 and machine word 0x400
 # followed by three 4-byte pointers relocated to Startup, Shutdown and the
 # server records. Also the empty `_UserNames` tag-information table, exported beside it.
+# The compile itself runs the host headers' layout checks with 4-byte pointers
+# (host/Layout.h), as the i386 compiler lays the records out.
 #
 #   cmake -DCLANG=clang++ -DNM=llvm-nm -DOBJDUMP=llvm-objdump
 #         -DSOURCE_DIR=<project> -DOBJECT=<out.o> -P CheckMacDescriptor.cmake
