@@ -37,9 +37,14 @@ struct FileBenchOptions {
   uint64_t polygons = 2000000;  // quads in the generated input
   int runs = 3;                 // runs of each measurement, best kept
   std::string path;             // the generated input
+  std::string threads;          // --threads for the tool; empty: its default
+  bool hugePages = false;       // also run the tool with --huge-pages
 
-  // Reads --polygons N, --file PATH and --runs R; `path` keeps its default otherwise.
+  // Reads --polygons N, --file PATH, --runs R, --threads N and
+  // --huge-pages; `path` keeps its default otherwise.
   void parse(int argc, char** argv);
+  // The tool's arguments for these options, with --huge-pages when `huge`.
+  std::vector<std::string> toolArguments(bool huge) const;
   // Makes the input with `make(path, polygons)` unless one of this size is
   // there already; false when it cannot be written. `*bytes` gets its size.
   template <typename Make>
@@ -81,11 +86,28 @@ inline ProcessFigures ProcessFigures::best(const std::vector<ProcessFigures>& ru
 }
 
 inline void FileBenchOptions::parse(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--polygons") == 0) polygons = std::strtoull(argv[i + 1], nullptr, 10);
-    if (std::strcmp(argv[i], "--file") == 0) path = argv[i + 1];
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--huge-pages") == 0) {
+      hugePages = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    if (std::strcmp(argv[i], "--polygons") == 0)
+      polygons = std::strtoull(argv[++i], nullptr, 10);
+    else if (std::strcmp(argv[i], "--file") == 0)
+      path = argv[++i];
+    else if (std::strcmp(argv[i], "--runs") == 0)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--threads") == 0)
+      threads = argv[++i];
   }
+}
+
+inline std::vector<std::string> FileBenchOptions::toolArguments(bool huge) const {
+  std::vector<std::string> arguments;
+  if (!threads.empty()) arguments = {"--threads", threads};
+  if (huge) arguments.push_back("--huge-pages");
+  return arguments;
 }
 
 template <typename Make>

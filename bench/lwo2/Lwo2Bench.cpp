@@ -2,6 +2,7 @@
 // costs, beside reading it alone and beside Debian's assimp importing it.
 //
 // Usage: autoparts-lwo2-bench [--polygons N] [--file PATH] [--runs R]
+//                             [--threads N] [--huge-pages]
 //
 // Makes (once) an LWO2 object of N quads in square grids, each grid one
 // part, spread over four layers, every polygon with a surface and a third
@@ -9,13 +10,16 @@
 // processes, so that each has its own peak memory: the LWO2 reader alone,
 // the autoparts executable (read, run the plug-in, write), and `assimp
 // info` (the assimp-utils importer) when it is installed. Prints wall time
-// and peak resident memory, best of R runs.
+// and peak resident memory, best of R runs, and the best time of each of
+// the tool's steps (--timings); with --huge-pages the tool also runs with
+// --huge-pages, and --threads N is handed to it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/ProcessFigures.h"
+#include "bench/ToolRuns.h"
 #include "tool/lwo2/BigEndian.h"
 #include "tool/lwo2/Lwo2Document.h"
 
@@ -133,14 +137,16 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(options.polygons), static_cast<double>(bytes) / 1e6);
 
   const bool haveAssimp = std::system("command -v assimp >/dev/null 2>&1") == 0;
-  std::vector<ProcessFigures> reader, tool, assimp;
+  std::vector<ProcessFigures> reader, assimp;
+  std::vector<ToolRuns> tools = {
+      ToolRuns("autoparts (read, run, write)", path, output, options.toolArguments(false))};
+  if (options.hugePages) {
+    tools.emplace_back("autoparts --huge-pages", path, output, options.toolArguments(true));
+  }
   for (int run = 0; run < options.runs; ++run) {
     reader.push_back(ProcessFigures::measure([&] { return readOnly(path); }));
 #ifdef AUTOPARTS_TOOL_PATH
-    tool.push_back(ProcessFigures::measure([&] {
-      return execProgram({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, path.c_str(),
-                          "-o", output.c_str()});
-    }));
+    for (ToolRuns& tool : tools) tool.run(AUTOPARTS_TOOL_PATH, AUTOPARTS_MODULE_PATH);
 #endif
     if (haveAssimp) {
       assimp.push_back(ProcessFigures::measure([&] {
@@ -151,11 +157,13 @@ int main(int argc, char** argv) {
   }
   std::printf("%-36s %8s %10s\n", "", "seconds", "peak MB");
   print("LWO2 reader alone", reader);
-  print("autoparts (read, run, write)", tool);
+  for (const ToolRuns& tool : tools) tool.print(36);
   print("assimp info (Debian's importer)", assimp);
-  std::remove(output.c_str());
-  for (const auto* all : {&reader, &tool, &assimp}) {
+  for (const auto* all : {&reader, &assimp}) {
     if (!all->empty() && ProcessFigures::best(*all).status != 0) return 1;
+  }
+  for (const ToolRuns& tool : tools) {
+    if (!tool.figures().empty() && ProcessFigures::best(tool.figures()).status != 0) return 1;
   }
   return 0;
 }

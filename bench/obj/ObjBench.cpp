@@ -2,6 +2,7 @@
 // compares with merely parsing that file with tinyobjloader.
 //
 // Usage: autoparts-obj-bench [--polygons N] [--file PATH] [--runs R]
+//                            [--threads N] [--huge-pages]
 //
 // Makes (once) an OBJ file of N quads in square grids, each grid one part,
 // a third of them in named groups, then measures in separate child
@@ -9,10 +10,10 @@
 // LoadObj of the file (no triangulation), and the autoparts executable
 // reading, running the plug-in on and writing the file. Prints wall time
 // and peak resident memory (best of R runs) for both, their ratios, and the
-// tool's own account of each step (--timings).
-#include <fcntl.h>
+// tool's own account of each step (--timings, best of the runs). With
+// --huge-pages the tool runs a second way, with --huge-pages; --threads N
+// is handed to the tool.
 #include <tiny_obj_loader.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bench/ProcessFigures.h"
+#include "bench/ToolRuns.h"
 
 namespace {
 
@@ -73,18 +75,6 @@ int parseWithTinyobj(const std::string& path) {
   return ok ? 0 : 1;
 }
 
-// The last line of a text file, without its ending.
-std::string lastLine(const std::string& path) {
-  std::string last;
-  if (FILE* file = std::fopen(path.c_str(), "r")) {
-    char line[1024];
-    while (std::fgets(line, sizeof line, file) != nullptr) last = line;
-    std::fclose(file);
-  }
-  while (!last.empty() && last.back() == '\n') last.pop_back();
-  return last;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,45 +84,41 @@ int main(int argc, char** argv) {
   const std::string& path = options.path;
   // The input, made once per size.
   const std::string& input = path;
-  const std::string output = path + ".out.obj";
   uint64_t bytes = 0;
   if (!options.ensureInput(makeFile, &bytes)) return 1;
   std::printf("input: %s, %llu quads, %.1f MB\n", input.c_str(),
               static_cast<unsigned long long>(options.polygons), static_cast<double>(bytes) / 1e6);
 
-  // Both, alternately, best of the runs.
+  // All, alternately, best of the runs: tinyobjloader, the tool, the tool with huge pages.
   std::vector<ProcessFigures> tinyobj;
-  std::vector<ProcessFigures> tool;
-  std::vector<std::string> steps;  // the tool's --timings line of each run
-  const std::string toolLog = path + ".log";
+  std::vector<ToolRuns> tools = {ToolRuns("autoparts (read, run, write)", input, path + ".out.obj",
+                                          options.toolArguments(false))};
+  if (options.hugePages) {
+    tools.emplace_back("autoparts --huge-pages", input, path + ".out.obj",
+                       options.toolArguments(true));
+  }
   for (int run = 0; run < options.runs; ++run) {
     tinyobj.push_back(ProcessFigures::measure([&] { return parseWithTinyobj(input); }));
 #ifdef AUTOPARTS_TOOL_PATH
-    tool.push_back(ProcessFigures::measure([&] {
-      // The tool's own account of its steps goes to a file, read below.
-      const int log = ::open(toolLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (log >= 0) ::dup2(log, STDERR_FILENO);
-      return execProgram({AUTOPARTS_TOOL_PATH, "--module", AUTOPARTS_MODULE_PATH, input.c_str(),
-                          "-o", output.c_str(), "--timings"});
-    }));
-    steps.push_back(lastLine(toolLog));
+    for (ToolRuns& tool : tools) tool.run(AUTOPARTS_TOOL_PATH, AUTOPARTS_MODULE_PATH);
 #endif
   }
   const ProcessFigures t = ProcessFigures::best(tinyobj);
-  std::printf("%-34s %8s %12s\n", "", "seconds", "peak MB");
-  std::printf("%-34s %8.3f %12.1f%s\n", "tinyobjloader LoadObj (parse only)", t.seconds, t.peakMb,
+  std::printf("%-34s %8s %10s\n", "", "seconds", "peak MB");
+  std::printf("%-34s %8.3f %10.1f%s\n", "tinyobjloader LoadObj (parse only)", t.seconds, t.peakMb,
               t.status == 0 ? "" : "  (failed)");
-  if (!tool.empty()) {
-    const ProcessFigures a = ProcessFigures::best(tool);
-    std::printf("%-34s %8.3f %12.1f%s\n", "autoparts (read, run, write)", a.seconds, a.peakMb,
-                a.status == 0 ? "" : "  (failed)");
-    std::printf("%-34s %8.2f %12.2f\n", "autoparts / tinyobjloader", a.seconds / t.seconds,
+  int status = t.status == 0 ? 0 : 1;
+  for (const ToolRuns& tool : tools) {
+    if (tool.figures().empty()) continue;
+    tool.print(34);
+    const ProcessFigures a = ProcessFigures::best(tool.figures());
+    std::printf("%-34s %8.2f %10.2f\n", "  / tinyobjloader", a.seconds / t.seconds,
                 a.peakMb / t.peakMb);
-    std::printf("the tool's steps, run by run:\n");
-    for (const std::string& line : steps) std::printf("  %s\n", line.c_str());
-    std::remove(output.c_str());
-    std::remove(toolLog.c_str());
-    return a.status == 0 && t.status == 0 ? 0 : 1;
+    if (a.status != 0) status = 1;
   }
-  return t.status == 0 ? 0 : 1;
+  std::printf("the tool's steps, run by run:\n");
+  for (const ToolRuns& tool : tools) {
+    for (const std::string& line : tool.lines()) std::printf("  %s\n", line.c_str());
+  }
+  return status;
 }

@@ -419,7 +419,8 @@ std::vector<std::pair<size_t, size_t>> cutPieces(const char* data, size_t end, s
 }  // namespace
 
 bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
-  const size_t batch = threads_ * ObjStatementReader::defaultChunk;
+  // A stretch of a piece per thread, or the whole file when it is smaller.
+  const size_t batch = std::min<size_t>(threads_ * ObjStatementReader::defaultChunk, size_ + 1);
   std::vector<char> buffer(batch);
   size_t kept = 0;  // bytes of a statement begun in the last batch, at the buffer's front
   bool atEnd = false;
