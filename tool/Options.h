@@ -22,8 +22,9 @@ enum ExitStatus : int {
   exitModuleFailure = 3,  // the plug-in module will not load
 };
 
-// The most files -j runs at once.
-constexpr unsigned maxJobs = 256;
+// The most files -j runs at once: each writes one temporary file at a time,
+// and PendingFiles watches 64 (so that no signal leaves one behind).
+constexpr unsigned maxJobs = 64;
 constexpr unsigned maxThreads = 1024;  // --threads
 
 struct Options {

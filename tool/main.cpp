@@ -25,6 +25,7 @@
 #include "tool/Options.h"
 #include "tool/OutputTarget.h"
 #include "tool/PartTable.h"
+#include "tool/PendingFiles.h"
 #include "tool/Progress.h"
 #include "tool/ProgressStreambuf.h"
 #include "tool/Report.h"
@@ -38,6 +39,9 @@ namespace tool {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+static_assert(maxJobs <= PendingFiles::capacity,
+              "every file run at once can have its temporary file watched");
 
 // The welding check runs on its own where parts average at most this many polygons.
 constexpr uint64_t weldingCheckPolygonsPerPart = 16;
