@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <unordered_set>
 
 #include "standin/ParallelRanges.h"
 
@@ -125,9 +126,10 @@ void Host::setAllLayersForeground() {
 }
 
 void Host::updateCoverage() {
-  auto covered = [this](int32_t layer) {
-    return foreground_.empty() ||
-           std::find(foreground_.begin(), foreground_.end(), layer) != foreground_.end();
+  // One hash lookup per element, whatever the number of foreground layers.
+  const std::unordered_set<int32_t> foreground(foreground_.begin(), foreground_.end());
+  auto covered = [this, &foreground](int32_t layer) {
+    return foreground_.empty() || foreground.count(layer) != 0;
   };
   pointCovered_.assign(points_.size(), 1);
   polygonCovered_.assign(polygons_.size(), 1);

@@ -1,10 +1,10 @@
 #include "tool/FormatRegistry.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "tool/FileSystem.h"
 #include "tool/lwo2/Lwo2Document.h"
@@ -20,21 +20,22 @@ bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
 
 // Each format's readers, with the document type the registry hands out.
 template <typename Document>
-std::unique_ptr<MeshDocument> readFileAs(const std::string& path, std::string* error,
-                                         const ProgressCallback& progress, unsigned threads) {
+std::unique_ptr<MeshDocument> readFileAs(const std::shared_ptr<InputFile>& input,
+                                         std::string* error, const ProgressCallback& progress,
+                                         unsigned threads) {
   // Only the OBJ reader reads in pieces on several threads.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
-    return Document::readFile(path, error, progress, threads);
+    return Document::readOpened(input, error, progress, threads);
   } else {
     static_cast<void>(threads);
-    return Document::readFile(path, error, progress);
+    return Document::readOpened(input, error, progress);
   }
 }
 
 template <typename Document>
-std::unique_ptr<MeshDocument> readBytesAs(const char* data, size_t size, const std::string& name,
+std::unique_ptr<MeshDocument> readBytesAs(std::string bytes, const std::string& name,
                                           std::string* error) {
-  return Document::readBytes(data, size, name, error);
+  return Document::readOwnedBytes(std::move(bytes), name, error);
 }
 
 // Formats with a signature first; OBJ, which takes anything, last.
@@ -74,33 +75,59 @@ const DocumentFormat* formatNamedBy(const std::string& path) {
   return nullptr;
 }
 
+namespace {
+
+// The content decides the format, but a name that promises a signature must
+// keep it. False with `*error` set when the name says another format.
+bool agreesWithName(const std::string& path, const std::string& name, const DocumentFormat& format,
+                    size_t size, std::string* error) {
+  const DocumentFormat* named = formatNamedBy(path);
+  if (named == nullptr || named == &format || named->recognises == &anyContent) return true;
+  *error = name + ": the name says " + named->name + " (" + named->extension + "), but " +
+           (size == 0 ? std::string("the file is empty")
+                      : std::string("the content is not ") + named->name +
+                            " (formats are told by content, and the tool does not convert them)");
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress, unsigned threads) {
-  // Read the first bytes to tell the format.
-  const int fd = FileSystem::openForReading(path, error);
-  if (fd < 0) return nullptr;
-  unsigned char head[headBytes];
-  const int64_t size = FileSystem::readFully(fd, head, headBytes);
-  if (size < 0) *error = path + ": cannot read: " + std::strerror(errno);
-  ::close(fd);
-  if (size < 0) return nullptr;
-  // The content decides, but a name that promises a signature must keep it.
-  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size));
-  const DocumentFormat* named = formatNamedBy(path);
-  if (named != nullptr && named != &format && named->recognises != &anyContent) {
-    *error = path + ": the name says " + named->name + " (" + named->extension + "), but " +
-             (size == 0 ? std::string("the file is empty")
-                        : std::string("the content is not ") + named->name +
-                              " (formats are told by content, and the tool does not convert them)");
+  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
+  if (input == nullptr) return nullptr;
+  const FileSystem::Status& status = input->status();
+  if (!status.regular && !status.stream && !status.folder && !input->standardInput()) {
+    *error = input->name() + ": not a regular file";
     return nullptr;
   }
-  return format.readFile(path, error, progress, threads);
+  if (!input->rereadable()) {
+    // A stream is read once: whole, then told by its first bytes.
+    std::string bytes;
+    if (!input->readRest(&bytes, error, progress)) return nullptr;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+    const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes));
+    if (!agreesWithName(path, input->name(), format, bytes.size(), error)) return nullptr;
+    return format.readBytes(std::move(bytes), input->name(), error);
+  }
+  // A file: its first bytes tell the format, whose reader starts again from the start.
+  unsigned char head[headBytes];
+  const int64_t size = FileSystem::readFully(input->fd(), head, headBytes);
+  if (size < 0) {
+    *error = input->name() + ": cannot read: " + std::strerror(errno);
+    return nullptr;
+  }
+  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size));
+  if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
+    return nullptr;
+  }
+  return format.readFile(input, error, progress, threads);
 }
 
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
                                            std::string* error) {
   const auto* head = reinterpret_cast<const unsigned char*>(data);
-  return formatOf(head, size < headBytes ? size : headBytes).readBytes(data, size, name, error);
+  return formatOf(head, std::min(size, headBytes)).readBytes(std::string(data, size), name, error);
 }
 
 }  // namespace tool

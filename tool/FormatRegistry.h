@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "tool/InputFile.h"
 #include "tool/MeshDocument.h"
 #include "tool/ProgressCallback.h"
 
@@ -23,16 +24,18 @@ struct DocumentFormat {
   // Whether a file starting with `size` bytes at `head` (at most 16; fewer
   // when the file is shorter) is in this format.
   bool (*recognises)(const unsigned char* head, size_t size);
-  // Reads the file at `path`; null with `*error` set to a message that names
-  // the file and the place of the fault in the format's own terms: a line
-  // in a text format ("FILE:LINE: what", OBJ), a byte offset in a binary
-  // one ("FILE: offset N (0xN): what", LWO2).
-  // `threads` (>= 1) may read and write it at once, where the format can.
-  std::unique_ptr<MeshDocument> (*readFile)(const std::string& path, std::string* error,
-                                            const ProgressCallback& progress, unsigned threads);
-  // Reads `size` bytes at `data` (which must outlive the document), named
-  // `name` in messages.
-  std::unique_ptr<MeshDocument> (*readBytes)(const char* data, size_t size, const std::string& name,
+  // Reads the open file `input` (a regular file: from its start, and the
+  // document may read it again to write; else a stream at its start). Null
+  // with `*error` set to a message that names the file and the place of the
+  // fault in the format's own terms: a line in a text format
+  // ("FILE:LINE: what", OBJ), a byte offset in a binary one
+  // ("FILE: offset N (0xN): what", LWO2). `threads` (>= 1) may read and
+  // write it at once, where the format can.
+  std::unique_ptr<MeshDocument> (*readFile)(const std::shared_ptr<InputFile>& input,
+                                            std::string* error, const ProgressCallback& progress,
+                                            unsigned threads);
+  // Reads `bytes`, which the document takes over, named `name` in messages.
+  std::unique_ptr<MeshDocument> (*readBytes)(std::string bytes, const std::string& name,
                                              std::string* error);
 };
 
@@ -46,11 +49,13 @@ const DocumentFormat& formatOf(const unsigned char* head, size_t size);
 // any other name.
 const DocumentFormat* formatNamedBy(const std::string& path);
 
-// Reads the file at `path` in the format its content names. A file whose
-// name gives the extension of a format with a signature (.lwo) but whose
-// content lacks it is refused, rather than read as another format. Null
-// with `*error` set, as a format's readFile sets it, when the file cannot
-// be read or is not a valid mesh file.
+// Reads the file at `path` ("-": standard input) in the format its content
+// names, through one descriptor: a regular file is told by its first bytes
+// and read from its start; a pipe, FIFO or socket is read whole first.
+// Devices and folders are refused; a file whose name gives the extension of
+// a format with a signature (.lwo) but whose content lacks it is refused,
+// rather than read as another format. Null with `*error` set, as a format's
+// readFile sets it, when the file cannot be read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress = {},
                                            unsigned threads = 1);

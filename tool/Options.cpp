@@ -265,7 +265,7 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
 }
 
 std::string usageText() {
-  return R"(Usage: autoparts [OPTIONS] INPUT...
+  return R"(Usage: autoparts [OPTIONS] INPUT...   (INPUT "-": standard input)
 
 Runs the VeskAutoParts plug-in on a mesh file, as LightWave Modeler would:
 the polygons are divided into connected parts (polygons that share a point,
@@ -296,7 +296,7 @@ not read: save them from Modeler 6 or later first.
 Options:
   -o, --output FILE    write the result to FILE (written beside it under a
                        temporary name, then renamed: a failure leaves no
-                       half-written file)
+                       half-written file); "-o -" writes standard output
       --in-place       replace INPUT with the result (the same way); a file
                        the run does not change is left untouched
       --out-dir DIR    write each result to DIR under its input's name
@@ -360,8 +360,9 @@ Options:
       --version        show the version
 
 The summary goes to standard error, one per input file: points, polygons,
-parts found, polygons named, part names of your own kept; past 99999 parts
-it warns that the five-digit names repeat, and when points lie exactly
+parts found, polygons named, part names of your own kept; when two parts
+get one five-digit name (part 100001 is named as part 1) it warns that
+names repeat, and when points lie exactly
 where other points are, so that merging them would join parts, it says so.
 Listings (--parts, --report -) go to standard output. Progress is shown on
 a terminal when a step takes more than a moment. Errors name the file and

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/Host.h"
@@ -31,6 +32,7 @@
 #include "tool/Report.h"
 #include "tool/Selection.h"
 #include "tool/Summary.h"
+#include "tool/TerminalText.h"
 #include "tool/WeldingHint.h"
 #include "tool/preview/PreviewWriter.h"
 
@@ -46,9 +48,14 @@ static_assert(maxJobs <= PendingFiles::capacity,
 // The welding check runs on its own where parts average at most this many polygons.
 constexpr uint64_t weldingCheckPolygonsPerPart = 16;
 
+// Text for standard error: escaped when it is a terminal (names come from files).
+std::string forStandardError(const std::string& text) {
+  return FileSystem::standardErrorIsTerminal() ? TerminalText::escaped(text, true) : text;
+}
+
 // Prints `message` as the tool's error and gives `status`, for main to return.
 int fail(int status, const std::string& message) {
-  std::cerr << "autoparts: " << message << "\n";
+  std::cerr << "autoparts: " << forStandardError(message) << "\n";
   return status;
 }
 
@@ -93,7 +100,7 @@ struct Run {
 
   // Prints `message` as this file's error and gives `status`, for the run to end with.
   int fail(int status, const std::string& message) const {
-    *messages << "autoparts: " << message << "\n";
+    *messages << "autoparts: " << forStandardError(message) << "\n";
     return status;
   }
 };
@@ -148,6 +155,11 @@ bool isStandardStream(const std::string& path) {
 // A path as messages show it.
 std::string shownPath(const std::string& path) {
   return isStandardStream(path) ? "standard output" : path;
+}
+
+// The input as messages show it.
+std::string shownInput(const std::string& path) {
+  return isStandardStream(path) ? "standard input" : path;
 }
 
 // The output must not be the input, nor the picture either of them.
@@ -251,7 +263,7 @@ int readMesh(Run& run, Progress& progress) {
   const StepTimer timer;
   const Options& options = *run.options;
   std::string error;
-  progress.start("reading " + run.input);
+  progress.start("reading " + forStandardError(shownInput(run.input)));
   run.document = readDocument(run.input, &error, progress.callback(), threadsOf(options));
   progress.finish();
   if (run.document == nullptr) return run.fail(exitBadInput, error);
@@ -265,30 +277,45 @@ int readMesh(Run& run, Progress& progress) {
   }
   for (const std::string& group : options.selectGroups) {
     if (group != "default" && mesh.tags().find(group) == standin::TagTable::none) {
-      *run.messages << "autoparts: warning: --select-group " << group
-                    << ": no face has that part name\n";
+      *run.messages << forStandardError("autoparts: warning: --select-group " + group +
+                                        ": no face has that part name\n");
     }
   }
   return exitSuccess;
 }
 
-// The foreground layers: only the mesh's own, so a list such as
-// 1-2000000000 stays cheap.
-void chooseLayers(const RangeList& wanted, const standin::Mesh& mesh, standin::Host& host) {
-  if (wanted.empty()) return;
+// The mesh's layers, each once, in order.
+std::vector<int32_t> layersOf(const standin::Mesh& mesh) {
   std::vector<int32_t> layers;
-  auto consider = [&](int32_t layer) {
-    if (layer >= 1 && wanted.contains(static_cast<uint64_t>(layer)) &&
-        std::find(layers.begin(), layers.end(), layer) == layers.end()) {
-      layers.push_back(layer);
-    }
-  };
-  int32_t last = 0;  // layers come in runs; test each run once
+  int32_t last = 0;  // layers come in runs; note each run once
   for (uint32_t point = 0; point < mesh.pointCount(); ++point) {
-    if (mesh.pointLayer(point) != last) consider(last = mesh.pointLayer(point));
+    if (mesh.pointLayer(point) != last) layers.push_back(last = mesh.pointLayer(point));
   }
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
-    if (mesh.polygonLayer(polygon) != last) consider(last = mesh.polygonLayer(polygon));
+    if (mesh.polygonLayer(polygon) != last) layers.push_back(last = mesh.polygonLayer(polygon));
+  }
+  std::sort(layers.begin(), layers.end());
+  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+  return layers;
+}
+
+// The foreground layers: only the mesh's own, matched against the wanted
+// ranges in one sorted walk, so that neither a list such as 1-2000000000
+// nor a mesh of many layers costs more than sorting them.
+void chooseLayers(const RangeList& wanted, const standin::Mesh& mesh, standin::Host& host) {
+  if (wanted.empty()) return;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges = wanted.ranges();
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<int32_t> layers;
+  size_t range = 0;
+  uint64_t reach = 0;  // the highest number of the ranges that start at or below the layer
+  for (const int32_t layer : layersOf(mesh)) {
+    if (layer < 1) continue;
+    const auto number = static_cast<uint64_t>(layer);
+    for (; range < ranges.size() && ranges[range].first <= number; ++range) {
+      reach = std::max(reach, ranges[range].second);
+    }
+    if (number <= reach) layers.push_back(layer);
   }
   host.setForegroundLayers(layers);
 }
@@ -388,7 +415,7 @@ int writeOutput(Run& run, Progress& progress) {
   const StepTimer timer;
   if (!run.output.empty()) {
     std::string error;
-    progress.start("writing " + shownPath(run.output));
+    progress.start("writing " + forStandardError(shownPath(run.output)));
     const bool written = isStandardStream(run.output) ? writeStandardOutput(run, progress, &error)
                                                       : writeFile(run, progress, &error);
     progress.finish();
@@ -498,21 +525,23 @@ void summarise(const Run& run, const standin::Host& host) {
   const MeshDocument& document = *run.document;
   std::ostream& out = *run.messages;
   const Summary summary(document.mesh(), run.tagsBefore, run.tableBefore, host, run.report);
-  summary.print(out, run.input, document.formatName());
+  summary.print(out, shownInput(run.input), document.formatName(),
+                FileSystem::standardErrorIsTerminal());
   out << run.weldingWarning;
-  if (options.parts) summary.printParts(*run.data);
+  if (options.parts) summary.printParts(*run.data, FileSystem::standardOutputIsTerminal());
   if (options.inPlace && !run.changed) {
-    out << "autoparts: " << run.input << ": nothing to change; the file is left untouched\n";
+    out << forStandardError("autoparts: " + run.input +
+                            ": nothing to change; the file is left untouched\n");
   } else if (run.output.empty()) {
     out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
   } else {
-    out << "autoparts: written to " << shownPath(run.output) << "\n";
+    out << forStandardError("autoparts: written to " + shownPath(run.output) + "\n");
   }
   if (options.timings) {
     out << timingsLine(run);
   }
   if (!options.preview.empty()) {
-    out << "autoparts: preview drawn to " << options.preview << "\n";
+    out << forStandardError("autoparts: preview drawn to " + options.preview + "\n");
     if (options.timings) out << previewTimingsLine(run);
   }
 }

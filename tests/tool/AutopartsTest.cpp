@@ -400,27 +400,44 @@ TEST_F(Autoparts, SelectionOnLayersWithoutFacesChangesNothing) {
 }
 
 TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
-  // 100000 single points, each its own part and in its own place: part
-  // 100000 is AutoPart00000.
+  // 100001 single points, each its own part and in its own place: part
+  // 100001 is AutoPart00001 like part 1.
   std::string text;
-  constexpr int parts = 100000;
+  constexpr int parts = 100001;
   for (int i = 0; i < parts; ++i) text += "v " + std::to_string(i) + " 0 0\n";
   for (int i = 1; i <= parts; ++i) text += "p " + std::to_string(i) + "\n";
   put("in.obj", text);
   const ToolRun run = autoparts("in.obj -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("parts found      100000\n"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("warning: 100000 parts found, but part names keep five digits"),
+  EXPECT_NE(run.output.find("parts found      100001\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("warning: 100001 parts found, but part names keep five digits"),
             std::string::npos)
       << run.output;
   const std::string out = slurp(path("out.obj"));
-  EXPECT_NE(out.find("g AutoPart99999\np 99999\ng AutoPart00000\np 100000\n"), std::string::npos);
+  EXPECT_NE(out.find("g AutoPart99999\np 99999\ng AutoPart00000\np 100000\n"
+                     "g AutoPart00001\np 100001\n"),
+            std::string::npos);
 
-  // One part fewer: no warning.
-  text.resize(text.rfind("p "));
-  put("in.obj", text);
-  const ToolRun fewer = autoparts("in.obj");
-  EXPECT_EQ(fewer.output.find("warning"), std::string::npos) << fewer.output;
+  // Runs in which no two parts get one name: no warning. Part 100000 is
+  // AutoPart00000, which no other part has.
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* options;
+  };
+  const std::string fewer = text.substr(0, text.rfind("p "));
+  const Case cases[] = {
+      {"OnePartFewer", fewer, ""},
+      {"OnlyOnePartNamed", text, "--select 100001"},
+      {"NoPolygonGetsAnAutomaticName", "g user\n" + text, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("in.obj", c.text);
+    const ToolRun quiet = autoparts(std::string("in.obj ") + c.options);
+    EXPECT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
+  }
 }
 
 // Kept names are counted as names: one name over two parts is one name.

@@ -9,7 +9,7 @@
 #include <optional>
 #include <sstream>
 
-#include "tool/FileSystem.h"
+#include "tool/InputFile.h"
 #include "tool/lwo2/BigEndian.h"
 
 namespace tool {
@@ -113,34 +113,29 @@ std::unique_ptr<Lwo2Document> Lwo2Document::readBytes(const char* data, size_t s
 std::unique_ptr<Lwo2Document> Lwo2Document::readFile(const std::string& path, std::string* error,
                                                      const ProgressCallback& progress) {
   assert(error != nullptr && "readFile reports through error");
-  const int fd = FileSystem::openForReading(path, error);
-  if (fd < 0) return nullptr;
-  FileSystem::Status status;
-  if (FileSystem::status(fd, &status) && status.folder) {
+  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
+  if (input == nullptr) return nullptr;
+  if (input->status().folder) {
     *error = path + ": cannot read: it is a folder, not a file";
-    ::close(fd);
     return nullptr;
   }
-  // The whole file, in blocks, so that progress can be shown.
-  const uint64_t total = status.size;
-  constexpr size_t block = size_t{8} << 20;
+  return readOpened(input, error, progress);
+}
+
+std::unique_ptr<Lwo2Document> Lwo2Document::readOpened(const std::shared_ptr<InputFile>& input,
+                                                       std::string* error,
+                                                       const ProgressCallback& progress) {
+  // The whole file from its start, in blocks, so that progress can be shown.
   std::string bytes;
-  if (total > 0) bytes.reserve(total + block);
-  for (;;) {
-    const size_t done = bytes.size();
-    bytes.resize(done + block);
-    const int64_t got = FileSystem::readFully(fd, &bytes[done], block);
-    if (got < 0) {
-      *error = path + ": cannot read: " + std::strerror(errno);
-      ::close(fd);
-      return nullptr;
-    }
-    bytes.resize(done + static_cast<size_t>(got));
-    if (progress) progress(bytes.size(), std::max<uint64_t>(total, bytes.size()));
-    if (static_cast<size_t>(got) < block) break;
-  }
-  ::close(fd);
-  return read(std::move(bytes), path, error);
+  if (input->rereadable() && !input->rewind(error)) return nullptr;
+  if (!input->readRest(&bytes, error, progress)) return nullptr;
+  return read(std::move(bytes), input->name(), error);
+}
+
+std::unique_ptr<Lwo2Document> Lwo2Document::readOwnedBytes(std::string bytes,
+                                                           const std::string& name,
+                                                           std::string* error) {
+  return read(std::move(bytes), name, error);
 }
 
 std::string Lwo2Document::faultAt(uint64_t offset, std::string_view what) const {

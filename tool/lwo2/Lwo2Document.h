@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/InputFile.h"
 #include "tool/MeshDocument.h"
 #include "tool/ProgressCallback.h"
 
@@ -65,6 +66,15 @@ class Lwo2Document : public MeshDocument {
   // them), named `name` in messages.
   static std::unique_ptr<Lwo2Document> readBytes(const char* data, size_t size,
                                                  const std::string& name, std::string* error);
+  // Reads the open file `input` whole: a regular file from its start, a
+  // stream from where it stands. The document keeps the bytes; the file
+  // is not read again.
+  static std::unique_ptr<Lwo2Document> readOpened(const std::shared_ptr<InputFile>& input,
+                                                  std::string* error,
+                                                  const ProgressCallback& progress = {});
+  // Reads `bytes`, which the document takes over (a stream read whole).
+  static std::unique_ptr<Lwo2Document> readOwnedBytes(std::string bytes, const std::string& name,
+                                                      std::string* error);
 
   const char* formatName() const override { return "LWO2"; }
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;

@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "standin/ParallelRanges.h"
 #include "tool/FileSystem.h"
+#include "tool/InputFile.h"
 
 namespace tool {
 
@@ -207,32 +210,39 @@ std::string ObjDocument::groupStatement(const std::string* tag, std::string_view
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
                                                    const ProgressCallback& progress,
                                                    unsigned threads) {
-  // Open the file and note what it is, so that writing can tell if it changed.
-  const int fd = FileSystem::openForReading(path, error);
-  if (fd < 0) return nullptr;
-  FileSystem::Status status;
-  if (!FileSystem::status(fd, &status) || !status.regular) {
-    *error = path + ": not a regular file";
-    ::close(fd);
+  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
+  if (input == nullptr) return nullptr;
+  if (!input->rereadable()) {
+    *error = input->name() + ": not a regular file";
     return nullptr;
   }
+  return readOpened(input, error, progress, threads);
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<InputFile>& input,
+                                                     std::string* error,
+                                                     const ProgressCallback& progress,
+                                                     unsigned threads) {
+  assert(input->rereadable() && "a stream is read into bytes first");
+  // Note what the file is, so that writing can tell if it changed.
   std::unique_ptr<ObjDocument> document(new ObjDocument());
-  document->name_ = path;
-  document->fromFile_ = true;
-  document->size_ = static_cast<size_t>(status.size);
-  document->modified_ = status.modified;
+  document->name_ = input->name();
+  document->input_ = input;
+  document->size_ = static_cast<size_t>(input->status().size);
+  document->modified_ = input->status().modified;
   document->threads_ = std::max(1u, threads);
   // In pieces on several threads; anything to report is found again by one pass.
-  bool ok = document->threads_ > 1 && document->readInPieces(fd, progress);
+  bool ok = document->threads_ > 1 && input->rewind(error) &&
+            document->readInPieces(input->fd(), progress);
   if (!ok) {
     document->mesh_ = standin::Mesh();
     document->lineEnding_ = "\n";
-    ObjStatementReader reader(fd, path);
-    ok = ::lseek(fd, 0, SEEK_SET) == 0 && document->read(reader, error, progress, document->size_);
-    if (!ok && error->empty()) *error = path + ": cannot read: " + std::strerror(errno);
+    error->clear();
+    if (!input->rewind(error)) return nullptr;
+    ObjStatementReader reader(input->fd(), document->name_);
+    if (!document->read(reader, error, progress, document->size_)) return nullptr;
+    document->contentHash_ = reader.contentHash();
   }
-  ::close(fd);
-  if (!ok) return nullptr;
   return document;
 }
 
@@ -244,6 +254,18 @@ std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t siz
   document->size_ = size;
   ObjStatementReader reader(data, size, name);
   if (!document->read(reader, error, {}, size)) return nullptr;
+  return document;
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, const std::string& name,
+                                                         std::string* error) {
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  document->owned_ = std::move(bytes);
+  document->name_ = name;
+  document->bytes_ = document->owned_.data();
+  document->size_ = document->owned_.size();
+  ObjStatementReader reader(document->bytes_, document->size_, name);
+  if (!document->read(reader, error, {}, document->size_)) return nullptr;
   return document;
 }
 
@@ -352,6 +374,7 @@ struct ObjDocument::Piece {
   bool grouped = false;          // it holds a group statement
   int32_t lastGroup = standin::TagTable::none;  // the group of its last group statement
   std::string lineEnding;                       // its first line ending; empty when none
+  bool inputStart = false;                      // it begins the input (a byte-order mark may stand)
 };
 
 namespace {
@@ -427,11 +450,13 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
   int32_t groupId = standin::TagTable::none;
   uint64_t done = 0;
   bool endingSeen = false;
+  ContentHash hash;  // of every byte read, as the writer's pass will see them
   while (!atEnd || kept > 0) {
     // Whole statements of the next stretch; a statement longer than it widens it.
     if (buffer.size() < kept + batch) buffer.resize(kept + batch);
     const size_t filled = fillBuffer(fd, &buffer, kept, &atEnd);
     if (filled == SIZE_MAX) return false;
+    hash.add(buffer.data() + kept, filled - kept);
     const size_t end = atEnd ? filled : lastStatementEnd(buffer.data(), filled);
     if (end == 0 && !atEnd) {
       kept = filled;
@@ -445,6 +470,7 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     for (size_t k = 0; k < cuts.size(); ++k) {
       pieces[k].data = buffer.data() + cuts[k].first;
       pieces[k].size = cuts[k].second - cuts[k].first;
+      pieces[k].inputStart = done == 0 && cuts[k].first == 0;
     }
     standin::forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
       for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
@@ -462,11 +488,12 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     std::memmove(buffer.data(), buffer.data() + end, kept);
     if (atEnd && kept == 0) break;
   }
+  contentHash_ = hash.value();
   return true;
 }
 
 bool ObjDocument::parsePiece(Piece* piece) const {
-  ObjStatementReader reader(piece->data, piece->size, name_);
+  ObjStatementReader reader(piece->data, piece->size, name_, piece->inputStart);
   ObjStatement statement;
   int32_t group = inheritedGroup;
   std::string ignored;
@@ -572,7 +599,7 @@ bool ObjDocument::checkPoint(ObjWords words, uint64_t line, std::string* error) 
 
 bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
                          std::string* error) const {
-  if (!fromFile_) {
+  if (input_ == nullptr) {
     ObjStatementReader reader(bytes_, size_, name_);
     ObjStatement statement;
     while (reader.next(&statement)) {
@@ -580,17 +607,15 @@ bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
     }
     return true;
   }
-  // The file must still be the one that was read.
-  const int fd = FileSystem::openForReading(name_, error);
-  if (fd < 0) return false;
+  // The same open file from its start; it must still hold the bytes read.
   FileSystem::Status status;
-  if (!FileSystem::status(fd, &status) || static_cast<size_t>(status.size) != size_ ||
+  if (!FileSystem::status(input_->fd(), &status) || static_cast<size_t>(status.size) != size_ ||
       status.modified != modified_) {
     *error = name_ + ": the file changed while it was being worked on";
-    ::close(fd);
     return false;
   }
-  ObjStatementReader reader(fd, name_);
+  if (!input_->rewind(error)) return false;
+  ObjStatementReader reader(input_->fd(), name_);
   ObjStatement statement;
   bool ok = true;
   while (ok && reader.next(&statement)) ok = visit(statement);
@@ -598,7 +623,11 @@ bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
     *error = reader.error();
     ok = false;
   }
-  ::close(fd);
+  // Whatever was written from changed bytes is discarded with the failure.
+  if (ok && reader.contentHash() != contentHash_) {
+    *error = name_ + ": the file changed while it was being worked on";
+    ok = false;
+  }
   return ok;
 }
 

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/InputFile.h"
 #include "tool/MeshDocument.h"
 #include "tool/ProgressCallback.h"
 #include "tool/obj/ObjStatementReader.h"
@@ -48,10 +49,21 @@ class ObjDocument : public MeshDocument {
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
                                                const ProgressCallback& progress = {},
                                                unsigned threads = 1);
+  // Reads the open regular file `input` from its start, in pieces on
+  // `threads` threads as readFile does. The document keeps the file and
+  // writes from its bytes, read again through the same descriptor; writing
+  // fails if they are no longer those read.
+  static std::unique_ptr<ObjDocument> readOpened(const std::shared_ptr<InputFile>& input,
+                                                 std::string* error,
+                                                 const ProgressCallback& progress = {},
+                                                 unsigned threads = 1);
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
   static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
                                                 const std::string& name, std::string* error);
+  // The same for bytes that the document takes over (a stream read whole).
+  static std::unique_ptr<ObjDocument> readOwnedBytes(std::string bytes, const std::string& name,
+                                                     std::string* error);
 
   const char* formatName() const override { return "OBJ"; }
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
@@ -88,13 +100,15 @@ class ObjDocument : public MeshDocument {
   // Runs `visit` on every statement of the input again, in order.
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
 
-  std::string name_;               // the path, or the name given with the bytes
-  bool fromFile_ = false;          // the input is the file at name_, else bytes_
-  const char* bytes_ = nullptr;    // the caller's bytes when !fromFile_
-  size_t size_ = 0;                // input size in bytes
-  int64_t modified_ = 0;           // the file's modification time (ns) when read
-  std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
-  unsigned threads_ = 1;           // threads reading and writing the file, >= 1
+  std::string name_;                  // the path, or the name given with the bytes
+  std::shared_ptr<InputFile> input_;  // the file read, read again to write; null: bytes_
+  std::string owned_;                 // the bytes, when the document holds them itself
+  const char* bytes_ = nullptr;       // the input when input_ is null (owned_ or the caller's)
+  size_t size_ = 0;                   // input size in bytes
+  int64_t modified_ = 0;              // the file's modification time (ns) when read
+  uint64_t contentHash_ = 0;          // ContentHash of the file's bytes as first read
+  std::string lineEnding_ = "\n";     // the first line ending of the input, for new lines
+  unsigned threads_ = 1;              // threads reading and writing the file, >= 1
 };
 
 }  // namespace tool

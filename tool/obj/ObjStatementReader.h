@@ -8,9 +8,11 @@
 // file), or walks an in-memory byte range without copying it.
 //
 // A statement is one line, or several when a line ends with a backslash
-// (a continuation). Only LF ends a line; a CR before it belongs to the line
-// ending. Each statement comes with its own bytes, line ending included,
-// exactly as they stand in the input.
+// (a continuation). A line ends at LF, CR LF or a lone CR (as old Mac
+// exporters write), each one line ending. Each statement comes with its
+// own bytes, line ending included, exactly as they stand in the input. A
+// UTF-8 byte-order mark at the input's start comes as a statement of its
+// own (its bytes are no word of the first statement, and are kept).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool/obj/ContentHash.h"
 
 namespace tool {
 
@@ -55,8 +59,10 @@ class ObjStatementReader {
   // current position, `chunk` bytes (> 0) at a time; `name` is used in
   // messages.
   ObjStatementReader(int fd, std::string name, size_t chunk = defaultChunk);
-  // Walks `size` bytes at `data`, which must outlive the reader.
-  ObjStatementReader(const char* data, size_t size, std::string name);
+  // Walks `size` bytes at `data`, which must outlive the reader;
+  // `inputStart` false for bytes from the middle of an input, where no
+  // byte-order mark is looked for.
+  ObjStatementReader(const char* data, size_t size, std::string name, bool inputStart = true);
 
   ObjStatementReader(const ObjStatementReader&) = delete;
   ObjStatementReader& operator=(const ObjStatementReader&) = delete;
@@ -70,12 +76,22 @@ class ObjStatementReader {
   const std::string& error() const { return error_; }
   // Bytes of the input handed out as statements so far.
   uint64_t consumed() const { return consumed_; }
+  // The fingerprint of every byte read from the file so far (a file
+  // reader's only; 0 for a byte range).
+  uint64_t contentHash() const { return fd_ < 0 ? 0 : hash_.value(); }
 
   static constexpr size_t defaultChunk = size_t{4} << 20;
 
  private:
   bool fill();  // reads more of the file behind the unconsumed bytes; false at its end
   void noteZero(size_t from, size_t to);  // looks for a zero byte in data_[from, to)
+  // The next line break at or after data_[from]: where its bytes start and
+  // one past them. False when the bytes read so far hold none (a CR as the
+  // last byte read may yet start a CR LF).
+  bool findBreak(size_t from, size_t* ending, size_t* after) const;
+  bool takeByteOrderMark(ObjStatement* statement);      // true when the input starts with one
+  bool inputEnds() const { return atEnd_ || fd_ < 0; }  // no byte follows data_[fill_ - 1]
+  void failAtZero(const ObjStatement& statement);       // sets error_ for the zero byte in it
 
   static constexpr uint64_t noZero = UINT64_MAX;
 
@@ -90,6 +106,8 @@ class ObjStatementReader {
   uint64_t consumed_ = 0;        // input offset of data_[start_]
   uint64_t line_ = 1;            // line number at data_[start_]
   uint64_t zeroAt_ = noZero;     // input offset of the first zero byte read, if any
+  bool markChecked_ = false;     // the input's start was looked at for a byte-order mark
+  ContentHash hash_;             // of every byte read from fd_
   std::string error_;            // set once next() fails
 };
 

@@ -2,6 +2,7 @@
 // module on hand-made objects, and on the real objects of Debian's
 // assimp-testmodels checked with Debian's own `assimp info`.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -74,6 +75,67 @@ TEST_F(AutopartsLwo2, LayersAndSelectionNarrowTheRun) {
     const ToolRun run = autoparts("'" + in + "' -o '" + path("out.lwo") + "' " + c.options);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(tagsIn(path("out.lwo")), c.tags);
+  }
+}
+
+// A pipe or a FIFO is read once: the format is told from the bytes read,
+// not by reading its head apart (which would use it up).
+TEST_F(AutopartsLwo2, ReadsFromAPipeAndAFifo) {
+  const std::string in = put("in.lwo", twoLayers());
+  ASSERT_EQ(autoparts("in.lwo -o file.lwo").status, 0);
+  const std::string expected = slurp(path("file.lwo"));
+  ASSERT_EQ(::mkfifo(path("fifo.lwo").c_str(), 0644), 0);
+  const std::string tool = std::string("'") + testsupport::ToolProcess::toolPath() +
+                           "' --module '" + testsupport::ToolProcess::modulePath() + "'";
+  const struct {
+    const char* name;
+    std::string command;
+  } cases[] = {
+      {"StandardInputFromAPipe", "cat in.lwo | " + tool + " - -o out.lwo"},
+      {"Fifo", "{ cat in.lwo > fifo.lwo & } ; " + tool + " fifo.lwo -o out.lwo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path("out.lwo"));
+    const ToolRun run = runShell("cd '" + folder_.string() + "' && { " + c.command + "; }");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("(LWO2): 8 points, 4 polygons"), std::string::npos) << run.output;
+    EXPECT_EQ(slurp(path("out.lwo")), expected);
+  }
+}
+
+// Many layer chunks, one point and one polygon each, and layer lists given
+// in any order: exactly the listed layers run.
+TEST_F(AutopartsLwo2, ManyLayersAndListsInAnyOrder) {
+  constexpr uint32_t layerCount = 3000;
+  std::vector<std::string> chunks = {tags({"Default"})};
+  for (uint32_t layer = 0; layer < layerCount; ++layer) {
+    chunks.push_back(layr(layer));
+    chunks.push_back(pnts(1));
+    chunks.push_back(pols({{0}}));
+  }
+  put("layers.lwo", form(chunks));
+  const struct {
+    const char* layers;
+    uint32_t named;
+  } cases[] = {
+      {"1-65536", layerCount},
+      {"2999-3000,1-2", 4},
+      {"10,5-6,5", 3},
+      {"3001-65536", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layers);
+    const ToolRun run = autoparts(std::string("layers.lwo -o out.lwo --layers ") + c.layers);
+    if (c.named == 0) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_NE(run.output.find("polygons named   0\n"), std::string::npos) << run.output;
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("polygons named   " + std::to_string(c.named) + "\n"),
+              std::string::npos)
+        << run.output;
   }
 }
 

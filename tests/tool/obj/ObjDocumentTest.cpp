@@ -2,7 +2,9 @@
 // the coordinates for pictures, and the file written from changed tags.
 #include "tool/obj/ObjDocument.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -144,6 +146,49 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
 
 INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A file changed between reading and writing, with its size and time set
+// back: changed in place (same file, new bytes) the write fails; replaced by
+// a copy (a new file under the name) the bytes read are written, from the
+// file that was opened.
+TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewBytes) {
+  const std::string path = testing::TempDir() + "/autoparts-restored.obj";
+  const std::string was = "v 0 0 0\nv 1 0 0\ng keep\nf 1 2\n";
+  const std::string now = "v 0 0 0\nv 1 0 0\ng lost\nf 1 2\n";  // the same size
+  struct Case {
+    const char* name;
+    bool inPlace;  // rewritten in place, else renamed over
+  };
+  for (const Case& c : {Case{"ChangedInPlace", true}, Case{"ReplacedByACopy", false}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << was;
+    struct stat read {};
+    ASSERT_EQ(::stat(path.c_str(), &read), 0);
+    std::string error;
+    const auto document = ObjDocument::readFile(path, &error);
+    ASSERT_NE(document, nullptr) << error;
+    if (c.inPlace) {
+      std::ofstream(path, std::ios::binary | std::ios::in) << now;
+    } else {
+      std::ofstream(path + ".new", std::ios::binary) << now;
+      ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    const struct timespec times[2] = {read.st_atim, read.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::ostringstream out;
+    const bool written = document->write(out, &error);
+    if (c.inPlace) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+    } else {
+      ASSERT_TRUE(written) << error;
+      EXPECT_EQ(out.str(), was);
+    }
+  }
+  std::remove(path.c_str());
+}
+#endif
 
 TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
   const std::string path = testing::TempDir() + "/autoparts-changed.obj";

@@ -55,7 +55,18 @@ const SplitCase splitCases[] = {
     {"Lines", "v 1\nf 1\n", {"1|v 1\n|\n", "2|f 1\n|\n"}},
     {"LastLineWithoutEnding", "v 1\nf 1", {"1|v 1\n|\n", "2|f 1|"}},
     {"CrlfEndings", "v 1\r\n\r\nf 1\r\n", {"1|v 1\r\n|\r\n", "2|\r\n|\r\n", "3|f 1\r\n|\r\n"}},
-    {"LoneCrIsNoEnding", "v 1\rf 1\n", {"1|v 1\rf 1\n|\n"}},
+    // Old Mac exporters end lines with a CR alone.
+    {"LoneCrEndsALine", "v 1\rf 1\n", {"1|v 1\r|\r", "2|f 1\n|\n"}},
+    {"LoneCrEndings", "v 1\r\rf 1\r", {"1|v 1\r|\r", "2|\r|\r", "3|f 1\r|\r"}},
+    {"CrLfAndLoneCrMixed",
+     "v 1\r\nv 2\rf 1 \\\r 2\r",
+     {"1|v 1\r\n|\r\n", "2|v 2\r|\r", "3|f 1 \\\r 2\r|\r"}},
+    // A UTF-8 byte-order mark is a statement of its own, so that the first
+    // keyword is read as it stands; its bytes are kept.
+    {"ByteOrderMarkAlone", "\xEF\xBB\xBFg wheel\n", {"1|\xEF\xBB\xBF|", "1|g wheel\n|\n"}},
+    {"ByteOrderMarkOnlyAtTheStart",
+     "v 1\n\xEF\xBB\xBFv 2\n",
+     {"1|v 1\n|\n", "2|\xEF\xBB\xBFv 2\n|\n"}},
     // "f 1 2 \", " 3 \", " 4": one statement over three lines; the next
     // starts on line 4.
     {"Continuations",
@@ -69,6 +80,9 @@ const SplitCase splitCases[] = {
      {"1|v 1\n|\n", "2|v 2\n|\n",
       "error: t.obj:3: not a text file (a zero "
       "byte at offset 10)"}},
+    {"ZeroByteAfterLoneCrLines",
+     std::string("v 1\rv 2\r# \0\r", 12),
+     {"1|v 1\r|\r", "2|v 2\r|\r", "error: t.obj:3: not a text file (a zero byte at offset 10)"}},
 };
 
 class ObjStatementReaderSplit : public testing::TestWithParam<SplitCase> {};
