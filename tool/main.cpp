@@ -128,20 +128,24 @@ std::string outputOf(const Options& options, const std::string& input) {
   return options.output;
 }
 
-// The output folder exists, and no two inputs would be written to one file there.
-int checkOutDir(const Options& options) {
-  if (options.outDir.empty()) return exitSuccess;
+// The output folder exists, and no two inputs would be written to one file
+// (by --out-dir, or by --in-place with one file given twice under any
+// spelling), which files run at once would write over each other.
+int checkOutputs(const Options& options) {
   std::error_code ignored;
-  if (!std::filesystem::is_directory(options.outDir, ignored)) {
+  if (!options.outDir.empty() && !std::filesystem::is_directory(options.outDir, ignored)) {
     return fail(exitBadInput, "--out-dir " + options.outDir + ": no such folder");
   }
-  std::map<std::string, std::string> written;  // output -> the input it is for
+  if (options.outDir.empty() && !options.inPlace) return exitSuccess;
+  std::map<std::string, std::string> written;  // the output, as one spelling -> its input
   for (const std::string& input : options.inputs) {
     const std::string output = outputOf(options, input);
-    const auto [at, added] = written.emplace(output, input);
+    std::filesystem::path file = std::filesystem::weakly_canonical(output, ignored);
+    if (file.empty()) file = output;
+    const auto [at, added] = written.emplace(file.string(), input);
     if (!added) {
       return fail(exitBadInput, at->second + " and " + input + " would both be written to " +
-                                    output + "; run them in two calls");
+                                    output + "; give each file once, or run them in two calls");
     }
   }
   return exitSuccess;
@@ -600,7 +604,7 @@ int runTool(int argc, char** argv) {
   if (answeredAtOnce(options)) return exitSuccess;
   std::unique_ptr<standin::Module> module;
   std::string reportFile;  // what --report names: itself, or the file its link names
-  int status = checkOutDir(options);
+  int status = checkOutputs(options);
   if (status == exitSuccess && !options.report.empty() && options.report != "-") {
     status = checkTarget(options.report, &reportFile, &error);
     if (status != exitSuccess) return fail(status, error);

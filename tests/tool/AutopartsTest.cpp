@@ -636,6 +636,7 @@ TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
   const Case cases[] = {
       {"a.obj sub/a.obj --out-dir out", "a.obj and sub/a.obj would both be written to out/a.obj"},
       {"a.obj --out-dir none", "--out-dir none: no such folder"},
+      {"a.obj ./a.obj --in-place -j 2", "a.obj and ./a.obj would both be written to ./a.obj"},
       {"a.obj --out-dir out -o x.obj", "give one of -o FILE, --out-dir DIR and --in-place"},
       {"a.obj sub/a.obj --preview p.png", "--preview draws one picture"},
       {"a.obj -j 0", "-j: \"0\" is not a number of files from 1 to 64"},
