@@ -43,6 +43,20 @@ void Mesh::reserve(uint32_t points, uint32_t polygons, uint64_t positions) {
   polygonTags_.reserve(polygons);
 }
 
+uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appended) {
+  const uint32_t first = polygonCount();
+  const uint64_t firstPosition = positionCount();
+  polygonPoints_.resize(firstPosition + positions);
+  polygonStarts_.resize(polygonStarts_.size() + count, firstPosition + positions);
+  polygonSelected_.resize(polygonSelected_.size() + count, 1);
+  polygonLayers_.resize(polygonLayers_.size() + count, 1);
+  polygonTags_.resize(polygonTags_.size() + count, TagTable::none);
+  appended->ends = polygonStarts_.data() + first + 1;
+  appended->points = polygonPoints_.data() + firstPosition;
+  appended->tags = polygonTags_.data() + first;
+  return first;
+}
+
 const uint32_t* Mesh::polygonPoints(uint32_t polygon) const {
   assert(polygon < polygonCount() && "polygon number out of range");
   return polygonPoints_.data() + polygonStarts_[polygon];

@@ -28,6 +28,19 @@ class Mesh {
   uint32_t addPolygon(std::initializer_list<uint32_t> points, bool selected = true,
                       std::optional<std::string_view> tag = std::nullopt, int32_t layer = 1);
   void reserve(uint32_t points, uint32_t polygons, uint64_t positions);
+  // Room for `count` more polygons of `positions` point numbers in all, for
+  // a reader to fill on several threads: each new polygon is selected, on
+  // layer 1 and untagged; the caller must then write, for new polygon k,
+  // its end offset (into allPolygonPoints(), nondecreasing, the last one the
+  // new positionCount()) at ends[k], its tag id at tags[k], and every point
+  // number (each below pointCount()) in between. Returns the number of the
+  // first new polygon.
+  struct Appended {
+    uint64_t* ends;    // count entries: polygonStarts() + first + 1
+    uint32_t* points;  // positions entries: allPolygonPoints() + the old positionCount()
+    int32_t* tags;     // count entries, TagTable::none until written
+  };
+  uint32_t appendPolygons(uint32_t count, uint64_t positions, Appended* appended);
 
   uint32_t pointCount() const { return static_cast<uint32_t>(pointLayers_.size()); }
   uint32_t polygonCount() const { return static_cast<uint32_t>(polygonSelected_.size()); }

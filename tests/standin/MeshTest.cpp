@@ -1,6 +1,8 @@
 // The in-memory mesh and its tag table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "standin/Mesh.h"
 
 TEST(Mesh, PolygonsKeepTheirPointListsAsGiven) {
@@ -72,4 +74,29 @@ TEST(TagTable, AppendedTextsFollowInOrderAndAreFoundLater) {
     }
     EXPECT_EQ(table.intern("new"), base + 500);
   }
+}
+
+TEST(Mesh, AppendedPolygonsAreWhatTheReaderWrote) {
+  // A polygon added one by one, then two appended at once behind it.
+  standin::Mesh mesh;
+  mesh.addPoints(5);
+  mesh.addPolygon({0, 1}, false, "Body");
+  standin::Mesh::Appended appended{};
+  ASSERT_EQ(mesh.appendPolygons(2, 5, &appended), 1u);
+  const uint32_t points[] = {2, 3, 4, 4, 0};
+  std::copy(points, points + 5, appended.points);
+  appended.ends[0] = 2 + 3;
+  appended.ends[1] = 2 + 5;
+  appended.tags[1] = mesh.tags().intern("Wheel");
+  ASSERT_EQ(mesh.polygonCount(), 3u);
+  EXPECT_EQ(mesh.positionCount(), 7u);
+  EXPECT_EQ(mesh.polygonSize(1), 3u);
+  EXPECT_EQ(mesh.polygonPoints(2)[1], 0u);
+  EXPECT_TRUE(mesh.selected(1));
+  EXPECT_EQ(mesh.polygonLayer(2), 1);
+  EXPECT_EQ(mesh.tag(1), nullptr);
+  ASSERT_NE(mesh.tag(2), nullptr);
+  EXPECT_EQ(*mesh.tag(2), "Wheel");
+  EXPECT_EQ(*mesh.tag(0), "Body");
+  EXPECT_FALSE(mesh.selected(0));
 }

@@ -475,10 +475,12 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     standin::forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
       for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
     });
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      if (parsed[k] == 0 || !addPiece(pieces[k], &groupId)) return false;
-      if (!endingSeen && !pieces[k].lineEnding.empty()) {
-        lineEnding_ = pieces[k].lineEnding;
+    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
+    if (done == 0) reserveFor(pieces, end);
+    if (!addPieces(pieces, &groupId)) return false;
+    for (const Piece& piece : pieces) {
+      if (!endingSeen && !piece.lineEnding.empty()) {
+        lineEnding_ = piece.lineEnding;
         endingSeen = true;
       }
     }
@@ -490,6 +492,23 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
   }
   contentHash_ = hash.value();
   return true;
+}
+
+void ObjDocument::reserveFor(const std::vector<Piece>& pieces, size_t bytes) {
+  // The whole file as dense as its first stretch, and a tenth more.
+  uint64_t points = 0, polygons = 0, positions = 0;
+  for (const Piece& piece : pieces) {
+    points += piece.points;
+    polygons += piece.sizes.size();
+    positions += piece.indices.size();
+  }
+  const double scale =
+      bytes == 0 ? 1 : 1.1 * static_cast<double>(size_) / static_cast<double>(bytes);
+  auto scaled = [scale](uint64_t n) {
+    return static_cast<uint32_t>(std::min<double>(static_cast<double>(n) * scale, limit));
+  };
+  mesh_.reserve(scaled(points), scaled(polygons),
+                static_cast<uint64_t>(static_cast<double>(positions) * scale));
 }
 
 bool ObjDocument::parsePiece(Piece* piece) const {
@@ -543,40 +562,63 @@ bool ObjDocument::parsePiece(Piece* piece) const {
   return reader.error().empty();
 }
 
-bool ObjDocument::addPiece(const Piece& piece, int32_t* groupId) {
-  if (mesh_.pointCount() + uint64_t{piece.points} >= limit ||
-      mesh_.polygonCount() + uint64_t{piece.sizes.size()} >= limit) {
-    return false;
-  }
-  // The piece's group names in the order the file first gives them.
-  std::vector<int32_t> ids(static_cast<size_t>(piece.texts.size()));
-  for (int32_t k = 0; k < piece.texts.size(); ++k)
-    ids[k] = mesh_.tags().intern(piece.texts.text(k));
-  const int64_t base = mesh_.pointCount();
-  mesh_.addPoints(piece.points);
-  std::vector<uint32_t> points;
-  const int64_t* index = piece.indices.data();
-  for (size_t q = 0; q < piece.sizes.size(); ++q) {
-    // Each index resolved against the points defined before its polygon.
-    const int64_t defined = base + piece.before[q];
-    points.clear();
-    for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index) {
-      const int64_t point = *index > 0 ? *index - 1 : defined + *index;
-      if (point < 0 || point >= defined) return false;
-      points.push_back(static_cast<uint32_t>(point));
+bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId) {
+  // Where each piece's points, polygons and positions go, and the group in
+  // force where it begins; its group names in the order the file gives them.
+  const size_t count = pieces.size();
+  std::vector<uint64_t> pointAt(count + 1, mesh_.pointCount()), polygonAt(count + 1, 0),
+      positionAt(count + 1, 0);
+  std::vector<int32_t> groupAtStart(count);
+  std::vector<std::vector<int32_t>> ids(count);
+  for (size_t k = 0; k < count; ++k) {
+    const Piece& piece = pieces[k];
+    pointAt[k + 1] = pointAt[k] + piece.points;
+    polygonAt[k + 1] = polygonAt[k] + piece.sizes.size();
+    positionAt[k + 1] = positionAt[k] + piece.indices.size();
+    for (int32_t t = 0; t < piece.texts.size(); ++t) {
+      ids[k].push_back(mesh_.tags().intern(piece.texts.text(t)));
     }
-    const int32_t group = piece.groups[q];
-    const int32_t id = group == inheritedGroup            ? *groupId
-                       : group == standin::TagTable::none ? group
-                                                          : ids[static_cast<size_t>(group)];
-    mesh_.setTagId(mesh_.addPolygon(points.data(), piece.sizes[q]), id);
+    groupAtStart[k] = *groupId;
+    if (piece.grouped) {
+      *groupId = piece.lastGroup == standin::TagTable::none
+                     ? standin::TagTable::none
+                     : ids[k][static_cast<size_t>(piece.lastGroup)];
+    }
   }
-  if (piece.grouped) {
-    *groupId = piece.lastGroup == standin::TagTable::none
-                   ? standin::TagTable::none
-                   : ids[static_cast<size_t>(piece.lastGroup)];
-  }
-  return true;
+  if (pointAt[count] >= limit || mesh_.polygonCount() + polygonAt[count] >= limit) return false;
+  // Room for all of them, then each piece's polygons written on a thread of their own.
+  const uint64_t firstPosition = mesh_.positionCount();
+  mesh_.addPoints(static_cast<uint32_t>(pointAt[count] - pointAt[0]));
+  standin::Mesh::Appended appended{};
+  mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
+  std::vector<uint8_t> resolved(count, 0);
+  standin::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      const Piece& piece = pieces[k];
+      const int64_t* index = piece.indices.data();
+      uint32_t* point = appended.points + positionAt[k];
+      uint64_t position = firstPosition + positionAt[k];
+      bool ok = true;
+      for (size_t q = 0; q < piece.sizes.size() && ok; ++q) {
+        // Each index resolved against the points defined before its polygon.
+        const int64_t defined = static_cast<int64_t>(pointAt[k]) + piece.before[q];
+        for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
+          const int64_t number = *index > 0 ? *index - 1 : defined + *index;
+          ok = ok && number >= 0 && number < defined;
+          *point = static_cast<uint32_t>(number);
+        }
+        position += piece.sizes[q];
+        appended.ends[polygonAt[k] + q] = position;
+        const int32_t group = piece.groups[q];
+        appended.tags[polygonAt[k] + q] = group == inheritedGroup ? groupAtStart[k]
+                                          : group == standin::TagTable::none
+                                              ? group
+                                              : ids[k][static_cast<size_t>(group)];
+      }
+      resolved[k] = ok ? 1 : 0;
+    }
+  });
+  return std::find(resolved.begin(), resolved.end(), 0) == resolved.end();
 }
 
 bool ObjDocument::checkPoint(ObjWords words, uint64_t line, std::string* error) const {

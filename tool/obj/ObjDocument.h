@@ -91,9 +91,12 @@ class ObjDocument : public MeshDocument {
   // Parses the piece's bytes on their own (any thread); false on anything
   // that needs the one-thread reader.
   bool parsePiece(Piece* piece) const;
-  // Adds the parsed piece to the mesh after the pieces before it; false
-  // when one of its indices names no point or a limit is passed.
-  bool addPiece(const Piece& piece, int32_t* groupId);
+  // Adds the parsed pieces to the mesh in order (their polygons on threads_
+  // threads), after the group `*groupId` in force before them, which they
+  // update; false when an index names no point or a limit is passed.
+  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId);
+  // Reserves the mesh's room for the whole file, as dense as its first `bytes` in `pieces`.
+  void reserveFor(const std::vector<Piece>& pieces, size_t bytes);
   // Whether the `v` statement at `line`, with `words` positioned after its
   // keyword, begins with three numbers; false with `*error` set if not.
   bool checkPoint(ObjWords words, uint64_t line, std::string* error) const;
