@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tool/RangeList.h"
-#include "tool/Report.h"
+#include "tool/ReportFormat.h"
 #include "tool/preview/PreviewOptions.h"
 
 namespace tool {

@@ -24,11 +24,9 @@
 #include <vector>
 
 #include "tool/PartTable.h"
-#include "tool/WeldingHint.h"
+#include "tool/ReportFormat.h"
 
 namespace tool {
-
-enum class ReportFormat { json, csv };
 
 // One input file's run, as the report tells it.
 struct ReportEntry {
