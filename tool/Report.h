@@ -35,7 +35,7 @@ struct ReportEntry {
   std::optional<std::string> output;  // the file written, if any
   uint32_t points = 0;
   uint32_t polygons = 0;
-  uint32_t selected = 0;
+  uint32_t selected = 0;  // selected polygons on the foreground layers: those the run could name
   uint64_t coincidentPoints = 0;  // as WeldingHint counts them
   uint64_t partsIfWelded = 0;
 };

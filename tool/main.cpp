@@ -441,7 +441,8 @@ bool smallParts(const std::vector<uint32_t>& parts) {
 }
 
 // This file's entry of --report.
-std::string reportEntry(const Run& run, const PartTable& table, const WeldingHint& hint) {
+std::string reportEntry(const Run& run, const standin::Host& host, const PartTable& table,
+                        const WeldingHint& hint) {
   const standin::Mesh& mesh = run.document->mesh();
   ReportEntry entry;
   entry.input = run.input;
@@ -450,7 +451,7 @@ std::string reportEntry(const Run& run, const PartTable& table, const WeldingHin
   entry.points = mesh.pointCount();
   entry.polygons = mesh.polygonCount();
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
-    entry.selected += mesh.selected(polygon) ? 1 : 0;
+    entry.selected += mesh.selected(polygon) && host.polygonCovered(polygon) ? 1 : 0;
   }
   entry.coincidentPoints = hint.coincidentPoints();
   entry.partsIfWelded = hint.partsIfWelded();
@@ -473,7 +474,7 @@ int checkParts(Run& run, const standin::Host& host) {
   std::ostringstream warning;
   hint.print(warning);
   run.weldingWarning = warning.str();
-  if (reported) run.reportEntry = reportEntry(run, table, hint);
+  if (reported) run.reportEntry = reportEntry(run, host, table, hint);
   run.check = timer.finish();
   return exitSuccess;
 }

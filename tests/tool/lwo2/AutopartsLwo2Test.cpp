@@ -252,3 +252,17 @@ TEST_F(AutopartsLwo2, NameAndContentThatDisagreeAreRefused) {
 }
 
 }  // namespace tool
+
+namespace tool {
+
+// The report's "selected" counts the polygons the run could name: those on
+// the foreground layers, as the summary does (D is on layer 2).
+TEST_F(AutopartsLwo2, ReportCountsTheSelectionOnTheForegroundLayers) {
+  put("object.lwo", twoLayers());
+  const ToolRun run = autopartsOutput("object.lwo --layers 1 --report -");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("\"points\": 8, \"polygons\": 4, \"selected\": 3,"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace tool
