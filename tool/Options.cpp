@@ -1,5 +1,6 @@
 #include "tool/Options.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -204,6 +205,13 @@ bool checkAgreement(const Options& options, const bool given[], std::string* err
   }
   if (several && !options.output.empty()) {
     return refuse("-o names one output file; for several inputs give --out-dir DIR or --in-place");
+  }
+  // Standard input is read once, and has no name to write under in a folder.
+  const auto fromStandardInput = std::count(options.inputs.begin(), options.inputs.end(), "-");
+  if (fromStandardInput > 1) return refuse("standard input (\"-\") can be read once only");
+  if (fromStandardInput > 0 && !options.outDir.empty()) {
+    return refuse(
+        "--out-dir writes each input under its own name; standard input has none (give -o)");
   }
   // Standard output takes one thing: the mesh, or a listing.
   if (options.output == "-" && (options.parts || options.report == "-")) {
