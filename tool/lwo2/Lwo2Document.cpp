@@ -168,7 +168,10 @@ bool Lwo2Document::parse(std::string* error) {
     if (chunk.id == idPnts) points += chunk.size / 12;
   }
   mesh_.reserve(static_cast<uint32_t>(points), 0, 0);  // below 2^32: the FORM holds 4 GB at most
+  return readLayers(error);
+}
 
+bool Lwo2Document::readLayers(std::string* error) {
   // Layer by layer: points and polygons in file order, tags onto the
   // polygons of the POLS chunk before them.
   int32_t layer = 1;
@@ -212,7 +215,7 @@ bool Lwo2Document::parse(std::string* error) {
   return true;
 }
 
-bool Lwo2Document::readForm(std::string* error) {
+bool Lwo2Document::readFormHeader(uint64_t* formEnd, std::string* error) {
   // The FORM header: ID, size, type.
   if (bytes_.size() < 12 || bytes_.compare(0, 4, "FORM") != 0) {
     *error = faultAt(0, "not a LightWave object: the file does not begin with an IFF FORM header");
@@ -238,6 +241,7 @@ bool Lwo2Document::readForm(std::string* error) {
   }
   const uint64_t formSize = be32(bytes_.data() + 4);
   const uint64_t end = 8 + formSize;
+  *formEnd = end;
   if (formSize < 4) {
     *error = faultAt(4, "FORM size " + std::to_string(formSize) + " is too small for its type");
     return false;
@@ -255,6 +259,12 @@ bool Lwo2Document::readForm(std::string* error) {
                               std::to_string(formSize) + ")");
     return false;
   }
+  return true;
+}
+
+bool Lwo2Document::readForm(std::string* error) {
+  uint64_t end = 0;
+  if (!readFormHeader(&end, error)) return false;
 
   // The chunks, each padded to an even length.
   uint64_t at = 12;
@@ -439,143 +449,196 @@ bool Lwo2Document::polygonStrokes(std::vector<PolygonStroke>* strokes,
   return true;
 }
 
-bool Lwo2Document::write(std::ostream& out, std::string* error) const {
-  assert(error != nullptr && "write reports through error");
-  const int32_t knownIds = static_cast<int32_t>(tagIdIndex_.size());
-  const std::vector<std::string>& texts = tagNames_;
+// What write() puts out, worked out before the first byte is written.
+struct Lwo2Document::WritePlan {
+  enum class Action : uint8_t { copy, replace, drop };
 
-  // Which POLS chunks carry a changed tag, and TAGS indices for new names.
-  std::vector<int32_t> newIndex(static_cast<size_t>(mesh_.tags().size()) - knownIds, -1);
-  std::string appended;
-  int32_t nextIndex = static_cast<int32_t>(texts.size());
-  std::vector<uint8_t> changed(blocks_.size(), 0);
-  auto indexOf = [&](int32_t id) {
-    if (id < knownIds) return tagIdIndex_[id];
-    int32_t& index = newIndex[id - knownIds];
-    if (index < 0) {
-      index = nextIndex++;
-      const std::string& text = mesh_.tags().text(id);
-      appended.append(text);
-      appended.append((text.size() & 1) == 0 ? 2 : 1, '\0');
-    }
-    return index;
-  };
-  std::vector<std::string> partBodies(blocks_.size());
+  std::vector<int32_t> newIndex;           // per mesh tag id past the file's, its TAGS index or -1
+  int32_t nextIndex = 0;                   // the TAGS index the next new name gets
+  std::string appended;                    // the new names, each zero-ended and padded
+  std::vector<uint8_t> changed;            // per POLS chunk: some polygon's tag changed
+  std::vector<std::string> partBodies;     // per changed POLS chunk, its new PTAG PART body
+  std::string tagsBody;                    // the TAGS chunk's new body, when names were added
+  int64_t tagsAt = -1;                     // the chunk before which a new TAGS chunk goes
+  bool newTagsChunk = false;               // a TAGS chunk is added (the file had none)
+  std::vector<Action> actions;             // per chunk: copied, given a new body, or dropped
+  std::vector<const std::string*> bodies;  // per chunk with Action::replace, its new body
+  std::vector<const std::string*> after;   // per POLS chunk, a new PTAG PART after it, or null
+  uint64_t formSize = 4;                   // the FORM's size: its type and every chunk
+};
+
+namespace {
+
+// A chunk's bytes in the file: header, body and pad byte.
+uint64_t padded(uint64_t size) {
+  return 8 + size + (size & 1);
+}
+
+void writeChunk(std::ostream& out, uint32_t id, const std::string& body) {
+  std::string head;
+  putBe32(&head, id);
+  putBe32(&head, static_cast<uint32_t>(body.size()));
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  out.write(body.data(), static_cast<std::streamsize>(body.size()));
+  if (body.size() & 1) out.put('\0');
+}
+
+}  // namespace
+
+int32_t Lwo2Document::tagIndexOf(int32_t id, WritePlan* plan) const {
+  // The file's names keep their indices; new ones are appended in order of first use.
+  const auto knownIds = static_cast<int32_t>(tagIdIndex_.size());
+  if (id < knownIds) return tagIdIndex_[static_cast<size_t>(id)];
+  int32_t& index = plan->newIndex[static_cast<size_t>(id - knownIds)];
+  if (index < 0) {
+    index = plan->nextIndex++;
+    const std::string& text = mesh_.tags().text(id);
+    plan->appended.append(text);
+    plan->appended.append((text.size() & 1) == 0 ? 2 : 1, '\0');
+  }
+  return index;
+}
+
+bool Lwo2Document::planPartTags(WritePlan* plan, std::string* error) const {
+  // Which POLS chunks carry a changed tag, and their new PTAG PART bodies.
+  plan->newIndex.assign(static_cast<size_t>(mesh_.tags().size()) - tagIdIndex_.size(), -1);
+  plan->nextIndex = static_cast<int32_t>(tagNames_.size());
+  plan->changed.assign(blocks_.size(), 0);
+  plan->partBodies.resize(blocks_.size());
   for (size_t b = 0; b < blocks_.size(); ++b) {
     const PolygonBlock& block = blocks_[b];
-    for (uint32_t i = 0; i < block.polygonCount && !changed[b]; ++i) {
+    for (uint32_t i = 0; i < block.polygonCount && plan->changed[b] == 0; ++i) {
       if (mesh_.tagId(block.firstPolygon + i) != readTagIds_[block.firstPolygon + i]) {
-        changed[b] = 1;
+        plan->changed[b] = 1;
       }
     }
-    if (!changed[b]) continue;
-    std::string& body = partBodies[b];
-    putBe32(&body, idPart);
-    for (uint32_t i = 0; i < block.polygonCount; ++i) {
-      const int32_t id = mesh_.tagId(block.firstPolygon + i);
-      if (id == standin::TagTable::none) continue;
-      const int32_t index = indexOf(id);
-      if (static_cast<uint32_t>(index) > maxTagIndex) {
-        *error = name_ +
-                 ": the object needs more than 65536 tag names, more than LWO2 can "
-                 "index; nothing was written";
-        return false;
-      }
-      if (i > maxIndex) {
-        *error = faultAt(chunks_[block.chunk].offset,
-                         "this POLS chunk has more polygons than a PTAG can index (" +
-                             std::to_string(maxIndex + 1) + "); nothing was written");
-        return false;
-      }
-      putVx(&body, i);
-      putBe16(&body, static_cast<uint32_t>(index));
+    if (plan->changed[b] != 0 && !writePartBody(block, plan, &plan->partBodies[b], error)) {
+      return false;
     }
   }
+  return true;
+}
 
-  // The new TAGS chunk, and where a file without one gets it.
-  std::string tagsBody;
-  int64_t tagsAt = lastTagsChunk_;
-  if (!appended.empty()) {
-    if (lastTagsChunk_ >= 0) tagsBody = std::string(data(chunks_[lastTagsChunk_]));
-    tagsBody += appended;
-    if (tagsAt < 0) {
-      tagsAt = static_cast<int64_t>(chunks_.size());
-      for (size_t c = 0; c < chunks_.size(); ++c) {
-        const uint32_t id = chunks_[c].id;
-        if (id == idLayr || id == idPnts || id == idPols || id == idPtag) {
-          tagsAt = static_cast<int64_t>(c);
-          break;
-        }
-      }
+bool Lwo2Document::writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,
+                                 std::string* error) const {
+  // Entries of (polygon index in the POLS chunk, TAGS index) for the tagged polygons.
+  putBe32(body, idPart);
+  for (uint32_t i = 0; i < block.polygonCount; ++i) {
+    const int32_t id = mesh_.tagId(block.firstPolygon + i);
+    if (id == standin::TagTable::none) continue;
+    const int32_t index = tagIndexOf(id, plan);
+    if (static_cast<uint32_t>(index) > maxTagIndex) {
+      *error = name_ +
+               ": the object needs more than 65536 tag names, more than LWO2 can "
+               "index; nothing was written";
+      return false;
+    }
+    if (i > maxIndex) {
+      *error = faultAt(chunks_[block.chunk].offset,
+                       "this POLS chunk has more polygons than a PTAG can index (" +
+                           std::to_string(maxIndex + 1) + "); nothing was written");
+      return false;
+    }
+    putVx(body, i);
+    putBe16(body, static_cast<uint32_t>(index));
+  }
+  return true;
+}
+
+void Lwo2Document::planTagsChunk(WritePlan* plan) const {
+  // The new TAGS chunk, and where a file without one gets it: before its first layer.
+  if (plan->appended.empty()) return;
+  if (lastTagsChunk_ >= 0) plan->tagsBody = std::string(data(chunks_[lastTagsChunk_]));
+  plan->tagsBody += plan->appended;
+  plan->newTagsChunk = lastTagsChunk_ < 0;
+  plan->tagsAt = lastTagsChunk_;
+  if (!plan->newTagsChunk) return;
+  plan->tagsAt = static_cast<int64_t>(chunks_.size());
+  for (size_t c = 0; c < chunks_.size(); ++c) {
+    const uint32_t id = chunks_[c].id;
+    if (id == idLayr || id == idPnts || id == idPols || id == idPtag) {
+      plan->tagsAt = static_cast<int64_t>(c);
+      break;
     }
   }
+}
 
+void Lwo2Document::planChunks(WritePlan* plan) const {
   // What replaces each chunk: itself, a new body, or nothing; and what
   // follows it (a PTAG PART after a POLS chunk that had none).
-  enum class Action : uint8_t { copy, replace, drop };
-  std::vector<Action> actions(chunks_.size(), Action::copy);
-  std::vector<const std::string*> bodies(chunks_.size(), nullptr);
-  std::vector<const std::string*> after(chunks_.size(), nullptr);
+  using Action = WritePlan::Action;
+  plan->actions.assign(chunks_.size(), Action::copy);
+  plan->bodies.assign(chunks_.size(), nullptr);
+  plan->after.assign(chunks_.size(), nullptr);
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    if (!changed[b]) continue;
+    if (plan->changed[b] == 0) continue;
     const PolygonBlock& block = blocks_[b];
     if (block.partTagChunks.empty()) {
-      after[block.chunk] = &partBodies[b];
+      plan->after[block.chunk] = &plan->partBodies[b];
       continue;
     }
-    actions[block.partTagChunks.front()] = Action::replace;
-    bodies[block.partTagChunks.front()] = &partBodies[b];
+    plan->actions[block.partTagChunks.front()] = Action::replace;
+    plan->bodies[block.partTagChunks.front()] = &plan->partBodies[b];
     for (size_t k = 1; k < block.partTagChunks.size(); ++k) {
-      actions[block.partTagChunks[k]] = Action::drop;
+      plan->actions[block.partTagChunks[k]] = Action::drop;
     }
   }
-  const bool newTagsChunk = !appended.empty() && lastTagsChunk_ < 0;
-  if (!appended.empty() && !newTagsChunk) {
-    actions[lastTagsChunk_] = Action::replace;
-    bodies[lastTagsChunk_] = &tagsBody;
+  if (!plan->appended.empty() && !plan->newTagsChunk) {
+    plan->actions[static_cast<size_t>(lastTagsChunk_)] = Action::replace;
+    plan->bodies[static_cast<size_t>(lastTagsChunk_)] = &plan->tagsBody;
   }
+}
 
+bool Lwo2Document::planFormSize(WritePlan* plan, std::string* error) const {
   // The FORM's size, which must fit its 32 bits.
-  auto padded = [](uint64_t size) { return 8 + size + (size & 1); };
-  uint64_t formSize = 4;
-  if (newTagsChunk) formSize += padded(tagsBody.size());
+  using Action = WritePlan::Action;
+  plan->formSize = 4;
+  if (plan->newTagsChunk) plan->formSize += padded(plan->tagsBody.size());
   for (size_t c = 0; c < chunks_.size(); ++c) {
-    if (actions[c] == Action::copy) formSize += padded(chunks_[c].size);
-    if (actions[c] == Action::replace) formSize += padded(bodies[c]->size());
-    if (after[c] != nullptr) formSize += padded(after[c]->size());
+    if (plan->actions[c] == Action::copy) plan->formSize += padded(chunks_[c].size);
+    if (plan->actions[c] == Action::replace) plan->formSize += padded(plan->bodies[c]->size());
+    if (plan->after[c] != nullptr) plan->formSize += padded(plan->after[c]->size());
   }
-  if (formSize > UINT32_MAX) {
-    *error = name_ +
-             ": the written object would exceed the 4 GB that an LWO2 file can hold; "
-             "nothing was written";
-    return false;
-  }
+  if (plan->formSize <= UINT32_MAX) return true;
+  *error = name_ +
+           ": the written object would exceed the 4 GB that an LWO2 file can hold; "
+           "nothing was written";
+  return false;
+}
 
+void Lwo2Document::writePlanned(const WritePlan& plan, std::ostream& out) const {
   // Header, then the chunks in order.
   std::string header;
   putBe32(&header, idForm);
-  putBe32(&header, static_cast<uint32_t>(formSize));
+  putBe32(&header, static_cast<uint32_t>(plan.formSize));
   putBe32(&header, idLwo2);
   out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  auto writeChunk = [&out](uint32_t id, const std::string& body) {
-    std::string head;
-    putBe32(&head, id);
-    putBe32(&head, static_cast<uint32_t>(body.size()));
-    out.write(head.data(), static_cast<std::streamsize>(head.size()));
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-    if (body.size() & 1) out.put('\0');
-  };
   for (size_t c = 0; c < chunks_.size(); ++c) {
-    if (newTagsChunk && static_cast<int64_t>(c) == tagsAt) writeChunk(idTags, tagsBody);
-    const Chunk& chunk = chunks_[c];
-    if (actions[c] == Action::copy) {
-      out.write(bytes_.data() + chunk.offset, static_cast<std::streamsize>(padded(chunk.size)));
-    } else if (actions[c] == Action::replace) {
-      writeChunk(chunk.id, *bodies[c]);
+    if (plan.newTagsChunk && static_cast<int64_t>(c) == plan.tagsAt) {
+      writeChunk(out, idTags, plan.tagsBody);
     }
-    if (after[c] != nullptr) writeChunk(idPtag, *after[c]);
+    const Chunk& chunk = chunks_[c];
+    if (plan.actions[c] == WritePlan::Action::copy) {
+      out.write(bytes_.data() + chunk.offset, static_cast<std::streamsize>(padded(chunk.size)));
+    } else if (plan.actions[c] == WritePlan::Action::replace) {
+      writeChunk(out, chunk.id, *plan.bodies[c]);
+    }
+    if (plan.after[c] != nullptr) writeChunk(out, idPtag, *plan.after[c]);
   }
-  if (newTagsChunk && tagsAt == static_cast<int64_t>(chunks_.size())) writeChunk(idTags, tagsBody);
+  if (plan.newTagsChunk && plan.tagsAt == static_cast<int64_t>(chunks_.size())) {
+    writeChunk(out, idTags, plan.tagsBody);
+  }
+}
+
+bool Lwo2Document::write(std::ostream& out, std::string* error) const {
+  assert(error != nullptr && "write reports through error");
+  // Everything is planned first, so that a refusal writes nothing.
+  WritePlan plan;
+  if (!planPartTags(&plan, error)) return false;
+  planTagsChunk(&plan);
+  planChunks(&plan);
+  if (!planFormSize(&plan, error)) return false;
+  writePlanned(plan, out);
   if (!out) {
     *error = name_ + ": the written object could not be stored";
     return false;

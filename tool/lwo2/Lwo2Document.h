@@ -104,10 +104,24 @@ class Lwo2Document : public MeshDocument {
                                             std::string* error);
   bool parse(std::string* error);
   bool readForm(std::string* error);
+  // readForm's first step: the FORM's ID, type and size; `*formEnd` one past it.
+  bool readFormHeader(uint64_t* formEnd, std::string* error);
+  // parse's last step: points, polygons and PART tags, layer by layer.
+  bool readLayers(std::string* error);
   bool readTags(const Chunk& chunk, std::string* error);
   bool readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
                     uint32_t layerPointCount, std::string* error);
   bool readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error);
+  // write()'s steps: the plan of every chunk (see Lwo2Document.cpp), then the bytes.
+  struct WritePlan;
+  int32_t tagIndexOf(int32_t id, WritePlan* plan) const;
+  bool planPartTags(WritePlan* plan, std::string* error) const;
+  bool writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,
+                     std::string* error) const;
+  void planTagsChunk(WritePlan* plan) const;
+  void planChunks(WritePlan* plan) const;
+  bool planFormSize(WritePlan* plan, std::string* error) const;
+  void writePlanned(const WritePlan& plan, std::ostream& out) const;
   // The message for a fault at byte `offset`: "FILE: offset N (0xN): what".
   std::string faultAt(uint64_t offset, std::string_view what) const;
   std::string_view data(const Chunk& chunk) const;

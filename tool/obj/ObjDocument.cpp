@@ -271,7 +271,6 @@ std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, cons
 
 bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
                        const ProgressCallback& progress, uint64_t total) {
-  constexpr uint64_t pointLimit = std::numeric_limits<uint32_t>::max() - 1;
   int32_t groupId = standin::TagTable::none;  // the tag of faces read now
   std::vector<uint32_t> points;               // the polygon being read
   uint32_t pendingPoints = 0;                 // points read but not yet added to the mesh
@@ -288,13 +287,7 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
     ObjWords words(statement);
     switch (kindAt(statement, &words)) {
       case Kind::point:
-        // Coordinates are kept by copying the statement; here they are only checked.
-        if (!checkPoint(words, statement.line, error)) return false;
-        if (mesh_.pointCount() + pendingPoints >= pointLimit) {
-          *error = where(name_, statement.line) + "too many points (the limit is " +
-                   std::to_string(pointLimit) + ")";
-          return false;
-        }
+        if (!readPoint(statement, words, pendingPoints, error)) return false;
         ++pendingPoints;
         break;
       case Kind::group: {
@@ -302,51 +295,13 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
         groupId = tag ? mesh_.tags().intern(*tag) : standin::TagTable::none;
         break;
       }
-      case Kind::polygon: {
-        // Resolve each word to a point defined before the polygon.
-        points.clear();
+      case Kind::polygon:
         if (pendingPoints > 0) mesh_.addPoints(pendingPoints);
         pendingPoints = 0;
-        const int64_t defined = mesh_.pointCount();
-        const std::string_view keyword = ObjWords(statement).next();
-        if (!readPlainPolygon(words.rest(), statement.eol, defined, &points)) {
-          points.clear();
-          words = ObjWords(statement);
-          words.next();
-        }
-        for (std::string_view word = points.empty() ? words.next() : std::string_view();
-             !word.empty(); word = words.next()) {
-          if (word[0] == '#') break;  // a comment ends the statement
-          int64_t index = 0;
-          if (!parsePointWord(word, &index)) {
-            *error = where(name_, statement.line) + "malformed point reference \"" + shown(word) +
-                     "\" in '" + std::string(keyword) + "' (expected i, i/t, i//n or i/t/n)";
-            return false;
-          }
-          const int64_t point = index > 0 ? index - 1 : defined + index;
-          if (index == 0 || point < 0 || point >= defined) {
-            *error = where(name_, statement.line) + "point " + shown(word) +
-                     (index == 0 ? " does not exist (point numbers start at 1)"
-                                 : " is out of range: " + std::to_string(defined) +
-                                       (defined == 1 ? " point is" : " points are") +
-                                       " defined before this line");
-            return false;
-          }
-          points.push_back(static_cast<uint32_t>(point));
-        }
-        if (points.empty()) {
-          *error = where(name_, statement.line) + "'" + std::string(keyword) + "' without points";
-          return false;
-        }
-        if (mesh_.polygonCount() >= pointLimit) {
-          *error = where(name_, statement.line) + "too many polygons";
-          return false;
-        }
-        const uint32_t polygon =
-            mesh_.addPolygon(points.data(), static_cast<uint32_t>(points.size()));
-        mesh_.setTagId(polygon, groupId);
+        if (!readPolygon(statement, words, &points, error)) return false;
+        mesh_.setTagId(mesh_.addPolygon(points.data(), static_cast<uint32_t>(points.size())),
+                       groupId);
         break;
-      }
       case Kind::other:
         break;
     }
@@ -357,6 +312,65 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
     return false;
   }
   if (progress) progress(total, total);
+  return true;
+}
+
+bool ObjDocument::readPoint(const ObjStatement& statement, ObjWords words, uint32_t pending,
+                            std::string* error) const {
+  // Coordinates are kept by copying the statement; here they are only checked.
+  constexpr uint64_t pointLimit = std::numeric_limits<uint32_t>::max() - 1;
+  if (!checkPoint(words, statement.line, error)) return false;
+  if (mesh_.pointCount() + pending < pointLimit) return true;
+  *error = where(name_, statement.line) + "too many points (the limit is " +
+           std::to_string(pointLimit) + ")";
+  return false;
+}
+
+bool ObjDocument::readPolygon(const ObjStatement& statement, ObjWords words,
+                              std::vector<uint32_t>* points, std::string* error) const {
+  // Each word resolved to a point defined before the polygon: the common
+  // form at once, anything else word by word.
+  constexpr uint64_t polygonLimit = std::numeric_limits<uint32_t>::max() - 1;
+  points->clear();
+  const int64_t defined = mesh_.pointCount();
+  const std::string_view keyword = ObjWords(statement).next();
+  if (!readPlainPolygon(words.rest(), statement.eol, defined, points)) {
+    points->clear();
+    words = ObjWords(statement);
+    words.next();
+    for (std::string_view word = words.next(); !word.empty() && word[0] != '#';
+         word = words.next()) {
+      if (!resolvePointWord(word, keyword, defined, statement.line, points, error)) return false;
+    }
+  }
+  if (points->empty()) {
+    *error = where(name_, statement.line) + "'" + std::string(keyword) + "' without points";
+    return false;
+  }
+  if (mesh_.polygonCount() < polygonLimit) return true;
+  *error = where(name_, statement.line) + "too many polygons";
+  return false;
+}
+
+bool ObjDocument::resolvePointWord(std::string_view word, std::string_view keyword, int64_t defined,
+                                   uint64_t line, std::vector<uint32_t>* points,
+                                   std::string* error) const {
+  int64_t index = 0;
+  if (!parsePointWord(word, &index)) {
+    *error = where(name_, line) + "malformed point reference \"" + shown(word) + "\" in '" +
+             std::string(keyword) + "' (expected i, i/t, i//n or i/t/n)";
+    return false;
+  }
+  const int64_t point = index > 0 ? index - 1 : defined + index;
+  if (index == 0 || point < 0 || point >= defined) {
+    *error = where(name_, line) + "point " + shown(word) +
+             (index == 0
+                  ? " does not exist (point numbers start at 1)"
+                  : " is out of range: " + std::to_string(defined) +
+                        (defined == 1 ? " point is" : " points are") + " defined before this line");
+    return false;
+  }
+  points->push_back(static_cast<uint32_t>(point));
   return true;
 }
 
@@ -728,98 +742,144 @@ bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::strin
   return ok;
 }
 
+// The writer's pass: every statement of the input in order, group
+// statements kept, dropped or added so that each face stands under the
+// group that names its tag after the run.
+class ObjDocument::Writer {
+ public:
+  Writer(const ObjDocument& document, std::ostream& out) : document_(document), out_(out) {
+    pending_.reserve(flushBytes + (1 << 16));
+  }
+
+  // Takes the input's next statement; false with `*fault` set when the
+  // input no longer matches the mesh.
+  bool take(const ObjStatement& statement, std::string* fault) {
+    ObjWords words(statement);
+    switch (kindAt(statement, &words)) {
+      case Kind::group:
+        if (!keepGroup(groupTag(words), statement)) return true;
+        break;
+      case Kind::polygon:
+        if (!groupFace(statement, fault)) return false;
+        break;
+      default:
+        keepHeldGroupBeforeForm(statement);
+        break;
+    }
+    append(statement);
+    return true;
+  }
+
+  // Hands on the rest; false with `*error` set when faces are missing or
+  // the output failed.
+  bool finish(std::string* error) {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    if (polygon_ != document_.mesh_.polygonCount()) {
+      *error = document_.name_ + ": the file changed while it was being worked on";
+      return false;
+    }
+    if (!out_) {
+      *error = "cannot write the output";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int32_t unknownTag = -2;      // a group no polygon's tag names
+  static constexpr size_t flushBytes = 1 << 20;  // output handed on in pieces of about this size
+
+  uint64_t written() const { return flushed_ + pending_.size(); }
+
+  // A group statement is kept only where it names the tag of the face that
+  // follows and that tag is not in force already. False when dropped.
+  bool keepGroup(const std::optional<std::string_view>& name, const ObjStatement& statement) {
+    const standin::Mesh& mesh = document_.mesh_;
+    int32_t id = standin::TagTable::none;
+    if (name) {
+      id = mesh.tags().find(*name);
+      if (id == standin::TagTable::none) id = unknownTag;
+    }
+    const bool drop = polygon_ >= mesh.polygonCount() || id != mesh.tagId(polygon_) ||
+                      (stated_ && id == current_);
+    if (drop && !formHeadGuarded()) {
+      holdFirstGroup(statement, id);
+      return false;
+    }
+    current_ = id;
+    stated_ = true;
+    return true;
+  }
+
+  // A new group statement before a face whose tag is not the one in force.
+  bool groupFace(const ObjStatement& statement, std::string* fault) {
+    const standin::Mesh& mesh = document_.mesh_;
+    if (polygon_ >= mesh.polygonCount()) {
+      *fault = document_.name_ + ": the file changed while it was being worked on";
+      return false;
+    }
+    const int32_t id = mesh.tagId(polygon_);
+    if (id != current_) {
+      const std::string_view ending =
+          statement.eol != statement.end ? statement.lineEnding() : document_.lineEnding_;
+      pending_ += groupStatement(mesh.tag(polygon_), ending);
+      current_ = id;
+      stated_ = true;
+    }
+    ++polygon_;
+    return true;
+  }
+
+  // The FORM guard. A file's format is told from its first bytes, and an
+  // IFF file (LWO2) begins with "FORM"; an OBJ text that begins so must not
+  // be made to look like one, nor stop looking like itself, by dropping a
+  // group statement near its head. True while no group may be dropped: the
+  // output begins with "FORM" and its first bytes are not yet all written.
+  bool formHeadGuarded() const { return formHead_ && written() < headGuardBytes; }
+  // A group dropped before anything was written, for keepHeldGroupBeforeForm.
+  void holdFirstGroup(const ObjStatement& statement, int32_t id) {
+    if (written() != 0 || !held_.empty()) return;
+    held_.assign(statement.begin, statement.end);
+    heldId_ = id;
+  }
+  // A first line beginning with "FORM" gets back the group dropped before it.
+  void keepHeldGroupBeforeForm(const ObjStatement& statement) {
+    if (written() != 0 || held_.empty() || !startsWithForm(statement)) return;
+    pending_ += held_;
+    current_ = heldId_;
+    stated_ = true;
+  }
+
+  // The statement's bytes as read, handed on in large pieces.
+  void append(const ObjStatement& statement) {
+    if (written() == 0) formHead_ = startsWithForm(statement);
+    pending_.append(statement.begin, statement.end);
+    if (pending_.size() < flushBytes) return;
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    flushed_ += pending_.size();
+    pending_.clear();
+  }
+
+  const ObjDocument& document_;                // what is written
+  std::ostream& out_;                          // where
+  uint32_t polygon_ = 0;                       // faces written so far
+  int32_t current_ = standin::TagTable::none;  // the tag of the group in force
+  bool stated_ = false;                        // a group statement has been written
+  uint64_t flushed_ = 0;                       // bytes handed to out_
+  std::string pending_;                        // output not yet handed to out_
+  bool formHead_ = false;                      // the output begins with "FORM"
+  std::string held_;                           // a group dropped while nothing was written
+  int32_t heldId_ = standin::TagTable::none;   // its tag
+};
+
 bool ObjDocument::write(std::ostream& out, std::string* error) const {
-  constexpr int32_t unknownTag = -2;      // a group no polygon's tag names
-  constexpr size_t flushBytes = 1 << 20;  // the output is handed on in pieces of about this size
-  const standin::TagTable& tags = mesh_.tags();
-  const uint32_t polygonCount = mesh_.polygonCount();
-  uint32_t polygon = 0;                       // polygons written so far
-  int32_t current = standin::TagTable::none;  // the tag of the group in force
-  bool stated = false;                        // a group statement has been written
-  uint64_t flushed = 0;                       // bytes handed to `out`
-  // The file's format is told from its first bytes, and an IFF file begins
-  // with "FORM". An OBJ file whose text begins so must not be made to look
-  // like one by dropping a group statement near its head.
-  bool formHead = false;                     // the output begins with "FORM"
-  std::string held;                          // a group dropped while nothing was written
-  int32_t heldId = standin::TagTable::none;  // its tag
-  std::string pending;                       // output not yet handed to `out`
-  pending.reserve(flushBytes + (1 << 16));
+  Writer writer(*this, out);
   std::string fault;
   const bool ok = rescan(
-      [&](const ObjStatement& statement) {
-        ObjWords words(statement);
-        switch (kindAt(statement, &words)) {
-          case Kind::group: {
-            // Kept only where it names the tag of the face that follows.
-            const std::optional<std::string_view> name = groupTag(words);
-            int32_t id = standin::TagTable::none;
-            if (name) {
-              id = tags.find(*name);
-              if (id == standin::TagTable::none) id = unknownTag;
-            }
-            const bool drop =
-                polygon >= polygonCount || id != mesh_.tagId(polygon) || (stated && id == current);
-            const uint64_t written = flushed + pending.size();
-            if (drop && !(formHead && written < headGuardBytes)) {
-              if (written == 0 && held.empty()) {
-                held.assign(statement.begin, statement.end);
-                heldId = id;
-              }
-              return true;
-            }
-            current = id;
-            stated = true;
-            break;
-          }
-          case Kind::polygon: {
-            if (polygon >= polygonCount) {
-              fault = name_ + ": the file changed while it was being worked on";
-              return false;
-            }
-            // A new group statement where the face's tag is not the one in force.
-            const int32_t id = mesh_.tagId(polygon);
-            if (id != current) {
-              const std::string_view ending =
-                  statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
-              pending += groupStatement(mesh_.tag(polygon), ending);
-              current = id;
-              stated = true;
-            }
-            ++polygon;
-            break;
-          }
-          default:
-            // A first line beginning with "FORM" keeps the group dropped before it.
-            if (flushed + pending.size() == 0 && startsWithForm(statement) && !held.empty()) {
-              pending += held;
-              current = heldId;
-              stated = true;
-            }
-            break;
-        }
-        if (flushed + pending.size() == 0) formHead = startsWithForm(statement);
-        pending.append(statement.begin, statement.end);
-        if (pending.size() >= flushBytes) {
-          out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-          flushed += pending.size();
-          pending.clear();
-        }
-        return true;
-      },
+      [&writer, &fault](const ObjStatement& statement) { return writer.take(statement, &fault); },
       error);
   if (!fault.empty()) *error = fault;
-  if (!ok) return false;
-  out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-  if (polygon != polygonCount) {
-    *error = name_ + ": the file changed while it was being worked on";
-    return false;
-  }
-  if (!out) {
-    *error = "cannot write the output";
-    return false;
-  }
-  return true;
+  return ok && writer.finish(error);
 }
 
 }  // namespace tool

@@ -82,8 +82,19 @@ class ObjDocument : public MeshDocument {
 
   bool read(ObjStatementReader& reader, std::string* error, const ProgressCallback& progress,
             uint64_t total);
+  // read()'s steps for one `v` statement (`pending` points not yet added)
+  // and for one polygon statement (`words` after its keyword), whose
+  // points go to `*points`; false with `*error` set on a fault.
+  bool readPoint(const ObjStatement& statement, ObjWords words, uint32_t pending,
+                 std::string* error) const;
+  bool readPolygon(const ObjStatement& statement, ObjWords words, std::vector<uint32_t>* points,
+                   std::string* error) const;
+  bool resolvePointWord(std::string_view word, std::string_view keyword, int64_t defined,
+                        uint64_t line, std::vector<uint32_t>* points, std::string* error) const;
   // What parsing a piece of the input found (see ObjDocument.cpp).
   struct Piece;
+  // The writer's pass over the statements (see ObjDocument.cpp).
+  class Writer;
   // Reads the regular file `fd` from its start into the mesh, in pieces
   // parsed on threads_ threads. False, with the mesh in any state, on
   // anything the one-thread reader must report or that cannot be read.
