@@ -12,9 +12,14 @@ uint64_t rotated(uint64_t value, int bits) {
   return (value << bits) | (value >> (64 - bits));
 }
 
+// Eight bytes as a little-endian word, whatever the machine's byte order.
 uint64_t word(const unsigned char* bytes) {
   uint64_t value = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  std::memcpy(&value, bytes, sizeof value);
+#else
   for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+#endif
   return value;
 }
 
@@ -40,7 +45,14 @@ void ContentHash::add(const char* bytes, size_t size) {
     addBlock(carry_);
     carried_ = 0;
   }
-  for (; size >= blockBytes; at += blockBytes, size -= blockBytes) addBlock(at);
+  // The whole blocks with the lanes in registers (the bytes may alias the state).
+  uint64_t lanes[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+  for (; size >= blockBytes; at += blockBytes, size -= blockBytes) {
+    for (int lane = 0; lane < 4; ++lane) {
+      lanes[lane] = rotated((lanes[lane] ^ word(at + 8 * lane)) * multiplier, 29);
+    }
+  }
+  for (int lane = 0; lane < 4; ++lane) lanes_[lane] = lanes[lane];
   std::memcpy(carry_, at, size);
   carried_ = size;
 }

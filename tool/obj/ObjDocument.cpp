@@ -237,6 +237,7 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   if (!ok) {
     document->mesh_ = standin::Mesh();
     document->lineEnding_ = "\n";
+    document->pieceStarts_.clear();
     error->clear();
     if (!input->rewind(error)) return nullptr;
     ObjStatementReader reader(input->fd(), document->name_);
@@ -491,6 +492,11 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     });
     if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
     if (done == 0) reserveFor(pieces, end);
+    uint32_t polygon = mesh_.polygonCount();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      pieceStarts_.emplace_back(done + cuts[k].first, polygon);
+      polygon += static_cast<uint32_t>(pieces[k].sizes.size());
+    }
     if (!addPieces(pieces, &groupId)) return false;
     for (const Piece& piece : pieces) {
       if (!endingSeen && !piece.lineEnding.empty()) {
@@ -747,8 +753,11 @@ bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::strin
 // group that names its tag after the run.
 class ObjDocument::Writer {
  public:
-  Writer(const ObjDocument& document, std::ostream& out) : document_(document), out_(out) {
-    pending_.reserve(flushBytes + (1 << 16));
+  // Hands its output on to `out` in large pieces; with `out` null it keeps
+  // it all (output()), for a piece formed on its own from state `from`.
+  Writer(const ObjDocument& document, std::ostream* out, const WriteState& from = {})
+      : document_(document), out_(out), state_(from) {
+    if (out_ != nullptr) pending_.reserve(flushBytes + (1 << 16));
   }
 
   // Takes the input's next statement; false with `*fault` set when the
@@ -773,23 +782,32 @@ class ObjDocument::Writer {
   // Hands on the rest; false with `*error` set when faces are missing or
   // the output failed.
   bool finish(std::string* error) {
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    if (polygon_ != document_.mesh_.polygonCount()) {
+    out_->write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    if (state_.polygon != document_.mesh_.polygonCount()) {
       *error = document_.name_ + ": the file changed while it was being worked on";
       return false;
     }
-    if (!out_) {
+    if (!*out_) {
       *error = "cannot write the output";
       return false;
     }
     return true;
   }
 
+  // Where the output stands: what the next statement's choices depend on.
+  WriteState state() const {
+    WriteState now = state_;
+    now.written = written();
+    return now;
+  }
+  // The output kept when there is no stream to hand it to.
+  std::string& output() { return pending_; }
+
  private:
   static constexpr int32_t unknownTag = -2;      // a group no polygon's tag names
   static constexpr size_t flushBytes = 1 << 20;  // output handed on in pieces of about this size
 
-  uint64_t written() const { return flushed_ + pending_.size(); }
+  uint64_t written() const { return state_.written + pending_.size(); }
 
   // A group statement is kept only where it names the tag of the face that
   // follows and that tag is not in force already. False when dropped.
@@ -800,33 +818,33 @@ class ObjDocument::Writer {
       id = mesh.tags().find(*name);
       if (id == standin::TagTable::none) id = unknownTag;
     }
-    const bool drop = polygon_ >= mesh.polygonCount() || id != mesh.tagId(polygon_) ||
-                      (stated_ && id == current_);
+    const bool drop = state_.polygon >= mesh.polygonCount() || id != mesh.tagId(state_.polygon) ||
+                      (state_.stated && id == state_.current);
     if (drop && !formHeadGuarded()) {
       holdFirstGroup(statement, id);
       return false;
     }
-    current_ = id;
-    stated_ = true;
+    state_.current = id;
+    state_.stated = true;
     return true;
   }
 
   // A new group statement before a face whose tag is not the one in force.
   bool groupFace(const ObjStatement& statement, std::string* fault) {
     const standin::Mesh& mesh = document_.mesh_;
-    if (polygon_ >= mesh.polygonCount()) {
+    if (state_.polygon >= mesh.polygonCount()) {
       *fault = document_.name_ + ": the file changed while it was being worked on";
       return false;
     }
-    const int32_t id = mesh.tagId(polygon_);
-    if (id != current_) {
+    const int32_t id = mesh.tagId(state_.polygon);
+    if (id != state_.current) {
       const std::string_view ending =
           statement.eol != statement.end ? statement.lineEnding() : document_.lineEnding_;
-      pending_ += groupStatement(mesh.tag(polygon_), ending);
-      current_ = id;
-      stated_ = true;
+      pending_ += groupStatement(mesh.tag(state_.polygon), ending);
+      state_.current = id;
+      state_.stated = true;
     }
-    ++polygon_;
+    ++state_.polygon;
     return true;
   }
 
@@ -835,51 +853,160 @@ class ObjDocument::Writer {
   // be made to look like one, nor stop looking like itself, by dropping a
   // group statement near its head. True while no group may be dropped: the
   // output begins with "FORM" and its first bytes are not yet all written.
-  bool formHeadGuarded() const { return formHead_ && written() < headGuardBytes; }
+  bool formHeadGuarded() const { return state_.formHead && written() < headGuardBytes; }
   // A group dropped before anything was written, for keepHeldGroupBeforeForm.
   void holdFirstGroup(const ObjStatement& statement, int32_t id) {
-    if (written() != 0 || !held_.empty()) return;
-    held_.assign(statement.begin, statement.end);
-    heldId_ = id;
+    if (written() != 0 || !state_.held.empty()) return;
+    state_.held.assign(statement.begin, statement.end);
+    state_.heldId = id;
   }
   // A first line beginning with "FORM" gets back the group dropped before it.
   void keepHeldGroupBeforeForm(const ObjStatement& statement) {
-    if (written() != 0 || held_.empty() || !startsWithForm(statement)) return;
-    pending_ += held_;
-    current_ = heldId_;
-    stated_ = true;
+    if (written() != 0 || state_.held.empty() || !startsWithForm(statement)) return;
+    pending_ += state_.held;
+    state_.current = state_.heldId;
+    state_.stated = true;
   }
 
   // The statement's bytes as read, handed on in large pieces.
   void append(const ObjStatement& statement) {
-    if (written() == 0) formHead_ = startsWithForm(statement);
+    if (written() == 0) state_.formHead = startsWithForm(statement);
     pending_.append(statement.begin, statement.end);
-    if (pending_.size() < flushBytes) return;
-    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
-    flushed_ += pending_.size();
+    if (out_ == nullptr || pending_.size() < flushBytes) return;
+    out_->write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    state_.written += pending_.size();
     pending_.clear();
   }
 
-  const ObjDocument& document_;                // what is written
-  std::ostream& out_;                          // where
-  uint32_t polygon_ = 0;                       // faces written so far
-  int32_t current_ = standin::TagTable::none;  // the tag of the group in force
-  bool stated_ = false;                        // a group statement has been written
-  uint64_t flushed_ = 0;                       // bytes handed to out_
-  std::string pending_;                        // output not yet handed to out_
-  bool formHead_ = false;                      // the output begins with "FORM"
-  std::string held_;                           // a group dropped while nothing was written
-  int32_t heldId_ = standin::TagTable::none;   // its tag
+  const ObjDocument& document_;  // what is written
+  std::ostream* out_;            // where; null: the output stays in pending_
+  WriteState state_;             // where the output stands; written: bytes handed to out_ or
+                                 // before this writer
+  std::string pending_;          // output not yet handed to out_
 };
 
 bool ObjDocument::write(std::ostream& out, std::string* error) const {
-  Writer writer(*this, out);
+  if (threads_ > 1 && input_ != nullptr && !pieceStarts_.empty()) return writeInPieces(out, error);
+  Writer writer(*this, &out);
   std::string fault;
   const bool ok = rescan(
       [&writer, &fault](const ObjStatement& statement) { return writer.take(statement, &fault); },
       error);
   if (!fault.empty()) *error = fault;
   return ok && writer.finish(error);
+}
+
+bool ObjDocument::writeStretch(const char* begin, const char* end, bool start, WriteState* state,
+                               std::string* out, std::string* fault) const {
+  Writer writer(*this, nullptr, *state);
+  writer.output().reserve(static_cast<size_t>(end - begin) + (1 << 16));
+  ObjStatementReader reader(begin, static_cast<size_t>(end - begin), name_, start);
+  ObjStatement statement;
+  while (reader.next(&statement)) {
+    if (!writer.take(statement, fault)) return false;
+  }
+  *state = writer.state();
+  out->swap(writer.output());
+  return true;
+}
+
+bool ObjDocument::sameChoices(const WriteState& a, const WriteState& b) {
+  if (a.polygon != b.polygon || a.current != b.current || a.stated != b.stated) return false;
+  if (a.written >= headGuardBytes && b.written >= headGuardBytes) return true;
+  return a.written == b.written && a.formHead == b.formHead && a.held == b.held &&
+         a.heldId == b.heldId;
+}
+
+bool ObjDocument::writeInPieces(std::ostream& out, std::string* error) const {
+  // The same file, from its start; its pieces as read.
+  FileSystem::Status status;
+  if (!FileSystem::status(input_->fd(), &status) || static_cast<size_t>(status.size) != size_ ||
+      status.modified != modified_) {
+    *error = name_ + ": the file changed while it was being worked on";
+    return false;
+  }
+  if (!input_->rewind(error)) return false;
+  ContentHash hash;
+  WriteState state;  // where the output stands after the pieces written
+  std::vector<char> buffer;
+  std::string fault;
+  for (size_t first = 0; first < pieceStarts_.size(); first += threads_) {
+    // The bytes of up to threads_ pieces.
+    const size_t last = std::min(pieceStarts_.size(), first + threads_);
+    const uint64_t from = pieceStarts_[first].first;
+    const uint64_t to = last < pieceStarts_.size() ? pieceStarts_[last].first : size_;
+    buffer.resize(static_cast<size_t>(to - from));
+    bool atEnd = false;
+    if (fillBuffer(input_->fd(), &buffer, 0, &atEnd) != buffer.size()) {
+      *error = name_ + ": the file changed while it was being worked on";
+      return false;
+    }
+    hash.add(buffer.data(), buffer.size());
+    // Each piece formed at once from where the one before it most likely
+    // ends: after its last polygon, under that polygon's group.
+    const size_t count = last - first;
+    std::vector<std::string> outputs(count);
+    std::vector<WriteState> entered(count), left(count);
+    std::vector<uint8_t> formed(count, 0);
+    auto bounds = [&](size_t k) {
+      const uint64_t begin = pieceStarts_[first + k].first - from;
+      const uint64_t end =
+          (first + k + 1 < pieceStarts_.size() ? pieceStarts_[first + k + 1].first : size_) - from;
+      return std::make_pair(buffer.data() + begin, buffer.data() + end);
+    };
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t polygon = pieceStarts_[first + k].second;
+      if (k == 0) {
+        entered[k] = state;
+      } else {
+        entered[k].polygon = polygon;
+        entered[k].stated = polygon > 0;
+        entered[k].current = polygon > 0 && polygon <= mesh_.polygonCount()
+                                 ? mesh_.tagId(polygon - 1)
+                                 : standin::TagTable::none;
+        entered[k].written = headGuardBytes;
+      }
+    }
+    standin::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+      for (size_t k = begin; k < end; ++k) {
+        left[k] = entered[k];
+        std::string ignored;
+        const auto piece = bounds(k);
+        formed[k] =
+            writeStretch(piece.first, piece.second, first + k == 0, &left[k], &outputs[k], &ignored)
+                ? 1
+                : 0;
+      }
+    });
+    // In order: a piece entered other than its predecessor left is formed again.
+    for (size_t k = 0; k < count; ++k) {
+      if (k > 0 && !sameChoices(entered[k], state)) formed[k] = 0;
+      if (formed[k] == 0) {
+        outputs[k].clear();
+        left[k] = state;
+        const auto piece = bounds(k);
+        if (!writeStretch(piece.first, piece.second, first + k == 0, &left[k], &outputs[k],
+                          &fault)) {
+          *error = fault;
+          return false;
+        }
+      } else if (k > 0) {
+        left[k].written = state.written + outputs[k].size();
+      }
+      state = left[k];
+      out.write(outputs[k].data(), static_cast<std::streamsize>(outputs[k].size()));
+    }
+  }
+  // Every byte as first read, every polygon written.
+  if (hash.value() != contentHash_ || state.polygon != mesh_.polygonCount()) {
+    *error = name_ + ": the file changed while it was being worked on";
+    return false;
+  }
+  if (!out) {
+    *error = "cannot write the output";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tool

@@ -113,6 +113,28 @@ class ObjDocument : public MeshDocument {
   bool checkPoint(ObjWords words, uint64_t line, std::string* error) const;
   // Runs `visit` on every statement of the input again, in order.
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
+  // Where the writer stands: the state its choice of group statements needs.
+  struct WriteState {
+    uint32_t polygon = 0;   // polygons written so far
+    int32_t current = -1;   // the tag of the group in force (TagTable::none: none)
+    bool stated = false;    // a group statement has been written
+    uint64_t written = 0;   // bytes of output so far
+    bool formHead = false;  // the output begins with "FORM"
+    std::string held;       // a group dropped while nothing was written
+    int32_t heldId = -1;    // its tag
+  };
+  // Whether the writer, entering a piece in state `a`, chooses as in state
+  // `b`: the same polygon and group in force, and the head of the output
+  // (where the FORM guard and the held group matter) behind both or the same.
+  static bool sameChoices(const WriteState& a, const WriteState& b);
+  // The output of the pieces read on threads_ threads, each formed on a
+  // thread of its own and handed to `out` in order.
+  bool writeInPieces(std::ostream& out, std::string* error) const;
+  // Forms the output of input bytes [begin, end) into `*out` from `*state`
+  // on, which it updates (`start`: they begin the input); false with
+  // `*fault` set when the input has more polygons than the mesh.
+  bool writeStretch(const char* begin, const char* end, bool start, WriteState* state,
+                    std::string* out, std::string* fault) const;
 
   std::string name_;                  // the path, or the name given with the bytes
   std::shared_ptr<InputFile> input_;  // the file read, read again to write; null: bytes_
@@ -123,6 +145,9 @@ class ObjDocument : public MeshDocument {
   uint64_t contentHash_ = 0;          // ContentHash of the file's bytes as first read
   std::string lineEnding_ = "\n";     // the first line ending of the input, for new lines
   unsigned threads_ = 1;              // threads reading and writing the file, >= 1
+  // Where the pieces read on several threads began: input offset and the
+  // polygons before it, in order; empty when one thread read the file.
+  std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;
 };
 
 }  // namespace tool

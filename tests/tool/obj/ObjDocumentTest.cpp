@@ -144,6 +144,30 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
   EXPECT_EQ(out.str(), c.expected);
 }
 
+// The same files read and written on several threads: pieces of a
+// statement or two, so that every cut (and the FORM guard at the head)
+// lies between pieces.
+TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
+  const WriteCase& c = GetParam();
+  const std::string path = testing::TempDir() + "/autoparts-write-" + c.name + ".obj";
+  std::ofstream(path, std::ios::binary) << c.text;
+  std::string error;
+  auto document = ObjDocument::readFile(path, &error, {}, 16);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
+  for (uint32_t q = 0; q < c.tags.size(); ++q) {
+    if (c.tags[q] == nullptr) {
+      document->mesh().setTag(q, std::nullopt);
+    } else {
+      document->mesh().setTag(q, std::string_view(c.tags[q]));
+    }
+  }
+  std::ostringstream out;
+  ASSERT_TRUE(document->write(out, &error)) << error;
+  EXPECT_EQ(out.str(), c.expected);
+  std::remove(path.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
