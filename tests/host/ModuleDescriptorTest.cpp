@@ -37,7 +37,8 @@ TEST(ModuleDescriptorLayout, DescriptorFieldsSitWhereTheHostReadsThem) {
       {"servers", offsetof(st_ModuleDescriptor, servers), 20, 32},
   };
   for (const FieldCase& c : cases) {
-    EXPECT_EQ(c.offset, forThisWidth(c.with4, c.with8)) << c.field;
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(c.offset, forThisWidth(c.with4, c.with8));
   }
   EXPECT_EQ(sizeof(st_ModuleDescriptor), forThisWidth(24, 40));
   EXPECT_EQ(sizeof(uint32_t), 4u);
@@ -55,7 +56,8 @@ TEST(ModuleDescriptorLayout, ServerRecordIsFourPointersAndTagInfoATextAndAWord) 
       {"tag", offsetof(st_ServerTagInfo, tag), 4, 8},
   };
   for (const FieldCase& c : cases) {
-    EXPECT_EQ(c.offset, forThisWidth(c.with4, c.with8)) << c.field;
+    SCOPED_TRACE(c.field);
+    EXPECT_EQ(c.offset, forThisWidth(c.with4, c.with8));
   }
   EXPECT_EQ(sizeof(st_ServerRecord), forThisWidth(16, 32));
   EXPECT_EQ(sizeof(st_ServerTagInfo), forThisWidth(8, 16));

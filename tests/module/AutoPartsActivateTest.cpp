@@ -57,13 +57,14 @@ TEST_F(AutoPartsActivate, RunsOnePointScanAndThreePolygonScansOnLayerOne) {
 
 TEST_F(AutoPartsActivate, AnyVersionArgumentGivesTheSameResult) {
   for (int32_t version : {0, 1, 3, 7, -1, INT32_MAX}) {
+    SCOPED_TRACE(testing::Message() << "version " << version);
     standin::Mesh mesh = twoPartsMesh();
     const standin::ActivationReport report = run(mesh, {}, version);
-    EXPECT_EQ(report.returned, 0) << version;
-    EXPECT_EQ(report.doneError, 0) << version;
-    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2})) << version;
+    EXPECT_EQ(report.returned, 0);
+    EXPECT_EQ(report.doneError, 0);
+    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2}));
     ASSERT_NE(mesh.tag(2), nullptr);
-    EXPECT_EQ(*mesh.tag(2), "AutoPart00002") << version;
+    EXPECT_EQ(*mesh.tag(2), "AutoPart00002");
   }
 }
 

@@ -93,16 +93,17 @@ TEST_F(PartTable, EveryPolygonGetsThePartOfItsConnectedGroup) {
        {"AutoPart00001", "AutoPart00001", "AutoPart00002"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     standin::Mesh mesh = meshFrom(c.polygons);
     for (uint32_t q : c.unselected) mesh.setSelected(q, false);
     for (const auto& [q, tag] : c.tags) mesh.setTag(q, tag);
     const standin::ActivationReport report = run(mesh);
 
-    EXPECT_EQ(report.returned, 0) << c.name;
-    EXPECT_EQ(report.doneError, 0) << c.name;
-    EXPECT_TRUE(report.committed) << c.name;
-    EXPECT_EQ(testsupport::polygonBuffers(host(), mesh.polygonCount()), c.parts) << c.name;
-    EXPECT_EQ(tagsOf(mesh), c.after) << c.name;
+    EXPECT_EQ(report.returned, 0);
+    EXPECT_EQ(report.doneError, 0);
+    EXPECT_TRUE(report.committed);
+    EXPECT_EQ(testsupport::polygonBuffers(host(), mesh.polygonCount()), c.parts);
+    EXPECT_EQ(tagsOf(mesh), c.after);
   }
 }
 
@@ -125,6 +126,7 @@ TEST_F(PartTable, APointWithoutAValidIndexLinksNothing) {
       {0, {1, 1, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "preset " << c.preset);
     standin::Mesh mesh;
     mesh.addPoints(4, 1);
     mesh.addPoint(2);
@@ -134,12 +136,12 @@ TEST_F(PartTable, APointWithoutAValidIndexLinksNothing) {
     mesh.presetPointBuffer(4, c.preset);
     const standin::ActivationReport report = run(mesh, {1});
 
-    EXPECT_EQ(report.doneError, 0) << c.preset;
-    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), c.parts) << c.preset;
-    EXPECT_EQ(tagOf(mesh, 0), "AutoPart00001") << c.preset;
-    EXPECT_EQ(tagOf(mesh, 1), c.parts[1] == 1 ? "AutoPart00001" : "AutoPart00002") << c.preset;
+    EXPECT_EQ(report.doneError, 0);
+    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), c.parts);
+    EXPECT_EQ(tagOf(mesh, 0), "AutoPart00001");
+    EXPECT_EQ(tagOf(mesh, 1), c.parts[1] == 1 ? "AutoPart00001" : "AutoPart00002");
     EXPECT_EQ(tagOf(mesh, 2), "AutoPart00077") << c.preset << " not scanned, not touched";
-    EXPECT_EQ(host().pointBuffer(4), c.preset) << c.preset;
+    EXPECT_EQ(host().pointBuffer(4), c.preset);
   }
 }
 
@@ -209,8 +211,9 @@ TEST_F(PartTable, PartNumbersPastFiveDigitsKeepTheirLowestFive) {
       {100001, "AutoPart00001"}, {123456, "AutoPart23456"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "part " << c.part);
     EXPECT_EQ(host().polygonBuffer(c.part - 1), c.part);
-    EXPECT_EQ(tagOf(mesh, c.part - 1), c.name) << c.part;
+    EXPECT_EQ(tagOf(mesh, c.part - 1), c.name);
   }
 }
 

@@ -190,6 +190,7 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
   ASSERT_NE(module, nullptr);
   for (const auto& c : cases) {
     const std::string where = std::string(c.pass) + " pass, call " + std::to_string(c.call);
+    SCOPED_TRACE(where);
     standin::Mesh mesh = testsupport::meshFrom("0 1 2; 1 3 2; 4 5 6; 5 7 6");
     mesh.setTag(3, "AutoPart00007");
     const std::vector<std::optional<std::string>> before = tagsOf(mesh);
@@ -197,11 +198,11 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
 
     GuardedActivation::throwFromHost(c.operation, c.call);
     const standin::ActivationReport report = GuardedActivation::run(host, *module);
-    EXPECT_EQ(GuardedActivation::crossings().fromPlugin, 0u) << where;
-    EXPECT_EQ(report.returned, 0) << where;
-    EXPECT_EQ(report.doneCalls, 1u) << where;
-    EXPECT_EQ(report.doneError, EDERR_NOMEMORY) << where;
-    EXPECT_FALSE(report.committed) << where;
-    EXPECT_EQ(tagsOf(mesh), before) << where;
+    EXPECT_EQ(GuardedActivation::crossings().fromPlugin, 0u);
+    EXPECT_EQ(report.returned, 0);
+    EXPECT_EQ(report.doneCalls, 1u);
+    EXPECT_EQ(report.doneError, EDERR_NOMEMORY);
+    EXPECT_FALSE(report.committed);
+    EXPECT_EQ(tagsOf(mesh), before);
   }
 }

@@ -109,6 +109,7 @@ TEST(Host, PresetPointBuffersAndUncoveredElements) {
 
 TEST(Host, DoneKeepsTagsOnSuccessAndDiscardsThemOnError) {
   for (EDError error : {EDERR_NONE, EDERR_NOMEMORY}) {
+    SCOPED_TRACE(testing::Message() << "error " << error);
     standin::Mesh mesh = meshFrom("0; 1");
     mesh.setTag(1, "Kept");
     standin::Host host(mesh);
@@ -191,10 +192,11 @@ TEST(Host, BuffersOfEverySizeAreSeparateZeroedAndWritable) {
   standin::Host host(mesh);
   const int32_t sizes[][2] = {{4, 4}, {1, 2}, {0, 0}, {8, 4}, {12, 16}, {4, 64}};
   for (const auto& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size[0] << "/" << size[1]);
     wideBytes[0] = size[0];
     wideBytes[1] = size[1];
     const auto report = host.activate(&wideActivation);
-    EXPECT_EQ(report.returned, 0) << size[0] << "/" << size[1];
+    EXPECT_EQ(report.returned, 0);
     ASSERT_EQ(wideBuffers.size(), 4u);
     // No two buffers overlap.
     for (size_t a = 0; a < 3 && size[0] > 0; ++a) {
@@ -225,6 +227,7 @@ TEST(Host, AddressesInsideRecordsAreNotIdentities) {
     auto* point = reinterpret_cast<char*>(seen[1]->points[0]);
     // Inside a polygon's record, at its point list, just past the last one.
     for (const ptrdiff_t shift : {8, 16, 40}) {
+      SCOPED_TRACE(testing::Message() << "shift " << shift);
       EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(polygon + shift)),
                 nullptr)
           << shift;
@@ -250,6 +253,7 @@ TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
   // 300 polygons of one point each; polygon 0 carries a user's tag. Short
   // and long texts, most of them new, set in an order that keeps changing.
   for (EDError error : {EDERR_NONE, EDERR_BADARGS}) {
+    SCOPED_TRACE(testing::Message() << "error " << error);
     standin::Mesh mesh;
     mesh.addPoints(300);
     for (uint32_t q = 0; q < 300; ++q) mesh.addPolygon({q});

@@ -294,8 +294,9 @@ TEST_F(Autoparts, InputThatIsNoFileIsRefused) {
       {"/dev/null", "autoparts: /dev/null: not a regular file"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
     const ToolRun run = autoparts(std::string(c.input) + " -o out.obj");
-    EXPECT_EQ(run.status, 2) << c.input;
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
   EXPECT_EQ(files(), std::vector<std::string>{"folder.obj"});

@@ -409,10 +409,10 @@ TEST(Lwo2Document, RecognisesIffFormsOnly) {
                {"# OBJ file", false},
                {"", false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.head));
     EXPECT_EQ(Lwo2Document::recognises(reinterpret_cast<const unsigned char*>(c.head.data()),
                                        c.head.size()),
-              c.taken)
-        << c.head;
+              c.taken);
   }
 }
 

@@ -91,7 +91,8 @@ TEST_P(ObjStatementReaderSplit, SameStatementsFromMemoryAndFromFilesInAnyChunkSi
   const SplitCase& c = GetParam();
   EXPECT_EQ(splitBytes(c.text), c.statements);
   for (size_t chunk : {1, 2, 3, 5, 64}) {
-    EXPECT_EQ(splitFile(c.text, chunk), c.statements) << "chunk " << chunk;
+    SCOPED_TRACE(testing::Message() << "chunk " << chunk);
+    EXPECT_EQ(splitFile(c.text, chunk), c.statements);
   }
 }
 

@@ -26,6 +26,7 @@ using colourmeasures::saturationOf;
 TEST(PartPalette, NearbyPartNumbersGetClearlyDifferentHues) {
   const uint32_t starts[] = {1, 1000, 65535, 99999, 100000, 4000000000u};
   for (uint32_t start : starts) {
+    SCOPED_TRACE(testing::Message() << "start " << start);
     for (uint32_t part = start; part < start + 200; ++part) {
       for (uint32_t apart = 1; apart <= 3; ++apart) {
         EXPECT_GT(hueDistance(PartPalette::partColour(part), PartPalette::partColour(part + apart)),

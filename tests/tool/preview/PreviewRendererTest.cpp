@@ -264,6 +264,7 @@ TEST(PreviewRenderer, PolygonsWithPointsThatAreNotNumbersAreLeftOut) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (const float bad : {inf, -inf, nan}) {
+    SCOPED_TRACE(testing::Message() << "coordinate " << bad);
     Scene scene;
     scene.square(0, 0, 1, 0, 1);
     const uint32_t a = scene.point(5, 5, 0);
