@@ -48,6 +48,11 @@ class MeshDocument {
   // when the output cannot be made (nothing is then promised of `out`).
   virtual bool write(std::ostream& out, std::string* error) const = 0;
 
+  // Closes the input file the document reads again to write, once it has
+  // been written for the last time: Windows refuses to replace a file that
+  // is open, as --in-place does. Afterwards write() and the positions fail.
+  virtual void releaseInput() {}
+
  protected:
   standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
 };

@@ -409,7 +409,10 @@ bool writeStandardOutput(const Run& run, Progress& progress, std::string* error)
 bool writeFile(const Run& run, Progress& progress, std::string* error) {
   AtomicOutput file;
   if (!file.open(run.outputFile, run.output, error)) return false;
-  if (writeCounted(run, file.stream(), progress, error) && file.commit(error)) return true;
+  const bool written = writeCounted(run, file.stream(), progress, error);
+  // The input closed before it may be replaced (Windows refuses an open file).
+  run.document->releaseInput();
+  if (written && file.commit(error)) return true;
   // A failed write is told by the system's reason, whatever the writer saw.
   if (!file.writeError().empty()) *error = file.writeError();
   return false;

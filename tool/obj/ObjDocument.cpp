@@ -659,8 +659,17 @@ bool ObjDocument::checkPoint(ObjWords words, uint64_t line, std::string* error) 
   return true;
 }
 
+void ObjDocument::releaseInput() {
+  released_ = input_ != nullptr;
+  input_.reset();
+}
+
 bool ObjDocument::rescan(const std::function<bool(const ObjStatement&)>& visit,
                          std::string* error) const {
+  if (released_) {
+    *error = name_ + ": cannot read it again: the file was let go";
+    return false;
+  }
   if (input_ == nullptr) {
     ObjStatementReader reader(bytes_, size_, name_);
     ObjStatement statement;

@@ -69,6 +69,7 @@ class ObjDocument : public MeshDocument {
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool write(std::ostream& out, std::string* error) const override;
+  void releaseInput() override;
 
   // The tag a group statement gives the faces after it (`words` is
   // positioned after the `g`): its first name, or none.
@@ -138,6 +139,7 @@ class ObjDocument : public MeshDocument {
 
   std::string name_;                  // the path, or the name given with the bytes
   std::shared_ptr<InputFile> input_;  // the file read, read again to write; null: bytes_
+  bool released_ = false;             // input_ was let go: nothing can be read again
   std::string owned_;                 // the bytes, when the document holds them itself
   const char* bytes_ = nullptr;       // the input when input_ is null (owned_ or the caller's)
   size_t size_ = 0;                   // input size in bytes
