@@ -600,6 +600,8 @@ bool answeredAtOnce(const Options& options) {
 
 // The whole call: each step gives exitSuccess to go on, or the status to end with.
 int runTool(int argc, char** argv) {
+  // The threads that read and build a file free what they allocated for it.
+  FileSystem::shareOneAllocatorArena();
   Options options;
   std::string error;
   if (!parseOptions(argc, argv, &options, &error)) {

@@ -511,6 +511,8 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     if (atEnd && kept == 0) break;
   }
   contentHash_ = hash.value();
+  // The pieces were parsed into the worker threads' memory, freed now.
+  FileSystem::releaseFreeMemory();
   return true;
 }
 
