@@ -5,7 +5,8 @@
 // of the plug-in can add a hundred thousand names, so adding costs no
 // lookup: texts are indexed for find() lazily, the first time a lookup
 // needs them, and a whole table of new texts is appended without one. As
-// lookups may index, a table serves one thread at a time, readers included.
+// lookups may index, a table serves one thread at a time, readers included,
+// unless indexForReaders() came after the last change.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ class TagTable {
   void append(TagTable&& added);
   // The id of `text`, or none when the table does not hold it.
   int32_t find(std::string_view text) const;
+  // Indexes every text now, so that find() changes nothing until the table
+  // grows: until then any number of threads may call find() at once.
+  void indexForReaders() const { catchUp(); }
   // The text of an id below size(); the reference and its characters stay
   // valid for the table's lifetime, whatever is added later.
   const std::string& text(int32_t id) const;

@@ -937,6 +937,8 @@ bool ObjDocument::writeInPieces(std::ostream& out, std::string* error) const {
     return false;
   }
   if (!input_->rewind(error)) return false;
+  // The pieces look tags up on several threads: the table indexed first.
+  mesh_.tags().indexForReaders();
   ContentHash hash;
   WriteState state;  // where the output stands after the pieces written
   std::vector<char> buffer;

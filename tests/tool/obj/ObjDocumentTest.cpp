@@ -311,6 +311,41 @@ TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
   std::remove(path.c_str());
 }
 
+// The names a run adds reach the mesh as the stand-in host's `done` hands
+// them over: appended to the table whole, not yet indexed for lookups. The
+// writer's threads then look them up at once, which must not index the
+// table on each of them (caught as a crash, double free, of the tool
+// writing a large OBJ file on 8 threads).
+std::string writtenAfterAppendingNames(ObjDocument& document) {
+  standin::Mesh& mesh = document.mesh();
+  standin::TagTable added;
+  const int32_t base = mesh.tags().size();
+  for (uint32_t q = 0; q < mesh.polygonCount(); q += 3) {
+    mesh.setTagId(q, base + added.add("AutoPart" + std::to_string(q)));
+  }
+  mesh.tags().append(std::move(added));
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(document.write(out, &error)) << error;
+  return out.str();
+}
+
+TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
+  const std::string path = testing::TempDir() + "/autoparts-appended.obj";
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  std::string error;
+  const auto one = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(one, nullptr) << error;
+  const std::string written = writtenAfterAppendingNames(*one);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto several = ObjDocument::readFile(path, &error, {}, 16);
+    ASSERT_NE(several, nullptr) << error;
+    EXPECT_EQ(writtenAfterAppendingNames(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
 // A fault deep inside the file: several threads find it and say the same as one.
 TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
   const struct {
