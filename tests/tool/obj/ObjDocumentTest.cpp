@@ -124,6 +124,17 @@ const WriteCase writeCases[] = {
     {"NoTagsNoGroups", "v 0 0 0\ng a\nf 1\ng b\nf 1\n", {nullptr, nullptr}, "v 0 0 0\nf 1\nf 1\n"},
 };
 
+// Gives polygon q the tag tags[q] (null: none).
+void setTags(standin::Mesh& mesh, const std::vector<const char*>& tags) {
+  for (uint32_t q = 0; q < tags.size(); ++q) {
+    if (tags[q] == nullptr) {
+      mesh.setTag(q, std::nullopt);
+    } else {
+      mesh.setTag(q, std::string_view(tags[q]));
+    }
+  }
+}
+
 class ObjDocumentWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
@@ -132,13 +143,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
   auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
   ASSERT_NE(document, nullptr) << error;
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
-  for (uint32_t q = 0; q < c.tags.size(); ++q) {
-    if (c.tags[q] == nullptr) {
-      document->mesh().setTag(q, std::nullopt);
-    } else {
-      document->mesh().setTag(q, std::string_view(c.tags[q]));
-    }
-  }
+  setTags(document->mesh(), c.tags);
   std::ostringstream out;
   ASSERT_TRUE(document->write(out, &error)) << error;
   EXPECT_EQ(out.str(), c.expected);
@@ -155,13 +160,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   auto document = ObjDocument::readFile(path, &error, {}, 16);
   ASSERT_NE(document, nullptr) << error;
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
-  for (uint32_t q = 0; q < c.tags.size(); ++q) {
-    if (c.tags[q] == nullptr) {
-      document->mesh().setTag(q, std::nullopt);
-    } else {
-      document->mesh().setTag(q, std::string_view(c.tags[q]));
-    }
-  }
+  setTags(document->mesh(), c.tags);
   std::ostringstream out;
   ASSERT_TRUE(document->write(out, &error)) << error;
   EXPECT_EQ(out.str(), c.expected);
