@@ -111,4 +111,13 @@ ToolRun ToolFolderTest::autopartsOutput(const std::string& arguments) const {
   return ToolProcess(folder_).runOutputOnly(arguments);
 }
 
+std::string ToolFolderTest::tool() {
+  return std::string("'") + ToolProcess::toolPath() + "' --module '" + ToolProcess::modulePath() +
+         "'";
+}
+
+ToolRun ToolFolderTest::shell(const std::string& text) const {
+  return runShell("cd '" + folder_.string() + "' && { " + text + "; }");
+}
+
 }  // namespace testsupport

@@ -69,6 +69,11 @@ class ToolFolderTest : public testing::Test {
   ToolRun autoparts(const std::string& arguments) const;
   // The same, with only what the tool writes to standard output.
   ToolRun autopartsOutput(const std::string& arguments) const;
+  // The built tool with the built module, as shell text for shell().
+  static std::string tool();
+  // Runs shell text in the folder; standard error of the whole text is
+  // collected, so the text may redirect the tool's standard streams.
+  ToolRun shell(const std::string& text) const;
 
   std::filesystem::path folder_;  // this test's own folder, removed afterwards
 };

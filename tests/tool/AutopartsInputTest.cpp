@@ -35,17 +35,7 @@ std::string withEndings(std::string text, const std::string& ending) {
   return out;
 }
 
-class AutopartsInput : public testsupport::ToolFolderTest {
- protected:
-  static std::string tool() {
-    return std::string("'") + ToolProcess::toolPath() + "' --module '" + ToolProcess::modulePath() +
-           "'";
-  }
-  // Shell text in the folder; the text may redirect the tool's standard streams.
-  ToolRun shell(const std::string& text) const {
-    return runShell("cd '" + folder_.string() + "' && { " + text + "; }");
-  }
-};
+class AutopartsInput : public testsupport::ToolFolderTest {};
 
 TEST_F(AutopartsInput, DashReadsStandardInput) {
   put("in.obj", twoTriangles);

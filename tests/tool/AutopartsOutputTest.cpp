@@ -62,16 +62,6 @@ std::string nodeOf(const std::string& path) {
 
 class AutopartsOutput : public testsupport::ToolFolderTest {
  protected:
-  // The tool as shell text, with the built module.
-  static std::string tool() {
-    return std::string("'") + ToolProcess::toolPath() + "' --module '" + ToolProcess::modulePath() +
-           "'";
-  }
-  // Runs shell text in the folder; standard error of the whole text is
-  // collected, so the text may redirect the tool's standard output.
-  ToolRun shell(const std::string& text) const {
-    return runShell("cd '" + folder_.string() + "' && { " + text + "; }");
-  }
   // Runs shell text in a private mount namespace with a tmpfs of `kilobytes`
   // mounted on the folder `small`; the text's status, and its output. False
   // when the machine allows no such namespace (then the case is skipped).

@@ -85,8 +85,7 @@ TEST_F(AutopartsLwo2, ReadsFromAPipeAndAFifo) {
   ASSERT_EQ(autoparts("in.lwo -o file.lwo").status, 0);
   const std::string expected = slurp(path("file.lwo"));
   ASSERT_EQ(::mkfifo(path("fifo.lwo").c_str(), 0644), 0);
-  const std::string tool = std::string("'") + testsupport::ToolProcess::toolPath() +
-                           "' --module '" + testsupport::ToolProcess::modulePath() + "'";
+  const std::string tool = ToolFolderTest::tool();
   const struct {
     const char* name;
     std::string command;
