@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -154,7 +155,8 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
 // lies between pieces.
 TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   const WriteCase& c = GetParam();
-  const std::string path = testing::TempDir() + "/autoparts-write-" + c.name + ".obj";
+  const std::string path =
+      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-write-" + c.name + ".obj";
   std::ofstream(path, std::ios::binary) << c.text;
   std::string error;
   auto document = ObjDocument::readFile(path, &error, {}, 16);
@@ -176,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
 // a copy (a new file under the name) the bytes read are written, from the
 // file that was opened.
 TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewBytes) {
-  const std::string path = testing::TempDir() + "/autoparts-restored.obj";
+  const std::string path =
+      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-restored.obj";
   const std::string was = "v 0 0 0\nv 1 0 0\ng keep\nf 1 2\n";
   const std::string now = "v 0 0 0\nv 1 0 0\ng lost\nf 1 2\n";  // the same size
   struct Case {
@@ -214,7 +217,8 @@ TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewByte
 #endif
 
 TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
-  const std::string path = testing::TempDir() + "/autoparts-changed.obj";
+  const std::string path =
+      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-changed.obj";
   std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\n";
   std::string error;
   const auto document = ObjDocument::readFile(path, &error);
@@ -292,7 +296,8 @@ std::string writtenAfterRenaming(ObjDocument& document) {
 }
 
 TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
-  const std::string path = testing::TempDir() + "/autoparts-pieces.obj";
+  const std::string path =
+      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-pieces.obj";
   std::ofstream(path, std::ios::binary) << manyPieces();
   std::string error;
   const auto one = ObjDocument::readFile(path, &error, {}, 1);
@@ -363,7 +368,8 @@ TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
   const size_t lineEnd = good.find('\n', middle) + 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = testing::TempDir() + "/autoparts-fault.obj";
+    const std::string path =
+        testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-fault.obj";
     std::ofstream(path, std::ios::binary) << good.substr(0, middle) + c.bad + good.substr(lineEnd);
     std::string oneError;
     std::string severalError;
