@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/support/TestSupport.h"
 #include "tool/preview/PartPalette.h"
 
@@ -12,6 +15,15 @@ namespace {
 
 using preview::PartCensus;
 using preview::PartPalette;
+
+// The biggest parts as the census lists them: part number, then polygons.
+std::vector<std::pair<uint32_t, uint32_t>> largestOf(const PartCensus& census) {
+  std::vector<std::pair<uint32_t, uint32_t>> largest;
+  for (const PartCensus::PartCount& count : census.largest()) {
+    largest.emplace_back(count.part, count.polygons);
+  }
+  return largest;
+}
 
 }  // namespace
 
@@ -56,11 +68,7 @@ TEST(PartCensus, KeptTagsAreThoseNotBeginningWithAutoPart) {
 
   // Three parts, of which the legend's biggest count only what shows their colour.
   EXPECT_EQ(census.partCount(), 3u);
-  ASSERT_EQ(census.largest().size(), 2u);
-  EXPECT_EQ(census.largest()[0].part, 1u);
-  EXPECT_EQ(census.largest()[0].polygons, 2u);
-  EXPECT_EQ(census.largest()[1].part, 2u);
-  EXPECT_EQ(census.largest()[1].polygons, 1u);
+  EXPECT_EQ(largestOf(census), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 1}}));
 }
 
 // Part sizes 2, 3, 3, 1 and two polygons no scan numbered: the biggest
@@ -73,12 +81,8 @@ TEST(PartCensus, CountsPartsAndListsTheBiggest) {
   EXPECT_EQ(census.polygonCount(), 11u);
   EXPECT_EQ(census.partCount(), 4u);
   EXPECT_EQ(census.unnumbered(), 2u);
-  ASSERT_EQ(census.largest().size(), 3u);
-  EXPECT_EQ(census.largest()[0].part, 2u);
-  EXPECT_EQ(census.largest()[0].polygons, 3u);
-  EXPECT_EQ(census.largest()[1].part, 3u);
-  EXPECT_EQ(census.largest()[2].part, 1u);
-  EXPECT_EQ(census.largest()[2].polygons, 2u);
+  EXPECT_EQ(largestOf(census),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{2, 3}, {3, 3}, {1, 2}}));
   EXPECT_EQ(census.colour(6), PartPalette::unnumberedColour());
 }
 
