@@ -51,6 +51,11 @@ bool sameHue(Rgb a, Rgb b) {
 class AutopartsPreview : public testsupport::ToolFolderTest {
  protected:
   std::string quoted(const fs::path& path) const { return "'" + path.string() + "'"; }
+  // Draws the three squares below at 300x200 from the front, with
+  // `options` before --preview, to `name` in the folder, and reads the
+  // picture back; a failure says the tool's status and output, or stb's.
+  testing::AssertionResult drawSquares(const std::string& options, const std::string& name,
+                                       Picture* picture) const;
 };
 
 // Two squares apart (two parts), then one named "lid" by the user:
@@ -65,17 +70,25 @@ const char kThreeSquares[] =
     "v 3 1 0\nv 5 1 0\nv 5 -1 0\nv 3 -1 0\n"
     "f 1 2 3 4\nf 5 6 7 8\ng lid\nf 9 10 11 12\n";
 
+testing::AssertionResult AutopartsPreview::drawSquares(const std::string& options,
+                                                       const std::string& name,
+                                                       Picture* picture) const {
+  const fs::path input = put("squares.obj", kThreeSquares);
+  const fs::path png = folder_ / name;
+  const ToolRun run = autoparts(quoted(input) + options + " --preview " + quoted(png) +
+                                " --preview-size 300x200 --view front");
+  if (run.status != 0) {
+    return testing::AssertionFailure() << "status " << run.status << ": " << run.output;
+  }
+  if (!load(png, picture)) return testing::AssertionFailure() << stbi_failure_reason();
+  return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
-  const fs::path input = put("squares.obj", kThreeSquares);
-  const fs::path png = folder_ / "squares.png";
-  const ToolRun run = autoparts(quoted(input) + " --preview " + quoted(png) +
-                                " --preview-size 300x200 --view front");
-  ASSERT_EQ(run.status, 0) << run.output;
-
   Picture picture;
-  ASSERT_TRUE(load(png, &picture)) << stbi_failure_reason();
+  ASSERT_TRUE(drawSquares("", "squares.png", &picture));
   EXPECT_EQ(picture.width, 300);
   EXPECT_EQ(picture.height, 200);
   // The squares sit on one row above the legend, left to right.
@@ -93,13 +106,8 @@ TEST_F(AutopartsPreview, DrawsEachPartInItsColourAndKeptNamesMuted) {
 
 // Faces outside the selection are not the run's: grey, whatever their part.
 TEST_F(AutopartsPreview, FacesOutsideTheSelectionGreyed) {
-  const fs::path input = put("squares.obj", kThreeSquares);
-  const fs::path png = folder_ / "selected.png";
-  const ToolRun run = autoparts(quoted(input) + " --select 1 --preview " + quoted(png) +
-                                " --preview-size 300x200 --view front");
-  ASSERT_EQ(run.status, 0) << run.output;
   Picture picture;
-  ASSERT_TRUE(load(png, &picture)) << stbi_failure_reason();
+  ASSERT_TRUE(drawSquares(" --select 1", "selected.png", &picture));
   const int y = 60;
   const Rgb a = picture.at(picture.width * 20 / 100, y);
   EXPECT_TRUE(sameHue(a, PartPalette::partColour(1)))
