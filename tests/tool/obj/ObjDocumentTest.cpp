@@ -136,6 +136,14 @@ void setTags(standin::Mesh& mesh, const std::vector<const char*>& tags) {
   }
 }
 
+// The text the document writes; a failed write fails the test.
+std::string writtenText(const ObjDocument& document) {
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(document.write(out, &error)) << error;
+  return out.str();
+}
+
 class ObjDocumentWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
@@ -145,9 +153,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
   ASSERT_NE(document, nullptr) << error;
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
   setTags(document->mesh(), c.tags);
-  std::ostringstream out;
-  ASSERT_TRUE(document->write(out, &error)) << error;
-  EXPECT_EQ(out.str(), c.expected);
+  EXPECT_EQ(writtenText(*document), c.expected);
 }
 
 // The same files read and written on several threads: pieces of a
@@ -163,9 +169,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   ASSERT_NE(document, nullptr) << error;
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
   setTags(document->mesh(), c.tags);
-  std::ostringstream out;
-  ASSERT_TRUE(document->write(out, &error)) << error;
-  EXPECT_EQ(out.str(), c.expected);
+  EXPECT_EQ(writtenText(*document), c.expected);
   std::remove(path.c_str());
 }
 
@@ -289,10 +293,7 @@ std::string writtenAfterRenaming(ObjDocument& document) {
   standin::Mesh& mesh = document.mesh();
   for (uint32_t q = 0; q < mesh.polygonCount(); q += 10)
     mesh.setTag(q, "AutoPart" + std::to_string(q / 1000));
-  std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(document.write(out, &error)) << error;
-  return out.str();
+  return writtenText(document);
 }
 
 TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
@@ -328,10 +329,7 @@ std::string writtenAfterAppendingNames(ObjDocument& document) {
     mesh.setTagId(q, base + added.add("AutoPart" + std::to_string(q)));
   }
   mesh.tags().append(std::move(added));
-  std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(document.write(out, &error)) << error;
-  return out.str();
+  return writtenText(document);
 }
 
 TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
