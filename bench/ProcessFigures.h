@@ -40,9 +40,9 @@ struct FileBenchOptions {
   std::string threads;          // --threads for the tool; empty: its default
   bool hugePages = false;       // also run the tool with --huge-pages
 
-  // Reads --polygons N, --file PATH, --runs R, --threads N and
-  // --huge-pages; `path` keeps its default otherwise.
-  void parse(int argc, char** argv);
+  // Reads --polygons N, --file PATH (`defaultPath` without it), --runs R,
+  // --threads N and --huge-pages.
+  static FileBenchOptions parse(int argc, char** argv, const char* defaultPath);
   // The tool's arguments for these options, with --huge-pages when `huge`.
   std::vector<std::string> toolArguments(bool huge) const;
   // Makes the input with `make(path, polygons)` unless one of this size is
@@ -85,22 +85,25 @@ inline ProcessFigures ProcessFigures::best(const std::vector<ProcessFigures>& ru
   return result;
 }
 
-inline void FileBenchOptions::parse(int argc, char** argv) {
+inline FileBenchOptions FileBenchOptions::parse(int argc, char** argv, const char* defaultPath) {
+  FileBenchOptions options;
+  options.path = defaultPath;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--huge-pages") == 0) {
-      hugePages = true;
+      options.hugePages = true;
       continue;
     }
     if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--polygons") == 0)
-      polygons = std::strtoull(argv[++i], nullptr, 10);
+      options.polygons = std::strtoull(argv[++i], nullptr, 10);
     else if (std::strcmp(argv[i], "--file") == 0)
-      path = argv[++i];
+      options.path = argv[++i];
     else if (std::strcmp(argv[i], "--runs") == 0)
-      runs = std::max(1, std::atoi(argv[++i]));
+      options.runs = std::max(1, std::atoi(argv[++i]));
     else if (std::strcmp(argv[i], "--threads") == 0)
-      threads = argv[++i];
+      options.threads = argv[++i];
   }
+  return options;
 }
 
 inline std::vector<std::string> FileBenchOptions::toolArguments(bool huge) const {

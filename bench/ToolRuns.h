@@ -28,6 +28,11 @@ class ToolRuns {
         output_(std::move(output)),
         extra_(std::move(extra)) {}
 
+  // The tool's runs that `options` ask for, on `input` written to `output`:
+  // the plain run, and one with --huge-pages when the options say so.
+  static std::vector<ToolRuns> forOptions(const FileBenchOptions& options, const std::string& input,
+                                          const std::string& output);
+
   // One more run, measured; its steps read from its log.
   void run(const char* tool, const char* module);
   const std::vector<ProcessFigures>& figures() const { return figures_; }
@@ -51,6 +56,17 @@ class ToolRuns {
   std::vector<ProcessFigures> figures_;  // one per run
   std::vector<std::string> lines_;       // the --timings line of each run
 };
+
+inline std::vector<ToolRuns> ToolRuns::forOptions(const FileBenchOptions& options,
+                                                  const std::string& input,
+                                                  const std::string& output) {
+  std::vector<ToolRuns> tools = {
+      ToolRuns("autoparts (read, run, write)", input, output, options.toolArguments(false))};
+  if (options.hugePages) {
+    tools.emplace_back("autoparts --huge-pages", input, output, options.toolArguments(true));
+  }
+  return tools;
+}
 
 inline void ToolRuns::run(const char* tool, const char* module) {
   const std::string log = output_ + ".log";

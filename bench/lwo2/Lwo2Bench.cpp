@@ -125,9 +125,7 @@ void print(const char* what, const std::vector<ProcessFigures>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FileBenchOptions options;
-  options.path = "/tmp/autoparts-bench.lwo";
-  options.parse(argc, argv);
+  const FileBenchOptions options = FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.lwo");
   const std::string& path = options.path;
   // The input, made once per size.
   const std::string output = path + ".out.lwo";
@@ -138,11 +136,7 @@ int main(int argc, char** argv) {
 
   const bool haveAssimp = std::system("command -v assimp >/dev/null 2>&1") == 0;
   std::vector<ProcessFigures> reader, assimp;
-  std::vector<ToolRuns> tools = {
-      ToolRuns("autoparts (read, run, write)", path, output, options.toolArguments(false))};
-  if (options.hugePages) {
-    tools.emplace_back("autoparts --huge-pages", path, output, options.toolArguments(true));
-  }
+  std::vector<ToolRuns> tools = ToolRuns::forOptions(options, path, output);
   for (int run = 0; run < options.runs; ++run) {
     reader.push_back(ProcessFigures::measure([&] { return readOnly(path); }));
 #ifdef AUTOPARTS_TOOL_PATH

@@ -78,9 +78,7 @@ int parseWithTinyobj(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  FileBenchOptions options;
-  options.path = "/tmp/autoparts-bench.obj";
-  options.parse(argc, argv);
+  const FileBenchOptions options = FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.obj");
   const std::string& path = options.path;
   // The input, made once per size.
   const std::string& input = path;
@@ -91,12 +89,7 @@ int main(int argc, char** argv) {
 
   // All, alternately, best of the runs: tinyobjloader, the tool, the tool with huge pages.
   std::vector<ProcessFigures> tinyobj;
-  std::vector<ToolRuns> tools = {ToolRuns("autoparts (read, run, write)", input, path + ".out.obj",
-                                          options.toolArguments(false))};
-  if (options.hugePages) {
-    tools.emplace_back("autoparts --huge-pages", input, path + ".out.obj",
-                       options.toolArguments(true));
-  }
+  std::vector<ToolRuns> tools = ToolRuns::forOptions(options, input, path + ".out.obj");
   for (int run = 0; run < options.runs; ++run) {
     tinyobj.push_back(ProcessFigures::measure([&] { return parseWithTinyobj(input); }));
 #ifdef AUTOPARTS_TOOL_PATH
