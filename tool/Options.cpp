@@ -218,6 +218,11 @@ bool checkAgreement(const Options& options, const bool given[], std::string* err
     return refuse(std::string("-o - writes the mesh to standard output; ") +
                   (options.parts ? "--parts" : "--report -") + " cannot go there too");
   }
+  if (options.parts && options.report == "-") {
+    return refuse(
+        "--report - writes the report to standard output; --parts cannot go there too (give "
+        "--report FILE)");
+  }
   if (several && !options.preview.empty()) {
     return refuse("--preview draws one picture; give it with one input file");
   }

@@ -261,6 +261,8 @@ const UsageCase usageCases[] = {
      "-o - writes the mesh to standard output; --parts cannot go there too", 2},
     {"MeshAndReportToStandardOutput", "in.obj -o - --report -",
      "-o - writes the mesh to standard output; --report - cannot go there too", 2},
+    {"PartsAndReportToStandardOutput", "in.obj --parts --report -",
+     "--report - writes the report to standard output; --parts cannot go there too", 2},
     {"StandardInputTwice", "- -", "standard input (\"-\") can be read once only", 2},
     {"StandardInputIntoAFolder", "- --out-dir .", "standard input has none (give -o)", 2},
     {"ModuleMissing", "--module ./none.so in.obj -o out.obj", "./none.so", 3},
