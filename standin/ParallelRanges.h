@@ -5,14 +5,17 @@
 // other, so the range [0, count) is cut into `threads` nearly equal runs,
 // each run by a thread of its own, the first on the calling thread. `work`
 // is called once per run as work(begin, end) with begin < end, from
-// several threads at once: it must touch nothing the other runs touch. It
-// must not throw. When a thread cannot be started, its run is done on the
-// calling thread instead, so the result never depends on the threads.
+// several threads at once: it must touch nothing the other runs touch. What
+// a run throws (std::bad_alloc as its memory runs out) never ends the
+// process: once every run is over, the exception of the first run that threw
+// is thrown again on the calling thread. When a thread cannot be started,
+// its run is done on the calling thread instead, so the result never depends
+// on the threads.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -26,18 +29,32 @@ void forEachRange(size_t count, unsigned threads, Work work) {
   auto bound = [count, runs](size_t run) {
     return count / runs * run + std::min(run, count % runs);
   };
+  // Each run's exception is kept for the calling thread, which joins every thread first.
+  std::vector<std::exception_ptr> thrown(runs);
+  auto runOne = [&work, &bound, &thrown](size_t run) {
+    try {
+      work(bound(run), bound(run + 1));
+    } catch (...) {
+      thrown[run] = std::current_exception();
+    }
+  };
   std::vector<std::thread> started;
   std::vector<size_t> inline_;  // runs no thread could be started for
+  started.reserve(runs);
+  inline_.reserve(runs);
   for (size_t run = 1; run < runs; ++run) {
     try {
-      started.emplace_back([&work, &bound, run] { work(bound(run), bound(run + 1)); });
-    } catch (const std::system_error&) {
+      started.emplace_back(runOne, run);
+    } catch (const std::exception&) {
       inline_.push_back(run);
     }
   }
-  work(bound(0), bound(1));
-  for (size_t run : inline_) work(bound(run), bound(run + 1));
+  runOne(0);
+  for (size_t run : inline_) runOne(run);
   for (std::thread& thread : started) thread.join();
+  for (const std::exception_ptr& exception : thrown) {
+    if (exception) std::rethrow_exception(exception);
+  }
 }
 
 // The threads a job may use by default: the cores this process may run on.

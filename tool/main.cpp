@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -573,6 +574,20 @@ int runFile(Run& run) {
   return status;
 }
 
+// runFile, with memory that runs out told as this file's failure (the
+// others still run) instead of ending the tool; what it had read is let go
+// first, so that the message can be printed.
+int runFileWithinMemory(Run& run) {
+  try {
+    return runFile(run);
+  } catch (const std::bad_alloc&) {
+    run.document.reset();
+    return run.fail(exitFailure, shownInput(run.input) +
+                                     ": out of memory: the file needs more than the system "
+                                     "gives; its result was not written");
+  }
+}
+
 // The report of every file that ran, in input order, whole or not at all.
 int writeReport(const Options& options, const std::string& reportFile,
                 const std::vector<std::string>& entries) {
@@ -629,7 +644,7 @@ int runTool(int argc, char** argv) {
                        run.module = module.get();
                        run.messages = &messages;
                        run.data = &data;
-                       const int fileStatus = runFile(run);
+                       const int fileStatus = runFileWithinMemory(run);
                        entries[index] = fileStatus == exitSuccess ? run.reportEntry : std::string();
                        return fileStatus;
                      });

@@ -257,6 +257,28 @@ TEST_F(AutopartsOutput, FileSizeLimitIsAWriteError) {
   EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
 }
 
+// Memory that runs out is a failure of the file, told as such (it ended the
+// tool with std::terminate, status 134). One face of three million corners
+// needs some 100 MB; under `ulimit -v` of 30 MB reading or the host's records
+// run out. A sanitizer's shadow memory alone is more than the limit.
+TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
+#endif
+#endif
+  std::string face = "f";
+  for (int i = 0; i < 1000000; ++i) face += " 1 2 3";
+  put("wide.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n");
+  const ToolRun run = shell("ulimit -v 30000; " + tool() + " --threads 1 wide.obj -o out.obj");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("autoparts: wide.obj: out of memory"), std::string::npos) << run.output;
+  EXPECT_EQ(files(), std::vector<std::string>{"wide.obj"});
+}
+
 // The temporary name must fit where the output's own name fits.
 TEST_F(AutopartsOutput, LongestOutputNameIsWritten) {
   put("in.obj", triangle);
