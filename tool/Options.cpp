@@ -111,10 +111,11 @@ const char* valueOfAny(int argc, const char* const* argv, int* i, const char** n
   return nullptr;
 }
 
-// A file name that must not be empty.
+// A file name (a folder's for --out-dir) that must not be empty.
 bool takePath(const char* name, const char* value, std::string* path, std::string* error) {
   if (*value == '\0') {
-    *error = std::string(name) + " needs a file name";
+    const bool folder = std::strcmp(name, "--out-dir") == 0;
+    *error = std::string(name) + (folder ? " needs a folder name" : " needs a file name");
     return false;
   }
   *path = value;

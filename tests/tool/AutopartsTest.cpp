@@ -238,6 +238,7 @@ const UsageCase usageCases[] = {
     {"TwoInputsOneOutput", "in.obj other.obj -o out.obj",
      "-o names one output file; for several inputs give --out-dir DIR or --in-place", 2},
     {"OutputWithoutName", "in.obj -o", "-o needs a value", 2},
+    {"OutputFolderEmpty", "in.obj --out-dir=", "--out-dir needs a folder name", 2},
     {"MalformedRanges", "in.obj --select 1-x -o out.obj", "--select: \"1-x\" is not a list", 2},
     {"RangeBackwards", "in.obj --select 3-1 -o out.obj", "--select: \"3-1\" runs backwards", 2},
     {"FaceZero", "in.obj --select 0 -o out.obj", "--select: \"0\": numbers run from 1", 2},
