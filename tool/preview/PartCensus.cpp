@@ -10,19 +10,28 @@ namespace tool::preview {
 
 PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
                        size_t largestShown) {
-  const uint32_t polygons = mesh.polygonCount();
-  assert(partNumbers.size() == polygons && "one part number per polygon");
+  assert(partNumbers.size() == mesh.polygonCount() && "one part number per polygon");
+  const uint32_t maxPart = countParts(partNumbers);
+  giveKeys(mesh, partNumbers, maxPart);
+  listLargest(maxPart, largestShown);
+  colourKeys(maxPart);
+}
 
+uint32_t PartCensus::countParts(const std::vector<uint32_t>& partNumbers) {
   // Polygons per part number.
   uint32_t maxPart = 0;
   for (uint32_t part : partNumbers) maxPart = std::max(maxPart, part);
-  assert(maxPart <= polygons && "part numbers never exceed the polygon count");
+  assert(maxPart <= partNumbers.size() && "part numbers never exceed the polygon count");
   std::vector<uint32_t> perPart(static_cast<size_t>(maxPart) + 1, 0);
   for (uint32_t part : partNumbers) ++perPart[part];
   for (uint32_t part = 1; part <= maxPart; ++part) {
     if (perPart[part] != 0) ++partCount_;
   }
+  return maxPart;
+}
 
+void PartCensus::giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
+                          uint32_t maxPart) {
   // Which tag ids are kept ones; their census index is given on first use.
   const standin::TagTable& tags = mesh.tags();
   std::vector<int32_t> keptIndex(static_cast<size_t>(tags.size()), -1);
@@ -32,12 +41,11 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
 
   // Each polygon's key: grey outside the selection, else its kept tag's,
   // else its part's.
-  const uint32_t unselectedKey = maxPart + 1;
-  const uint32_t firstTagKey = maxPart + 2;
+  const uint32_t polygons = mesh.polygonCount();
   keys_.resize(polygons);
   for (uint32_t q = 0; q < polygons; ++q) {
     if (!mesh.selected(q)) {
-      keys_[q] = unselectedKey;
+      keys_[q] = unselectedKey(maxPart);
       ++unselected_;
       continue;
     }
@@ -52,9 +60,11 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
       keptTags_.push_back(KeptTag{tags.text(tag), 0, PartPalette::keptTagColour(index)});
     }
     ++keptTags_[keptIndex[tag]].polygons;
-    keys_[q] = firstTagKey + static_cast<uint32_t>(keptIndex[tag]);
+    keys_[q] = firstTagKey(maxPart) + static_cast<uint32_t>(keptIndex[tag]);
   }
+}
 
+void PartCensus::listLargest(uint32_t maxPart, size_t largestShown) {
   // The biggest few parts, by the polygons that show their colour.
   std::vector<uint32_t> shown(static_cast<size_t>(maxPart) + 1, 0);
   for (uint32_t key : keys_) {
@@ -72,13 +82,16 @@ PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& p
                       return a.polygons != b.polygons ? a.polygons > b.polygons : a.part < b.part;
                     });
   largest_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(listed));
+}
 
+void PartCensus::colourKeys(uint32_t maxPart) {
   // The colour of every key.
-  colours_.resize(static_cast<size_t>(firstTagKey) + keptTags_.size());
+  const uint32_t tagKeys = firstTagKey(maxPart);
+  colours_.resize(static_cast<size_t>(tagKeys) + keptTags_.size());
   colours_[0] = PartPalette::unnumberedColour();
   for (uint32_t part = 1; part <= maxPart; ++part) colours_[part] = PartPalette::partColour(part);
-  colours_[unselectedKey] = PartPalette::unselectedColour();
-  for (size_t k = 0; k < keptTags_.size(); ++k) colours_[firstTagKey + k] = keptTags_[k].colour;
+  colours_[unselectedKey(maxPart)] = PartPalette::unselectedColour();
+  for (size_t k = 0; k < keptTags_.size(); ++k) colours_[tagKeys + k] = keptTags_[k].colour;
 }
 
 }  // namespace tool::preview

@@ -60,6 +60,17 @@ class PartCensus {
   Rgb colour(uint32_t polygon) const { return colours_[keys_[polygon]]; }
 
  private:
+  // The steps of the census, in order: parts counted (the highest part
+  // number returned), every polygon's key, the biggest parts, the colours.
+  uint32_t countParts(const std::vector<uint32_t>& partNumbers);
+  void giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
+                uint32_t maxPart);
+  void listLargest(uint32_t maxPart, size_t largestShown);
+  void colourKeys(uint32_t maxPart);
+  // Keys after the part numbers 0..maxPart: the unselected, then the kept tags.
+  static uint32_t unselectedKey(uint32_t maxPart) { return maxPart + 1; }
+  static uint32_t firstTagKey(uint32_t maxPart) { return maxPart + 2; }
+
   uint32_t partCount_ = 0;          // distinct part numbers above 0
   uint32_t colouredParts_ = 0;      // parts drawn in their own colour, at most partCount_
   uint32_t unnumbered_ = 0;         // selected polygons with part number 0 and no kept tag
