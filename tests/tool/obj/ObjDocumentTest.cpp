@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tool {
@@ -325,10 +326,13 @@ std::string writtenAfterAppendingNames(ObjDocument& document) {
   standin::Mesh& mesh = document.mesh();
   standin::TagTable added;
   const int32_t base = mesh.tags().size();
+  std::vector<std::pair<uint32_t, int32_t>> named;  // polygon, its new tag id
   for (uint32_t q = 0; q < mesh.polygonCount(); q += 3) {
-    mesh.setTagId(q, base + added.add("AutoPart" + std::to_string(q)));
+    named.emplace_back(q, base + added.add("AutoPart" + std::to_string(q)));
   }
+  // The ids are the table's once the names are in it.
   mesh.tags().append(std::move(added));
+  for (const auto& [q, id] : named) mesh.setTagId(q, id);
   return writtenText(document);
 }
 
