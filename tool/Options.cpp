@@ -376,10 +376,10 @@ Options:
 The summary goes to standard error, one per input file: points, polygons,
 parts found, polygons named, part names of your own kept; when two parts
 get one five-digit name (part 100001 is named as part 1) it warns that
-names repeat, and when points lie exactly
-where other points are, so that merging them would join parts, it says so.
-Listings (--parts, --report -) go to standard output. Progress is shown on
-a terminal when a step takes more than a moment. Errors name the file and
+names repeat, and when points lie exactly where other points are, so that
+merging them would join parts, it says so. Listings (--parts, --report -)
+go to standard output, one of them at a time. Progress is shown on a
+terminal when a step takes more than a moment. Errors name the file and
 line (the byte offset in an LWO2 object). With several inputs a failing
 file does not stop the others.
 
