@@ -26,13 +26,14 @@ Vec normalised(const Vec& v) {
   return Vec{v.x / length, v.y / length, v.z / length};
 }
 
-}  // namespace
+// The picture's axes in the mesh's coordinates, as seen from one view.
+struct ViewAxes {
+  Vec right;
+  Vec up;
+  Vec forward;  // into the picture
+};
 
-PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double hi[3], int width,
-                             int height)
-    : width_(width), height_(height) {
-  assert(width > 0 && height > 0 && "the picture area needs at least one pixel");
-
+ViewAxes viewAxes(PreviewView view) {
   // The view's direction and the world's up as seen from it. The mesh's
   // coordinates are left-handed: +X right, +Y up, +Z away from the front.
   Vec forward{0, 0, 1};
@@ -52,7 +53,20 @@ PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double 
       break;
   }
   const Vec right = normalised(cross(upHint, forward));
-  const Vec up = cross(forward, right);
+  return ViewAxes{right, cross(forward, right), forward};
+}
+
+}  // namespace
+
+PreviewCamera::PreviewCamera(PreviewView view, const double lo[3], const double hi[3], int width,
+                             int height)
+    : width_(width), height_(height) {
+  assert(width > 0 && height > 0 && "the picture area needs at least one pixel");
+
+  const ViewAxes seen = viewAxes(view);
+  const Vec& right = seen.right;
+  const Vec& up = seen.up;
+  const Vec& forward = seen.forward;
 
   // Stand back until the box's bounding sphere fits the field of view.
   const Vec centre{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
