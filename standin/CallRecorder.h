@@ -54,6 +54,7 @@ struct ActivationReport {
   bool committed = false;             // the edit's changes reached the mesh
   CallCounts calls;                   // every operation over the whole activation
   const char* firstUnused = nullptr;  // name of the first unused member called, or null
+  bool outOfMemory = false;           // a host call failed for want of memory (its result says so)
   uint64_t beginNanoseconds = 0;      // wall time spent in begin calls
   uint64_t doneNanoseconds = 0;       // wall time spent in done calls
   std::vector<ScanReport> scans;      // in call order

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <unordered_set>
 
 #include "standin/ParallelRanges.h"
@@ -195,7 +196,13 @@ st_MeshEditOp* Host::begin(int pointBytes, int polygonBytes, EltOpSelect select)
   Host* host = activeHost;
   if (host == nullptr) return nullptr;
   const auto start = CallRecorder::Clock::now();
-  st_MeshEditOp* op = host->open(pointBytes, polygonBytes, select);
+  // No exception crosses into the plug-in: an edit that cannot be had is null.
+  st_MeshEditOp* op = nullptr;
+  try {
+    op = host->open(pointBytes, polygonBytes, select);
+  } catch (const std::bad_alloc&) {
+    host->outOfMemory();
+  }
   host->recorder_.addBeginTime(start);
   return op;
 }
@@ -303,7 +310,12 @@ void Host::finish(EDError error, int selm) {
     // Keep the edit's tags: its new texts, moved whole behind the mesh's own,
     // keep the ids the edit gave them.
     assert(mesh_.tags().size() == tagBase_ && "the mesh's texts did not change during the edit");
-    mesh_.tags().append(std::move(editTags_));
+    try {
+      mesh_.tags().append(std::move(editTags_));
+    } catch (const std::bad_alloc&) {
+      outOfMemory();  // the mesh keeps its old tags
+      return;
+    }
     mesh_.swapTagIds(&editTagIds_);
     report.committed = true;
   }
@@ -353,17 +365,27 @@ EDError Host::runScan(bool points, EltOpLayer layer, EDError (*func)(void*, cons
     recorder_.refused();
     return layer != EDLAYER_FOREGROUND ? EDERR_BADLAYER : EDERR_BADARGS;
   }
-  recorder_.beginScan(points, layer);
+  // The host's own failures (its memory, the progress display's) end the
+  // scan with a code; no exception crosses into the plug-in.
+  try {
+    recorder_.beginScan(points, layer);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
   EDError result = EDERR_NONE;
   uint64_t visited = 0;
   const size_t scanIndex = recorder_.report().scans.size() - 1;
-  for (size_t i = 0; i < count && result == EDERR_NONE; ++i) {
-    if ((i & (scanProgressStride - 1)) == 0 && scanProgress_) {
-      scanProgress_(scanIndex, points, i, count);
+  try {
+    for (size_t i = 0; i < count && result == EDERR_NONE; ++i) {
+      if ((i & (scanProgressStride - 1)) == 0 && scanProgress_) {
+        scanProgress_(scanIndex, points, i, count);
+      }
+      if (!allCovered_ && covered[i] == 0) continue;
+      ++visited;
+      result = func(data, show(i));
     }
-    if (!allCovered_ && covered[i] == 0) continue;
-    ++visited;
-    result = func(data, show(i));
+  } catch (const std::bad_alloc&) {
+    result = outOfMemory();
   }
   recorder_.endScan(visited, result);
   return result;
@@ -505,9 +527,14 @@ EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type
   // Runs of one name are the common case: skip the table lookup for them.
   int32_t id = host->lastSetId_;
   if (id == TagTable::none || std::strcmp(host->lastSetText_.c_str(), text) != 0) {
-    id = host->tagId(text);
+    try {
+      id = host->tagId(text);
+      host->lastSetText_ = text;
+    } catch (const std::bad_alloc&) {
+      host->lastSetId_ = TagTable::none;
+      return host->outOfMemory();
+    }
     host->lastSetId_ = id;
-    host->lastSetText_ = text;
   }
   host->editTagIds_[record->number] = id;
   return EDERR_NONE;
@@ -550,6 +577,11 @@ void Host::fillUnusedMembers() {
   op_.pointVPGet = &Refusal<decltype(op_.pointVPGet)>::call<33, 0>;
   op_.pointVEval = &Refusal<decltype(op_.pointVEval)>::call<34, 0>;
   op_.pntVPMap = &Refusal<decltype(op_.pntVPMap)>::call<35, EDERR_BADARGS>;
+}
+
+EDError Host::outOfMemory() {
+  recorder_.report().outOfMemory = true;
+  return EDERR_NOMEMORY;
 }
 
 void Host::recordUnused(int member) {

@@ -141,6 +141,8 @@ class Host {
   struct Refusal;
   void fillUnusedMembers();
   void recordUnused(int member);
+  // Notes that the host's own memory ran out in a call; EDERR_NOMEMORY.
+  EDError outOfMemory();
 
   st_MeshEditOp* open(int pointBytes, int polygonBytes, EltOpSelect select);
   // Sets every polygon's selected flag as `select` asks; the points' flag for all of them.

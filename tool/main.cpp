@@ -357,6 +357,13 @@ bool tagsChanged(const Run& run) {
   return false;
 }
 
+// The file's failure for want of memory, the tool's or the stand-in host's.
+int outOfMemory(Run& run) {
+  return run.fail(exitFailure, shownInput(run.input) +
+                                   ": out of memory: the file needs more than the system "
+                                   "gives; its result was not written");
+}
+
 // One activation, as the host runs it, with the scans' progress shown. An
 // input that --in-place would replace with itself is not written.
 int activate(Run& run, standin::Host& host, Progress& progress) {
@@ -376,6 +383,7 @@ int activate(Run& run, standin::Host& host, Progress& progress) {
   run.report = host.activate(*run.module);
   host.setScanProgress({});
   progress.finish();
+  if (run.report.outOfMemory) return outOfMemory(run);
   if (!run.report.committed) {
     return run.fail(exitFailure, "the plug-in discarded its edit (error " +
                                      std::to_string(run.report.doneError) +
@@ -582,9 +590,7 @@ int runFileWithinMemory(Run& run) {
     return runFile(run);
   } catch (const std::bad_alloc&) {
     run.document.reset();
-    return run.fail(exitFailure, shownInput(run.input) +
-                                     ": out of memory: the file needs more than the system "
-                                     "gives; its result was not written");
+    return outOfMemory(run);
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -546,4 +547,24 @@ TEST(Host, ScansReportTheirProgress) {
                       "0 points 0/1", "1 polygons 0/" + total, "1 polygons " + stride + "/" + total,
                       "1 polygons " + std::to_string(2 * standin::Host::scanProgressStride) + "/" +
                           total}));
+}
+
+// The host's own failures never reach the plug-in as exceptions: a scan
+// whose progress display runs out of memory stops with the host's code,
+// and the report says the host ran short.
+TEST(Host, OutOfMemoryInTheHostEndsTheScanWithItsCode) {
+  standin::Mesh mesh = meshFrom("0 1; 1 2");
+  standin::Host host(mesh);
+  host.setScanProgress([](size_t, bool, uint64_t, uint64_t) { throw std::bad_alloc(); });
+  int visited = 0;
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    EXPECT_EQ(op->pointScan(op->state, countPoint, &visited, 1), EDERR_NOMEMORY);
+  });
+  EXPECT_EQ(visited, 0);
+  EXPECT_TRUE(report.outOfMemory);
+  ASSERT_EQ(report.scans.size(), 1u);
+  EXPECT_EQ(report.scans[0].result, EDERR_NOMEMORY);
+  // The scan closed, so the edit could still be ended.
+  EXPECT_EQ(report.doneCalls, 1u);
+  EXPECT_TRUE(report.committed);
 }
