@@ -21,6 +21,15 @@
 #include <cstring>
 #include <vector>
 
+// Whether a sanitizer's allocator stands in for glibc's (GCC and clang spell it apart).
+#if defined(__SANITIZE_ADDRESS__)
+#define AUTOPARTS_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define AUTOPARTS_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace tool {
 
 namespace {
@@ -323,7 +332,9 @@ void FileSystem::shareOneAllocatorArena() {
 }
 
 void FileSystem::releaseFreeMemory() {
-#if defined(__GLIBC__)
+  // Only glibc's own allocator may be trimmed: under a sanitizer, which
+  // replaces malloc, glibc's arenas were never set up.
+#if defined(__GLIBC__) && !defined(AUTOPARTS_SANITIZER_ALLOCATOR)
   malloc_trim(0);
 #endif
 }

@@ -337,7 +337,8 @@ std::string writtenAfterAppendingNames(ObjDocument& document) {
 }
 
 TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
-  const std::string path = testing::TempDir() + "/autoparts-appended.obj";
+  const std::string path =
+      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-appended.obj";
   std::ofstream(path, std::ios::binary) << manyPieces();
   std::string error;
   const auto one = ObjDocument::readFile(path, &error, {}, 1);
