@@ -928,87 +928,32 @@ bool ObjDocument::sameChoices(const WriteState& a, const WriteState& b) {
          a.heldId == b.heldId;
 }
 
+// What forming a run of pieces at once produced, one entry per piece of the run.
+struct ObjDocument::FormedPieces {
+  explicit FormedPieces(size_t count)
+      : outputs(count), entered(count), left(count), formed(count, 0) {}
+  std::vector<std::string> outputs;  // the piece's output
+  std::vector<WriteState> entered;   // the state it was formed from
+  std::vector<WriteState> left;      // the state after it
+  std::vector<uint8_t> formed;       // 1: formed from `entered` without a fault
+};
+
 bool ObjDocument::writeInPieces(std::ostream& out, std::string* error) const {
   // The same file, from its start; its pieces as read.
-  FileSystem::Status status;
-  if (!FileSystem::status(input_->fd(), &status) || static_cast<size_t>(status.size) != size_ ||
-      status.modified != modified_) {
-    *error = name_ + ": the file changed while it was being worked on";
-    return false;
-  }
-  if (!input_->rewind(error)) return false;
+  if (!rewindUnchanged(error)) return false;
   // The pieces look tags up on several threads: the table indexed first.
   mesh_.tags().indexForReaders();
   ContentHash hash;
   WriteState state;  // where the output stands after the pieces written
   std::vector<char> buffer;
-  std::string fault;
   for (size_t first = 0; first < pieceStarts_.size(); first += threads_) {
-    // The bytes of up to threads_ pieces.
+    // Up to threads_ pieces at a time.
     const size_t last = std::min(pieceStarts_.size(), first + threads_);
-    const uint64_t from = pieceStarts_[first].first;
-    const uint64_t to = last < pieceStarts_.size() ? pieceStarts_[last].first : size_;
-    buffer.resize(static_cast<size_t>(to - from));
-    bool atEnd = false;
-    if (fillBuffer(input_->fd(), &buffer, 0, &atEnd) != buffer.size()) {
-      *error = name_ + ": the file changed while it was being worked on";
-      return false;
-    }
+    if (!readPieces(first, last, &buffer, error)) return false;
     hash.add(buffer.data(), buffer.size());
-    // Each piece formed at once from where the one before it most likely
-    // ends: after its last polygon, under that polygon's group.
-    const size_t count = last - first;
-    std::vector<std::string> outputs(count);
-    std::vector<WriteState> entered(count), left(count);
-    std::vector<uint8_t> formed(count, 0);
-    auto bounds = [&](size_t k) {
-      const uint64_t begin = pieceStarts_[first + k].first - from;
-      const uint64_t end =
-          (first + k + 1 < pieceStarts_.size() ? pieceStarts_[first + k + 1].first : size_) - from;
-      return std::make_pair(buffer.data() + begin, buffer.data() + end);
-    };
-    for (size_t k = 0; k < count; ++k) {
-      const uint32_t polygon = pieceStarts_[first + k].second;
-      if (k == 0) {
-        entered[k] = state;
-      } else {
-        entered[k].polygon = polygon;
-        entered[k].stated = polygon > 0;
-        entered[k].current = polygon > 0 && polygon <= mesh_.polygonCount()
-                                 ? mesh_.tagId(polygon - 1)
-                                 : standin::TagTable::none;
-        entered[k].written = headGuardBytes;
-      }
-    }
-    standin::forEachRange(count, threads_, [&](size_t begin, size_t end) {
-      for (size_t k = begin; k < end; ++k) {
-        left[k] = entered[k];
-        std::string ignored;
-        const auto piece = bounds(k);
-        formed[k] =
-            writeStretch(piece.first, piece.second, first + k == 0, &left[k], &outputs[k], &ignored)
-                ? 1
-                : 0;
-      }
-    });
-    // In order: a piece entered other than its predecessor left is formed again.
-    for (size_t k = 0; k < count; ++k) {
-      if (k > 0 && !sameChoices(entered[k], state)) formed[k] = 0;
-      if (formed[k] == 0) {
-        outputs[k].clear();
-        left[k] = state;
-        const auto piece = bounds(k);
-        if (!writeStretch(piece.first, piece.second, first + k == 0, &left[k], &outputs[k],
-                          &fault)) {
-          *error = fault;
-          return false;
-        }
-      } else if (k > 0) {
-        left[k].written = state.written + outputs[k].size();
-      }
-      state = left[k];
-      out.write(outputs[k].data(), static_cast<std::streamsize>(outputs[k].size()));
-    }
+    FormedPieces formed(last - first);
+    formAtOnce(first, buffer, &formed, state);
+    if (!handOnInOrder(first, buffer, &formed, &state, out, error)) return false;
   }
   // Every byte as first read, every polygon written.
   if (hash.value() != contentHash_ || state.polygon != mesh_.polygonCount()) {
@@ -1018,6 +963,96 @@ bool ObjDocument::writeInPieces(std::ostream& out, std::string* error) const {
   if (!out) {
     *error = "cannot write the output";
     return false;
+  }
+  return true;
+}
+
+bool ObjDocument::rewindUnchanged(std::string* error) const {
+  FileSystem::Status status;
+  if (!FileSystem::status(input_->fd(), &status) || static_cast<size_t>(status.size) != size_ ||
+      status.modified != modified_) {
+    *error = name_ + ": the file changed while it was being worked on";
+    return false;
+  }
+  return input_->rewind(error);
+}
+
+bool ObjDocument::readPieces(size_t first, size_t last, std::vector<char>* buffer,
+                             std::string* error) const {
+  const uint64_t from = pieceStarts_[first].first;
+  const uint64_t to = last < pieceStarts_.size() ? pieceStarts_[last].first : size_;
+  buffer->resize(static_cast<size_t>(to - from));
+  bool atEnd = false;
+  if (fillBuffer(input_->fd(), buffer, 0, &atEnd) != buffer->size()) {
+    *error = name_ + ": the file changed while it was being worked on";
+    return false;
+  }
+  return true;
+}
+
+std::pair<const char*, const char*> ObjDocument::pieceBytes(const std::vector<char>& buffer,
+                                                            size_t first, size_t piece) const {
+  const uint64_t from = pieceStarts_[first].first;
+  const uint64_t begin = pieceStarts_[piece].first - from;
+  const uint64_t end =
+      (piece + 1 < pieceStarts_.size() ? pieceStarts_[piece + 1].first : size_) - from;
+  return std::make_pair(buffer.data() + begin, buffer.data() + end);
+}
+
+void ObjDocument::formAtOnce(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
+                             const WriteState& state) const {
+  // Each piece entered where the one before it most likely ends: after its
+  // last polygon, under that polygon's group; the first where `state` stands.
+  const size_t count = formed->outputs.size();
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t polygon = pieceStarts_[first + k].second;
+    WriteState& entered = formed->entered[k];
+    if (k == 0) {
+      entered = state;
+    } else {
+      entered.polygon = polygon;
+      entered.stated = polygon > 0;
+      entered.current = polygon > 0 && polygon <= mesh_.polygonCount() ? mesh_.tagId(polygon - 1)
+                                                                       : standin::TagTable::none;
+      entered.written = headGuardBytes;
+    }
+  }
+  // Every piece formed on a thread of its own; a fault leaves it unformed.
+  standin::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      formed->left[k] = formed->entered[k];
+      std::string ignored;
+      const auto piece = pieceBytes(buffer, first, first + k);
+      formed->formed[k] = writeStretch(piece.first, piece.second, first + k == 0, &formed->left[k],
+                                       &formed->outputs[k], &ignored)
+                              ? 1
+                              : 0;
+    }
+  });
+}
+
+bool ObjDocument::handOnInOrder(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
+                                WriteState* state, std::ostream& out, std::string* error) const {
+  // A piece entered other than its predecessor left is formed again.
+  const size_t count = formed->outputs.size();
+  for (size_t k = 0; k < count; ++k) {
+    std::string& output = formed->outputs[k];
+    WriteState& left = formed->left[k];
+    if (k > 0 && !sameChoices(formed->entered[k], *state)) formed->formed[k] = 0;
+    if (formed->formed[k] == 0) {
+      output.clear();
+      left = *state;
+      const auto piece = pieceBytes(buffer, first, first + k);
+      std::string fault;
+      if (!writeStretch(piece.first, piece.second, first + k == 0, &left, &output, &fault)) {
+        *error = fault;
+        return false;
+      }
+    } else if (k > 0) {
+      left.written = state->written + output.size();
+    }
+    *state = left;
+    out.write(output.data(), static_cast<std::streamsize>(output.size()));
   }
   return true;
 }

@@ -29,6 +29,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tool/InputFile.h"
@@ -131,6 +132,27 @@ class ObjDocument : public MeshDocument {
   // The output of the pieces read on threads_ threads, each formed on a
   // thread of its own and handed to `out` in order.
   bool writeInPieces(std::ostream& out, std::string* error) const;
+  // writeInPieces()'s steps. Whether the input file is as first read, then
+  // rewound to its start; false with `*error` set if not.
+  bool rewindUnchanged(std::string* error) const;
+  // Reads the bytes of pieces [first, last) into `*buffer`; false with
+  // `*error` set when the file holds fewer.
+  bool readPieces(size_t first, size_t last, std::vector<char>* buffer, std::string* error) const;
+  // The bytes of piece `piece` within `buffer`, which holds the pieces from `first` on.
+  std::pair<const char*, const char*> pieceBytes(const std::vector<char>& buffer, size_t first,
+                                                 size_t piece) const;
+  // What forming a run of pieces at once produced (see ObjDocument.cpp).
+  struct FormedPieces;
+  // Forms the pieces of `*formed`, from `first` on, whose bytes `buffer`
+  // holds, on threads_ threads, each from where its predecessor most likely
+  // ends (the first from `state`).
+  void formAtOnce(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
+                  const WriteState& state) const;
+  // Hands the output of `*formed` to `out` in order after `*state`, which
+  // it updates, forming again each piece entered other than its predecessor
+  // left; false with `*error` set on a fault.
+  bool handOnInOrder(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
+                     WriteState* state, std::ostream& out, std::string* error) const;
   // Forms the output of input bytes [begin, end) into `*out` from `*state`
   // on, which it updates (`start`: they begin the input); false with
   // `*fault` set when the input has more polygons than the mesh.

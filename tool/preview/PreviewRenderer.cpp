@@ -75,19 +75,59 @@ uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>
   return static_cast<uint8_t>(std::lround(255.0 * (ambient + diffuse * facing)));
 }
 
-// Fills the mesh into `frame` and notes per polygon whether it is large on
-// screen or a stroke.
-void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
-               const std::vector<PolygonStroke>& strokes, const PreviewCamera& camera,
-               Rasteriser& frame, std::vector<uint8_t>& flags) {
-  // Project every point with finite coordinates; the others get depth 0.
+// Every point with finite coordinates projected; the others get depth 0.
+std::vector<ScreenPoint> projectPoints(const standin::Mesh& mesh,
+                                       const std::vector<float>& positions,
+                                       const PreviewCamera& camera) {
   const uint32_t pointCount = mesh.pointCount();
   std::vector<ScreenPoint> screen(pointCount);
   for (uint32_t p = 0; p < pointCount; ++p) {
     const float* xyz = &positions[static_cast<size_t>(p) * 3];
     if (finite(xyz)) screen[p] = camera.project(xyz);
   }
+  return screen;
+}
 
+// The `n` points of a polygon on screen into `outline`, and its width and
+// height on screen into `extent`; false when a point is left out.
+bool gatherOutline(const std::vector<ScreenPoint>& screen, const uint32_t* points, uint32_t n,
+                   std::vector<ScreenPoint>& outline, float extent[2]) {
+  outline.resize(n);
+  bool usable = true;
+  float minX = HUGE_VALF, maxX = -HUGE_VALF, minY = HUGE_VALF, maxY = -HUGE_VALF;
+  for (uint32_t i = 0; i < n && usable; ++i) {
+    outline[i] = screen[points[i]];
+    usable = outline[i].invDepth > 0;
+    minX = std::min(minX, outline[i].x);
+    maxX = std::max(maxX, outline[i].x);
+    minY = std::min(minY, outline[i].y);
+    maxY = std::max(maxY, outline[i].y);
+  }
+  extent[0] = maxX - minX;
+  extent[1] = maxY - minY;
+  return usable;
+}
+
+// A filled polygon, cut into triangles when longer than three points.
+void fillOutline(const std::vector<ScreenPoint>& outline, uint32_t n, uint32_t id, uint8_t shade,
+                 PolygonTriangulator& triangulator, Rasteriser& frame) {
+  if (n == 3) {
+    frame.triangle(outline[0], outline[1], outline[2], id, shade);
+    return;
+  }
+  const std::vector<uint32_t>& triangles = triangulator.triangulate(outline.data(), n);
+  for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+    frame.triangle(outline[triangles[t]], outline[triangles[t + 1]], outline[triangles[t + 2]], id,
+                   shade);
+  }
+}
+
+// Fills the mesh into `frame` and notes per polygon whether it is large on
+// screen or a stroke.
+void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
+               const std::vector<PolygonStroke>& strokes, const PreviewCamera& camera,
+               Rasteriser& frame, std::vector<uint8_t>& flags) {
+  const std::vector<ScreenPoint> screen = projectPoints(mesh, positions, camera);
   const int dotRadius = std::max(1, std::min(frame.width(), frame.height()) / 320);
   const int lineRadius = dotRadius / 2;
   PolygonTriangulator triangulator;
@@ -98,18 +138,8 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
     const uint32_t id = q + 1;
 
     // Gather the outline; a polygon with a point left out is not drawn.
-    outline.resize(n);
-    bool usable = true;
-    float minX = HUGE_VALF, maxX = -HUGE_VALF, minY = HUGE_VALF, maxY = -HUGE_VALF;
-    for (uint32_t i = 0; i < n && usable; ++i) {
-      outline[i] = screen[points[i]];
-      usable = outline[i].invDepth > 0;
-      minX = std::min(minX, outline[i].x);
-      maxX = std::max(maxX, outline[i].x);
-      minY = std::min(minY, outline[i].y);
-      maxY = std::max(maxY, outline[i].y);
-    }
-    if (!usable || n == 0) continue;
+    float extent[2];
+    if (!gatherOutline(screen, points, n, outline, extent) || n == 0) continue;
 
     // Dots, lines, and polygons without area in space.
     const PolygonStroke stroke = strokes.empty() ? PolygonStroke::surface : strokes[q];
@@ -128,18 +158,56 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
       continue;
     }
 
-    // Filled polygons, cut into triangles when longer than three points.
-    if (maxX - minX >= largePolygon && maxY - minY >= largePolygon) flags[q] = largeFlag;
-    if (n == 3) {
-      frame.triangle(outline[0], outline[1], outline[2], id, shade);
+    // Filled polygons, marked large when they are so on screen.
+    if (extent[0] >= largePolygon && extent[1] >= largePolygon) flags[q] = largeFlag;
+    fillOutline(outline, n, id, shade, triangulator, frame);
+  }
+}
+
+// How much pixel `i` at (x, y), of a surface polygon, is darkened by its
+// four neighbours: silhouette on silhouettes, part boundaries and folds,
+// polygonEdge between large polygons of one part, else 1. Strokes do not
+// count as surface.
+float outlineFactor(const Rasteriser& frame, const PartCensus& census,
+                    const std::vector<uint8_t>& flags, float depthJump, int x, int y, size_t i) {
+  const int w = frame.width();
+  const int h = frame.height();
+  const std::vector<uint32_t>& ids = frame.ids();
+  const std::vector<float>& depths = frame.invDepths();
+  const uint32_t id = ids[i];
+  const uint32_t polygon = id - 1;
+  float factor = 1.0f;
+  const int neighbourX[4] = {x - 1, x, x + 1, x};
+  const int neighbourY[4] = {y, y - 1, y, y + 1};
+  for (int k = 0; k < 4 && factor > silhouette; ++k) {
+    const int nx = neighbourX[k];
+    const int ny = neighbourY[k];
+    const bool before = k < 2;  // left or above: lines between two surfaces go there only
+    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+    const size_t j = static_cast<size_t>(ny) * w + nx;
+    const uint32_t other = ids[j];
+    if (other == id) continue;
+    if (other == 0) {
+      factor = silhouette;
       continue;
     }
-    const std::vector<uint32_t>& triangles = triangulator.triangulate(outline.data(), n);
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-      frame.triangle(outline[triangles[t]], outline[triangles[t + 1]], outline[triangles[t + 2]],
-                     id, shade);
+    const uint32_t otherPolygon = other - 1;
+    if ((flags[otherPolygon] & strokeFlag) != 0) continue;
+    if (census.key(otherPolygon) != census.key(polygon)) {
+      if (before) factor = silhouette;
+      continue;
+    }
+    // A fold of one part: mark the nearer side.
+    const float gap = (depths[i] - depths[j]) / (depths[i] * depths[j]);
+    if (gap > depthJump) {
+      factor = silhouette;
+      continue;
+    }
+    if (before && (flags[polygon] & largeFlag) != 0 && (flags[otherPolygon] & largeFlag) != 0) {
+      factor = std::min(factor, polygonEdge);
     }
   }
+  return factor;
 }
 
 // Turns the frame's ids and shades into colours, darkening the pixels on
@@ -149,7 +217,6 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
   const int w = frame.width();
   const int h = frame.height();
   const std::vector<uint32_t>& ids = frame.ids();
-  const std::vector<float>& depths = frame.invDepths();
   const std::vector<uint8_t>& shades = frame.shades();
   const Rgb ground = PartPalette::background();
 
@@ -168,39 +235,8 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
         image.setPixel(x, y, PartPalette::scaled(base, lit));
         continue;
       }
-
-      // Compare with the four neighbours; strokes do not count as surface.
-      float factor = 1.0f;
-      const int neighbourX[4] = {x - 1, x, x + 1, x};
-      const int neighbourY[4] = {y, y - 1, y, y + 1};
-      for (int k = 0; k < 4 && factor > silhouette; ++k) {
-        const int nx = neighbourX[k];
-        const int ny = neighbourY[k];
-        const bool before = k < 2;  // left or above: lines between two surfaces go there only
-        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-        const size_t j = static_cast<size_t>(ny) * w + nx;
-        const uint32_t other = ids[j];
-        if (other == id) continue;
-        if (other == 0) {
-          factor = silhouette;
-          continue;
-        }
-        const uint32_t otherPolygon = other - 1;
-        if ((flags[otherPolygon] & strokeFlag) != 0) continue;
-        if (census.key(otherPolygon) != census.key(polygon)) {
-          if (before) factor = silhouette;
-          continue;
-        }
-        // A fold of one part: mark the nearer side.
-        const float gap = (depths[i] - depths[j]) / (depths[i] * depths[j]);
-        if (gap > depthJump) {
-          factor = silhouette;
-          continue;
-        }
-        if (before && (flags[polygon] & largeFlag) != 0 && (flags[otherPolygon] & largeFlag) != 0) {
-          factor = std::min(factor, polygonEdge);
-        }
-      }
+      // Surfaces darkened on their outlines.
+      const float factor = outlineFactor(frame, census, flags, depthJump, x, y, i);
       image.setPixel(x, y, PartPalette::scaled(base, lit * factor));
     }
   }

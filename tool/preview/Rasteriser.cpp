@@ -41,6 +41,63 @@ int64_t edgeBias(const Fixed& a, const Fixed& b) {
   return (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;
 }
 
+// A triangle in fixed point, turned so that its area is positive (0: none).
+struct Snapped {
+  Fixed v0, v1, v2;  // corners
+  float z0, z1, z2;  // their reciprocal depths
+  int64_t area;      // twice the area, >= 0
+};
+
+inline Snapped snap(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c) {
+  Snapped t{toFixed(a), toFixed(b), toFixed(c), a.invDepth, b.invDepth, c.invDepth, 0};
+  t.area = edge(t.v0, t.v1, t.v2.x, t.v2.y);
+  if (t.area < 0) {
+    std::swap(t.v1, t.v2);
+    std::swap(t.z1, t.z2);
+    t.area = -t.area;
+  }
+  return t;
+}
+
+// The pixels whose centres the triangle may cover, clipped to a frame of
+// `width` x `height`; empty when x0 > x1 or y0 > y1.
+struct PixelBox {
+  int x0, y0, x1, y1;  // first and last column and row, included
+};
+
+inline PixelBox coveredPixels(const Snapped& t, int width, int height) {
+  const int64_t minX = std::min({t.v0.x, t.v1.x, t.v2.x});
+  const int64_t maxX = std::max({t.v0.x, t.v1.x, t.v2.x});
+  const int64_t minY = std::min({t.v0.y, t.v1.y, t.v2.y});
+  const int64_t maxY = std::max({t.v0.y, t.v1.y, t.v2.y});
+  return PixelBox{
+      static_cast<int>(std::max<int64_t>(0, (minX - fixedHalfPixel) / fixedPixel)),
+      static_cast<int>(std::max<int64_t>(0, (minY - fixedHalfPixel) / fixedPixel)),
+      static_cast<int>(std::min<int64_t>(width - 1, (maxX - fixedHalfPixel) / fixedPixel + 1)),
+      static_cast<int>(std::min<int64_t>(height - 1, (maxY - fixedHalfPixel) / fixedPixel + 1))};
+}
+
+// The three edge functions at the centre of pixel (x0, y0) and their steps per pixel.
+struct EdgeWalk {
+  int64_t row0, row1, row2;        // at the first pixel centre, biased for shared edges
+  int64_t stepX0, stepX1, stepX2;  // one pixel right
+  int64_t stepY0, stepY1, stepY2;  // one pixel down
+};
+
+inline EdgeWalk edgeWalk(const Snapped& t, int x0, int y0) {
+  const int64_t px = x0 * fixedPixel + fixedHalfPixel;
+  const int64_t py = y0 * fixedPixel + fixedHalfPixel;
+  return EdgeWalk{edge(t.v1, t.v2, px, py) + edgeBias(t.v1, t.v2),
+                  edge(t.v2, t.v0, px, py) + edgeBias(t.v2, t.v0),
+                  edge(t.v0, t.v1, px, py) + edgeBias(t.v0, t.v1),
+                  -(t.v2.y - t.v1.y) * fixedPixel,
+                  -(t.v0.y - t.v2.y) * fixedPixel,
+                  -(t.v1.y - t.v0.y) * fixedPixel,
+                  (t.v2.x - t.v1.x) * fixedPixel,
+                  (t.v0.x - t.v2.x) * fixedPixel,
+                  (t.v1.x - t.v0.x) * fixedPixel};
+}
+
 }  // namespace
 
 Rasteriser::Rasteriser(int width, int height) : width_(width), height_(height) {
@@ -67,50 +124,21 @@ void Rasteriser::triangle(const ScreenPoint& a, const ScreenPoint& b, const Scre
   if (!withinReach(a) || !withinReach(b) || !withinReach(c)) return;
 
   // Snap to fixed point and turn the triangle so that its area is positive.
-  Fixed v0 = toFixed(a);
-  Fixed v1 = toFixed(b);
-  Fixed v2 = toFixed(c);
-  float z0 = a.invDepth;
-  float z1 = b.invDepth;
-  float z2 = c.invDepth;
-  int64_t area = edge(v0, v1, v2.x, v2.y);
-  if (area == 0) return;
-  if (area < 0) {
-    std::swap(v1, v2);
-    std::swap(z1, z2);
-    area = -area;
-  }
+  const Snapped t = snap(a, b, c);
+  if (t.area == 0) return;
 
   // The pixels whose centres may be covered, clipped to the frame.
-  const int64_t minX = std::min({v0.x, v1.x, v2.x});
-  const int64_t maxX = std::max({v0.x, v1.x, v2.x});
-  const int64_t minY = std::min({v0.y, v1.y, v2.y});
-  const int64_t maxY = std::max({v0.y, v1.y, v2.y});
-  const int x0 = static_cast<int>(std::max<int64_t>(0, (minX - fixedHalfPixel) / fixedPixel));
-  const int y0 = static_cast<int>(std::max<int64_t>(0, (minY - fixedHalfPixel) / fixedPixel));
-  const int x1 =
-      static_cast<int>(std::min<int64_t>(width_ - 1, (maxX - fixedHalfPixel) / fixedPixel + 1));
-  const int y1 =
-      static_cast<int>(std::min<int64_t>(height_ - 1, (maxY - fixedHalfPixel) / fixedPixel + 1));
+  const auto [x0, y0, x1, y1] = coveredPixels(t, width_, height_);
   if (x0 > x1 || y0 > y1) return;
 
   // Edge functions at the first pixel centre and their steps per pixel.
-  const int64_t px = x0 * fixedPixel + fixedHalfPixel;
-  const int64_t py = y0 * fixedPixel + fixedHalfPixel;
-  int64_t row0 = edge(v1, v2, px, py) + edgeBias(v1, v2);
-  int64_t row1 = edge(v2, v0, px, py) + edgeBias(v2, v0);
-  int64_t row2 = edge(v0, v1, px, py) + edgeBias(v0, v1);
-  const int64_t stepX0 = -(v2.y - v1.y) * fixedPixel;
-  const int64_t stepX1 = -(v0.y - v2.y) * fixedPixel;
-  const int64_t stepX2 = -(v1.y - v0.y) * fixedPixel;
-  const int64_t stepY0 = (v2.x - v1.x) * fixedPixel;
-  const int64_t stepY1 = (v0.x - v2.x) * fixedPixel;
-  const int64_t stepY2 = (v1.x - v0.x) * fixedPixel;
+  auto [row0, row1, row2, stepX0, stepX1, stepX2, stepY0, stepY1, stepY2] = edgeWalk(t, x0, y0);
 
   // Reciprocal depth from the weights of v1 and v2.
-  const float areaF = static_cast<float>(area);
-  const float k1 = (z1 - z0) / areaF;
-  const float k2 = (z2 - z0) / areaF;
+  const float z0 = t.z0;
+  const float areaF = static_cast<float>(t.area);
+  const float k1 = (t.z1 - z0) / areaF;
+  const float k2 = (t.z2 - z0) / areaF;
 
   for (int y = y0; y <= y1; ++y) {
     int64_t w0 = row0;
