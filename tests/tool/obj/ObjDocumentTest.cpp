@@ -137,6 +137,12 @@ void setTags(standin::Mesh& mesh, const std::vector<const char*>& tags) {
   }
 }
 
+// A file of this test in the temporary folder, named per process so that
+// suites of other build trees running at once do not share it.
+std::string tempPath(const std::string& name) {
+  return testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-" + name + ".obj";
+}
+
 // The text the document writes; a failed write fails the test.
 std::string writtenText(const ObjDocument& document) {
   std::ostringstream out;
@@ -162,8 +168,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
 // lies between pieces.
 TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   const WriteCase& c = GetParam();
-  const std::string path =
-      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-write-" + c.name + ".obj";
+  const std::string path = tempPath(std::string("write-") + c.name);
   std::ofstream(path, std::ios::binary) << c.text;
   std::string error;
   auto document = ObjDocument::readFile(path, &error, {}, 16);
@@ -183,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
 // a copy (a new file under the name) the bytes read are written, from the
 // file that was opened.
 TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewBytes) {
-  const std::string path =
-      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-restored.obj";
+  const std::string path = tempPath("restored");
   const std::string was = "v 0 0 0\nv 1 0 0\ng keep\nf 1 2\n";
   const std::string now = "v 0 0 0\nv 1 0 0\ng lost\nf 1 2\n";  // the same size
   struct Case {
@@ -222,8 +226,7 @@ TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewByte
 #endif
 
 TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
-  const std::string path =
-      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-changed.obj";
+  const std::string path = tempPath("changed");
   std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\n";
   std::string error;
   const auto document = ObjDocument::readFile(path, &error);
@@ -298,8 +301,7 @@ std::string writtenAfterRenaming(ObjDocument& document) {
 }
 
 TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
-  const std::string path =
-      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-pieces.obj";
+  const std::string path = tempPath("pieces");
   std::ofstream(path, std::ios::binary) << manyPieces();
   std::string error;
   const auto one = ObjDocument::readFile(path, &error, {}, 1);
@@ -337,8 +339,7 @@ std::string writtenAfterAppendingNames(ObjDocument& document) {
 }
 
 TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
-  const std::string path =
-      testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-appended.obj";
+  const std::string path = tempPath("appended");
   std::ofstream(path, std::ios::binary) << manyPieces();
   std::string error;
   const auto one = ObjDocument::readFile(path, &error, {}, 1);
@@ -371,8 +372,7 @@ TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
   const size_t lineEnd = good.find('\n', middle) + 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path =
-        testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-fault.obj";
+    const std::string path = tempPath("fault");
     std::ofstream(path, std::ios::binary) << good.substr(0, middle) + c.bad + good.substr(lineEnd);
     std::string oneError;
     std::string severalError;
