@@ -28,6 +28,12 @@ bool startsWithForm(const ObjStatement& statement) {
   return statement.end - statement.begin >= 4 && std::memcmp(statement.begin, "FORM", 4) == 0;
 }
 
+// A UTF-8 byte-order mark, which a reader skips only at the very start.
+bool startsWithByteOrderMark(const ObjStatement& statement) {
+  return statement.end - statement.begin >= 3 &&
+         std::memcmp(statement.begin, "\xEF\xBB\xBF", 3) == 0;
+}
+
 Kind kindOf(std::string_view keyword) {
   if (keyword.size() != 1) return Kind::other;
   switch (keyword[0]) {
@@ -871,9 +877,11 @@ class ObjDocument::Writer {
     state_.held.assign(statement.begin, statement.end);
     state_.heldId = id;
   }
-  // A first line beginning with "FORM" gets back the group dropped before it.
+  // A first line beginning with "FORM", or with a byte-order mark that was
+  // not the input's first bytes, gets back the group dropped before it.
   void keepHeldGroupBeforeForm(const ObjStatement& statement) {
-    if (written() != 0 || state_.held.empty() || !startsWithForm(statement)) return;
+    if (written() != 0 || state_.held.empty()) return;
+    if (!startsWithForm(statement) && !startsWithByteOrderMark(statement)) return;
     pending_ += state_.held;
     state_.current = state_.heldId;
     state_.stated = true;
