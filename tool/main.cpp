@@ -364,6 +364,40 @@ int outOfMemory(Run& run) {
                                    "gives; its result was not written");
 }
 
+// What the host's error codes mean, for messages.
+const char* editErrorName(EDError error) {
+  switch (error) {
+    case EDERR_NOMEMORY:
+      return "no memory";
+    case EDERR_BADLAYER:
+      return "bad layer";
+    case EDERR_BADSURFACE:
+      return "bad surface";
+    case EDERR_USERABORT:
+      return "user abort";
+    case EDERR_BADARGS:
+      return "bad arguments";
+    case EDERR_BADVMAP:
+      return "bad vertex map";
+    default:
+      return "unknown error";
+  }
+}
+
+// The plug-in ended its edit with an error, so the host kept nothing of it:
+// memory that ran out in the plug-in is told as the file's out of memory.
+int discardedEdit(Run& run) {
+  const EDError error = run.report.doneError;
+  if (error == EDERR_NOMEMORY) {
+    return run.fail(exitFailure, shownInput(run.input) +
+                                     ": out of memory in the plug-in: the file needs more than "
+                                     "the system gives; nothing was changed or written");
+  }
+  return run.fail(exitFailure, shownInput(run.input) + ": the plug-in discarded its edit (error " +
+                                   std::to_string(error) + ", " + editErrorName(error) +
+                                   "); nothing was changed or written");
+}
+
 // One activation, as the host runs it, with the scans' progress shown. An
 // input that --in-place would replace with itself is not written.
 int activate(Run& run, standin::Host& host, Progress& progress) {
@@ -384,11 +418,7 @@ int activate(Run& run, standin::Host& host, Progress& progress) {
   host.setScanProgress({});
   progress.finish();
   if (run.report.outOfMemory) return outOfMemory(run);
-  if (!run.report.committed) {
-    return run.fail(exitFailure, "the plug-in discarded its edit (error " +
-                                     std::to_string(run.report.doneError) +
-                                     "); nothing was changed or written");
-  }
+  if (!run.report.committed) return discardedEdit(run);
   run.changed = tagsChanged(run);
   if (run.options->inPlace && !run.changed) run.output.clear();
   run.activation = timer.finish();

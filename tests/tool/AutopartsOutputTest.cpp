@@ -259,8 +259,12 @@ TEST_F(AutopartsOutput, FileSizeLimitIsAWriteError) {
 
 // Memory that runs out is a failure of the file, told as such (it ended the
 // tool with std::terminate, status 134). One face of three million corners
-// needs some 100 MB; under `ulimit -v` of 30 MB reading or the host's records
-// run out. A sanitizer's shadow memory alone is more than the limit.
+// needs some 100 MB: under `ulimit -v` of 30 MB reading or the host's records
+// run out; under 80 MB the tool's own work fits (some 40 MB) and the
+// plug-in's lists of each point's polygons do not, so the plug-in ends its
+// edit with the host's no-memory code, which names the file too (it was told
+// as "discarded its edit (error 1)"). A sanitizer's shadow memory alone is
+// more than the limits.
 TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
@@ -273,10 +277,23 @@ TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
   std::string face = "f";
   for (int i = 0; i < 1000000; ++i) face += " 1 2 3";
   put("wide.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n");
-  const ToolRun run = shell("ulimit -v 30000; " + tool() + " --threads 1 wide.obj -o out.obj");
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("autoparts: wide.obj: out of memory"), std::string::npos) << run.output;
-  EXPECT_EQ(files(), std::vector<std::string>{"wide.obj"});
+  const struct {
+    const char* limit;  // ulimit -v, in kB
+    const char* says;
+  } cases[] = {
+      {"30000", "autoparts: wide.obj: out of memory"},
+      {"80000",
+       "autoparts: wide.obj: out of memory in the plug-in: the file needs more than the system "
+       "gives; nothing was changed or written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const ToolRun run = shell(std::string("ulimit -v ") + c.limit + "; " + tool() +
+                              " --threads 1 wide.obj -o out.obj");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(files(), std::vector<std::string>{"wide.obj"});
+  }
 }
 
 // The temporary name must fit where the output's own name fits.
