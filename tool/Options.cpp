@@ -313,7 +313,8 @@ Options:
                        half-written file); "-o -" writes standard output
       --in-place       replace INPUT with the result (the same way); a file
                        the run does not change is left untouched
-      --out-dir DIR    write each result to DIR under its input's name
+      --out-dir DIR    write each result to DIR under its input's name (DIR
+                       is made, with its parents, when missing)
                        Without -o, --out-dir or --in-place nothing is
                        written; the summary shows what the run would do.
                        The output keeps the input's format: an output

@@ -134,8 +134,11 @@ std::string outputOf(const Options& options, const std::string& input) {
 // spelling), which files run at once would write over each other.
 int checkOutputs(const Options& options) {
   std::error_code ignored;
-  if (!options.outDir.empty() && !std::filesystem::is_directory(options.outDir, ignored)) {
-    return fail(exitBadInput, "--out-dir " + options.outDir + ": no such folder");
+  // A folder that is missing is made once the checks have passed (makeOutputFolder).
+  if (!options.outDir.empty() && std::filesystem::exists(options.outDir, ignored) &&
+      !std::filesystem::is_directory(options.outDir, ignored)) {
+    return fail(exitBadInput, "--out-dir " + options.outDir + ": is " +
+                                  FileSystem::kindOf(options.outDir) + ", not a folder");
   }
   if (options.outDir.empty() && !options.inPlace) return exitSuccess;
   std::map<std::string, std::string> written;  // the output, as one spelling -> its input
@@ -150,6 +153,17 @@ int checkOutputs(const Options& options) {
     }
   }
   return exitSuccess;
+}
+
+// The --out-dir folder, and the folders above it, made when missing: after
+// every check of the call, before any file is written.
+int makeOutputFolder(const Options& options) {
+  if (options.outDir.empty()) return exitSuccess;
+  std::error_code error;
+  std::filesystem::create_directories(options.outDir, error);
+  if (!error) return exitSuccess;
+  return fail(exitFailure,
+              "--out-dir " + options.outDir + ": cannot create the folder: " + error.message());
 }
 
 // Standard input or output, written "-" on the command line.
@@ -667,6 +681,7 @@ int runTool(int argc, char** argv) {
     if (status != exitSuccess) return fail(status, error);
   }
   if (status == exitSuccess) status = loadModule(options, argv[0], &module);
+  if (status == exitSuccess) status = makeOutputFolder(options);
   if (status != exitSuccess) return status;
   // Every file on its own; a failure of one does not stop the others.
   std::vector<std::string> entries(options.inputs.size());

@@ -641,7 +641,7 @@ TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
   };
   const Case cases[] = {
       {"a.obj sub/a.obj --out-dir out", "a.obj and sub/a.obj would both be written to out/a.obj"},
-      {"a.obj --out-dir none", "--out-dir none: no such folder"},
+      {"a.obj --out-dir a.obj", "--out-dir a.obj: is a regular file, not a folder"},
       {"a.obj ./a.obj --in-place -j 2", "a.obj and ./a.obj would both be written to ./a.obj"},
       {"a.obj --out-dir out -o x.obj", "give one of -o FILE, --out-dir DIR and --in-place"},
       {"a.obj sub/a.obj --preview p.png", "--preview draws one picture"},
@@ -658,6 +658,33 @@ TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_empty(path("out")));
   }
+}
+
+// A missing output folder is made, the folders above it too, once every
+// check of the call has passed; one that cannot be made fails the call.
+TEST_F(Autoparts, OutputFolderIsMadeWhenMissing) {
+  put("a.obj", THREE_TRIANGLES);
+  put("c.obj", THREE_QUADS);
+  for (const char* folder : {"new", "deep/er/folder/", "./a/../b"}) {
+    SCOPED_TRACE(folder);
+    const ToolRun run = autoparts(std::string("a.obj c.obj -j 2 --out-dir ") + folder);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(slurp(path(std::string(folder) + "/a.obj")), THREE_POINTS_OUT
+              "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
+    EXPECT_TRUE(fs::exists(path(std::string(folder) + "/c.obj")));
+  }
+  // Refused calls make no folder.
+  for (const char* arguments : {"a.obj a.obj --out-dir none", "a.obj --out-dir none --view top"}) {
+    SCOPED_TRACE(arguments);
+    EXPECT_EQ(autoparts(arguments).status, 2);
+    EXPECT_FALSE(fs::exists(path("none")));
+  }
+  const ToolRun under = autoparts("a.obj --out-dir a.obj/sub");
+  EXPECT_EQ(under.status, 1);
+  EXPECT_NE(under.output.find("autoparts: --out-dir a.obj/sub: cannot create the folder: "),
+            std::string::npos)
+      << under.output;
+  EXPECT_EQ(slurp(path("a.obj")), THREE_TRIANGLES);
 }
 
 // Parts of a file read, prepared and written on one thread or many: the
