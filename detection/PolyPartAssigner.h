@@ -8,7 +8,7 @@
 // goes into the polygon's 4-byte buffer; 0 means "not numbered yet".
 //
 // Needs: a filled PolyPointLister that outlives this object, and polygon
-// buffers that read 0 when the pass starts.
+// buffers that read 0 when the pass starts (the listing pass clears them).
 #pragma once
 
 #include <cstdint>

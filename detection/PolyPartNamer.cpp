@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "detection/AutomaticName.h"
+#include "detection/HostError.h"
 
 PolyPartNamer::PolyPartNamer(st_MeshEditOp* op) : op(op), lastPart(0) {
   std::memcpy(nameBuf, automaticNamePrefix, automaticNamePrefixLength);
@@ -25,5 +26,7 @@ void PolyPartNamer::scan(const st_EDPolygonInfo* info) {
     }
     lastPart = part;
   }
-  op->polTag(op->state, info->pol, ED_TAG_PART, nameBuf);
+  // A refused tag stops the pass: the edit is half named and must be discarded.
+  const EDError error = op->polTag(op->state, info->pol, ED_TAG_PART, nameBuf);
+  if (error != EDERR_NONE) throw HostError(error);
 }

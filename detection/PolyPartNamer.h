@@ -18,6 +18,8 @@ class PolyPartNamer final : public PolyScanner {
  public:
   explicit PolyPartNamer(st_MeshEditOp* op);
 
+  // Names the polygon when it qualifies. Throws HostError with polTag's
+  // code when the host refuses the tag.
   void scan(const st_EDPolygonInfo* info) override;
 
   st_MeshEditOp* op;  // the host's edit; not owned

@@ -24,6 +24,9 @@ PolyPointLister::~PolyPointLister() {
 }
 
 void PolyPointLister::scan(const st_EDPolygonInfo* info) {
+  // The host does not promise buffers that read 0 at begin; the assigner needs them so.
+  const uint32_t unnumbered = 0;
+  std::memcpy(info->userData, &unnumbered, sizeof unnumbered);
   for (int32_t i = 0; i < info->numPnts; ++i) {
     // Each position costs one lookup of the point's index.
     const st_EDPointInfo* point = op->pointInfo(op->state, info->points[i]);

@@ -5,7 +5,9 @@
 // question, so this pass records the second: for every point index, the
 // polygons that name it, in the order of the polygon scan. Each listing
 // takes one polygon slot and one list element from the lister's two pools;
-// nothing is released before the lister is destroyed.
+// nothing is released before the lister is destroyed. The pass also sets
+// each polygon's 4-byte buffer to 0 ("not numbered yet"), which the
+// assignment pass needs and the host does not promise at begin.
 //
 // Needs: the edit's points numbered by PointIndexer; an `op` whose pointInfo
 // gives a record for every point of a scanned polygon. Positions whose
@@ -43,7 +45,8 @@ class PolyPointLister final : public PolyScanner {
   PolyPointLister(const PolyPointLister&) = delete;
   PolyPointLister& operator=(const PolyPointLister&) = delete;
 
-  // Lists the polygon under each of its points that holds a valid index.
+  // Clears the polygon's buffer (at least 4 bytes), then lists the polygon
+  // under each of its points that holds a valid index.
   void scan(const st_EDPolygonInfo* info) override;
 
   MultiAllocator<dlisterel<st_GCorePolygon*>, 4096> elemPool;  // elements of every `polys` list

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "detection/HostError.h"
 #include "detection/PointScanner.h"
 #include "detection/PolyScanner.h"
 
@@ -13,6 +14,8 @@ template <typename Info>
 EDError scanOne(void* data, const Info* info) {
   try {
     static_cast<ScanPass<Info>*>(data)->scan(info);
+  } catch (const HostError& error) {
+    return error.code;
   } catch (const std::bad_alloc&) {
     return EDERR_NOMEMORY;
   } catch (...) {

@@ -98,7 +98,7 @@ typedef struct st_EDPointInfo {
  * `flags` come before `numPnts`. (Later versions append type flags.) */
 typedef struct st_EDPolygonInfo {
   st_GCorePolygon* pol;         /* the polygon's identity */
-  void* userData;               /* the polygon's buffer; reads 0 until the plug-in writes it */
+  void* userData;               /* the polygon's buffer; its bytes at begin are not promised */
   int layer;                    /* the polygon's layer number */
   int flags;                    /* EDFLAG_SELECTED when selected */
   int numPnts;                  /* number of entries in `points`; 0 or more */
@@ -192,9 +192,10 @@ typedef struct st_MeshEditOp {
 } st_MeshEditOp;
 
 /* The host's begin function: opens an edit in which every point carries a
- * buffer of pointBufferBytes and every polygon one of polygonBufferBytes,
- * both zero-filled. Null when no edit can be opened. May be called once per
- * activation. */
+ * buffer of pointBufferBytes and every polygon one of polygonBufferBytes;
+ * what the buffers hold at first is not promised (the stand-in host zeroes
+ * them, a host need not). Null when no edit can be opened. May be called
+ * once per activation. */
 typedef st_MeshEditOp* (*MeshEditBegin)(int pointBufferBytes, int polygonBufferBytes,
                                         EltOpSelect select);
 

@@ -157,3 +157,52 @@ TEST(PolyPartNamer, AsksTheHostOnlyAboutSelectedPolygons) {
   EXPECT_EQ(tagOf(mesh, 3), "AutoPart00005");
   EXPECT_EQ(tagOf(mesh, 4), "AutoPart00005");
 }
+
+namespace {
+
+// The edit whose polTag refuses its refusedAt-th call with refusal.
+st_MeshEditOp* refusingOp = nullptr;  // the host's edit
+uint64_t tagCalls = 0;
+uint64_t refusedAt = 0;
+EDError refusal = EDERR_NONE;
+
+EDError refusingPolTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
+                       const char* text) {
+  if (++tagCalls == refusedAt) return refusal;
+  return refusingOp->polTag(state, polygon, type, text);
+}
+
+}  // namespace
+
+// Three isolated one-point polygons, parts 1, 2 and 3. A tag the host
+// refuses ends the pass there: the scan returns the host's code and asks
+// nothing more of the host; the tags before it stay set (the activation
+// discards them with the edit).
+TEST(PolyPartNamer, ARefusedTagStopsTheScanWithTheHostsCode) {
+  for (const EDError code : {EDERR_NOMEMORY, EDERR_BADARGS}) {
+    SCOPED_TRACE(testing::Message() << "refused with " << code);
+    standin::Mesh mesh = isolated(3);
+    standin::Host host(mesh);
+    EDError result = EDERR_NONE;
+    const standin::ActivationReport report = withEdit(host, [&](st_MeshEditOp* op) {
+      const std::vector<uint32_t> parts = {1, 2, 3};
+      Numbers numbers{&parts, 0};
+      op->polyScan(op->state, writePart, &numbers, 1);
+      st_MeshEditOp refusing = *op;
+      refusing.polTag = refusingPolTag;
+      refusingOp = op;
+      tagCalls = 0;
+      refusedAt = 2;
+      refusal = code;
+      PolyPartNamer namer(&refusing);
+      result = op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&namer), 1);
+    });
+    EXPECT_EQ(result, code);
+    ASSERT_EQ(report.scans.size(), 2u);
+    EXPECT_EQ(report.scans[1].visited, 2u);
+    EXPECT_EQ(report.scans[1].during.polyTag, 2u);
+    EXPECT_EQ(tagOf(mesh, 0), "AutoPart00001");
+    EXPECT_EQ(tagOf(mesh, 1), "(none)");
+    EXPECT_EQ(tagOf(mesh, 2), "(none)");
+  }
+}

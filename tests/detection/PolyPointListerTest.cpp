@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -195,4 +196,37 @@ TEST(PolyPointLister, ListingPastOneFrameOpensASecondAndKeepsTheFirst) {
   EXPECT_EQ(listed.elements, 4097);
   EXPECT_TRUE(listed.secondFrames);
   EXPECT_TRUE(listed.slotsOwn);
+}
+
+namespace {
+
+// Writes bytes other than 0 into every scanned polygon's buffer.
+EDError dirtyBuffer(void*, const st_EDPolygonInfo* info) {
+  const uint32_t dirty = 0xA5A5A5A5u;
+  std::memcpy(info->userData, &dirty, sizeof dirty);
+  return 0;
+}
+
+}  // namespace
+
+// A polygon without points between two others:
+//
+//   0---1   (polygon 1: no points)   3---4
+//    \ /                              \ /
+//     2                                5
+//
+// The pass leaves every scanned polygon's buffer reading 0, whatever it
+// held and whether or not the polygon has points to list.
+TEST(PolyPointLister, ClearsEveryScannedPolygonsBuffer) {
+  standin::Mesh mesh = meshFrom("0 1 2; ; 3 4 5");
+  standin::Host host(mesh);
+  withEdit(host, [&](st_MeshEditOp* op) {
+    op->polyScan(op->state, dirtyBuffer, nullptr, 1);
+    PointIndexer indexer;
+    op->pointScan(op->state, PointScanFunc, static_cast<PointScanner*>(&indexer), 1);
+    PolyPointLister lister(indexer.pointCount, op);
+    EXPECT_EQ(op->polyScan(op->state, PolyScanFunc, static_cast<PolyScanner*>(&lister), 1),
+              EDERR_NONE);
+  });
+  EXPECT_EQ(testsupport::polygonBuffers(host, 3), (std::vector<uint32_t>{0, 0, 0}));
 }

@@ -1,6 +1,10 @@
 // One activation of the built module, end to end through the loader.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "tests/module/FailingHost.h"
 #include "tests/support/ModuleOnHost.h"
 #include "tests/support/TestSupport.h"
 
@@ -143,4 +147,128 @@ TEST_F(AutoPartsActivate, UsesOnlyBeginScansLookupsTagsAndDone) {
   EXPECT_EQ(report.calls.polyCount, 0u);
   EXPECT_EQ(report.calls.refused, 0u);
   EXPECT_EQ(*mesh.tag(0), "wheel");
+}
+
+namespace {
+
+std::string tagText(const std::string* tag) {
+  return tag == nullptr ? "(none)" : *tag;
+}
+
+std::vector<std::string> tagsOf(const standin::Mesh& mesh) {
+  std::vector<std::string> tags;
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) tags.push_back(tagText(mesh.tag(q)));
+  return tags;
+}
+
+}  // namespace
+
+// Two separate triangles, the second tagged by an earlier run:
+//
+//   0---1   3---4
+//    \ /     \ /
+//     2       5
+//
+// A scan of the host's that fails part-way, whichever it is, ends the run:
+// no later scan, done with the scan's code, the edit discarded. (A point
+// scan that stops after the first triangle's points once left the second
+// triangle's points without an index, and both triangles were named
+// AutoPart00001.)
+TEST_F(AutoPartsActivate, AFailingScanIsTheLastAndItsCodeDiscardsTheEdit) {
+  const struct {
+    const char* scan;
+    int failingScan;
+    uint64_t visits;
+    EDError error;
+  } cases[] = {
+      {"point scan, at once", 0, 0, EDERR_NOMEMORY},
+      {"point scan, part-way", 0, 3, EDERR_USERABORT},
+      {"listing scan", 1, 1, EDERR_NOMEMORY},
+      {"assignment scan", 2, 1, EDERR_BADLAYER},
+      {"naming scan, after one tag", 3, 1, EDERR_USERABORT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scan);
+    standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
+    mesh.setTag(1, "AutoPart00009");
+    standin::Host host(mesh);
+    FailingHost::Faults faults;
+    faults.failingScan = c.failingScan;
+    faults.scanVisits = c.visits;
+    faults.scanError = c.error;
+    const standin::ActivationReport report = FailingHost::run(host, module(), faults);
+
+    EXPECT_EQ(report.returned, ACTIVATE_OK);
+    EXPECT_EQ(report.doneCalls, 1u);
+    EXPECT_EQ(report.doneError, c.error);
+    EXPECT_FALSE(report.committed);
+    ASSERT_EQ(report.scans.size(), static_cast<size_t>(c.failingScan) + 1);
+    EXPECT_EQ(report.scans.back().result, c.error);
+    EXPECT_EQ(report.scans.back().visited,
+              c.visits + 1);  // the host's own failure counts as a visit
+    EXPECT_EQ(tagsOf(mesh), (std::vector<std::string>{"(none)", "AutoPart00009"}));
+  }
+}
+
+// Three separate triangles, none tagged:
+//
+//   0---1   3---4   6---7
+//    \ /     \ /     \ /
+//     2       5       8
+//
+// A tag the host refuses stops the naming pass at that polygon, and the
+// half-named edit is discarded with the host's code.
+TEST_F(AutoPartsActivate, ARefusedTagStopsTheNamingPassAndDiscardsTheEdit) {
+  const struct {
+    uint64_t refusedTag;
+    EDError error;
+  } cases[] = {{1, EDERR_NOMEMORY}, {2, EDERR_BADARGS}, {3, EDERR_BADSURFACE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "tag " << c.refusedTag << " refused with " << c.error);
+    standin::Mesh mesh = meshFrom("0 1 2; 3 4 5; 6 7 8");
+    standin::Host host(mesh);
+    FailingHost::Faults faults;
+    faults.refusedTag = c.refusedTag;
+    faults.tagError = c.error;
+    const standin::ActivationReport report = FailingHost::run(host, module(), faults);
+
+    EXPECT_EQ(report.returned, ACTIVATE_OK);
+    EXPECT_EQ(report.doneCalls, 1u);
+    EXPECT_EQ(report.doneError, c.error);
+    EXPECT_FALSE(report.committed);
+    ASSERT_EQ(report.scans.size(), 4u);
+    EXPECT_EQ(report.scans[3].result, c.error);
+    EXPECT_EQ(report.scans[3].visited, c.refusedTag);
+    // The tags before the refused one reached the host; none after it was asked for.
+    EXPECT_EQ(report.calls.polTag, c.refusedTag - 1);
+    EXPECT_EQ(report.calls.polyTag, c.refusedTag);
+    EXPECT_EQ(tagsOf(mesh), std::vector<std::string>(3, "(none)"));
+  }
+}
+
+// Three parts, the second of three triangles round point 4:
+//
+//   0---1   3---4---7   8---9
+//    \ /     \ / \ /     \ /
+//     2       5---6       10
+//
+// A host need not hand out polygon buffers that read 0. With buffers that
+// hold small part numbers and other bytes at begin, every polygon still
+// gets its part's name. (Taken for numbered already, polygons 0, 1, 2 and 4
+// once kept those bytes as their part numbers, and polygon 3 was named
+// AutoPart00001.)
+TEST_F(AutoPartsActivate, PolygonBuffersThatDoNotReadZeroAtBeginGiveTheRightNames) {
+  standin::Mesh mesh = meshFrom("0 1 2; 3 4 5; 4 6 5; 4 7 6; 8 9 10");
+  standin::Host host(mesh);
+  FailingHost::Faults faults;
+  faults.dirtyPolygonBuffers = true;
+  const standin::ActivationReport report = FailingHost::run(host, module(), faults);
+
+  EXPECT_EQ(report.doneError, EDERR_NONE);
+  EXPECT_TRUE(report.committed);
+  ASSERT_EQ(report.scans.size(), 5u);  // the layer's own, then the module's four
+  EXPECT_EQ(testsupport::polygonBuffers(host, 5), (std::vector<uint32_t>{1, 2, 2, 2, 3}));
+  const char* const names[] = {"AutoPart00001", "AutoPart00002", "AutoPart00002", "AutoPart00002",
+                               "AutoPart00003"};
+  EXPECT_EQ(tagsOf(mesh), std::vector<std::string>(std::begin(names), std::end(names)));
 }

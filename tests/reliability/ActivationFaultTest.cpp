@@ -172,9 +172,10 @@ TEST(ActivationFault, EachFailedAllocationDiscardsTheEditAndReleasesEverything) 
 //
 // A host operation that throws into a pass (as the stand-in host, written
 // in C++, can when its own memory runs out) stops that pass like a failed
-// allocation: the edit is discarded, whichever pass it was, and nothing
-// comes back out of the plug-in. The naming cases throw on the second
-// polygon, after the first was named.
+// allocation: the edit is discarded with EDERR_NOMEMORY, whichever pass or
+// scan it was, and nothing comes back out of the plug-in. The naming cases
+// throw on the second polygon, after the first was named. (A point scan or
+// a naming scan that threw once ended with EDERR_BADARGS.)
 TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
   using Operation = GuardedActivation::Operation;
   const struct {
@@ -182,9 +183,11 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
     uint64_t call;
     const char* pass;
   } cases[] = {
-      {Operation::pointInfo, 1, "listing"},   {Operation::pointInfo, 4, "listing"},
-      {Operation::polyInfo, 1, "assignment"}, {Operation::polyInfo, 3, "assignment"},
-      {Operation::polyTag, 2, "naming"},      {Operation::polTag, 2, "naming"},
+      {Operation::pointScan, 1, "point scan"},     {Operation::polyScan, 1, "listing scan"},
+      {Operation::polyScan, 2, "assignment scan"}, {Operation::polyScan, 3, "naming scan"},
+      {Operation::pointInfo, 1, "listing"},        {Operation::pointInfo, 4, "listing"},
+      {Operation::polyInfo, 1, "assignment"},      {Operation::polyInfo, 3, "assignment"},
+      {Operation::polyTag, 2, "naming"},           {Operation::polTag, 2, "naming"},
   };
   auto module = testsupport::loadBuiltModule();
   ASSERT_NE(module, nullptr);
@@ -204,5 +207,36 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
     EXPECT_EQ(report.doneError, EDERR_NOMEMORY);
     EXPECT_FALSE(report.committed);
     EXPECT_EQ(tagsOf(mesh), before);
+  }
+}
+
+// The same two parts. A begin or a done that throws (a host in C++ out of
+// memory) is caught inside the activation like any other host operation:
+// a begin that threw opened no edit, and a done that threw may not have
+// ended it, which the activation's result tells. Nothing crosses back.
+TEST(ActivationFault, HostBeginOrDoneThrowingStaysInsideTheActivation) {
+  using Operation = GuardedActivation::Operation;
+  const struct {
+    Operation operation;
+    const char* name;
+    int returned;
+  } cases[] = {
+      {Operation::begin, "begin", ACTIVATE_BAD_LOCAL},
+      {Operation::done, "done", ACTIVATE_BAD_APPLICATION},
+  };
+  auto module = testsupport::loadBuiltModule();
+  ASSERT_NE(module, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh = testsupport::meshFrom("0 1 2; 1 3 2; 4 5 6; 5 7 6");
+    standin::Host host(mesh);
+
+    GuardedActivation::throwFromHost(c.operation, 1);
+    const standin::ActivationReport report = GuardedActivation::run(host, *module);
+    EXPECT_EQ(GuardedActivation::crossings().fromPlugin, 0u);
+    EXPECT_EQ(report.returned, c.returned);
+    EXPECT_EQ(report.doneCalls, 0u);
+    EXPECT_FALSE(report.committed);
+    EXPECT_EQ(mesh.tag(0), nullptr);
   }
 }

@@ -56,6 +56,7 @@ Result intoHost(Result failed, Call call) {
 }
 
 void guardedDone(st_EDState* state, EDError error, int selm) {
+  maybeThrow(GuardedActivation::Operation::done);
   intoHost<int>(0, [&] {
     hostOp->done(state, error, selm);
     return 0;
@@ -63,6 +64,7 @@ void guardedDone(st_EDState* state, EDError error, int selm) {
 }
 
 EDError guardedPointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layers) {
+  maybeThrow(GuardedActivation::Operation::pointScan);
   Callback<EDPointScanFunc> callback{func, data};
   return intoHost<EDError>(EDERR_BADARGS, [&] {
     return hostOp->pointScan(state, &intoPlugin<st_EDPointInfo, EDPointScanFunc>, &callback,
@@ -71,6 +73,7 @@ EDError guardedPointScan(st_EDState* state, EDPointScanFunc func, void* data, El
 }
 
 EDError guardedPolyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layers) {
+  maybeThrow(GuardedActivation::Operation::polyScan);
   Callback<EDPolyScanFunc> callback{func, data};
   return intoHost<EDError>(EDERR_BADARGS, [&] {
     return hostOp->polyScan(state, &intoPlugin<st_EDPolygonInfo, EDPolyScanFunc>, &callback,
@@ -101,6 +104,7 @@ EDError guardedPolTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType typ
 }
 
 st_MeshEditOp* guardedBegin(int pointBytes, int polygonBytes, EltOpSelect selm) {
+  maybeThrow(GuardedActivation::Operation::begin);
   hostOp =
       intoHost<st_MeshEditOp*>(nullptr, [&] { return hostBegin(pointBytes, polygonBytes, selm); });
   if (hostOp == nullptr) return nullptr;

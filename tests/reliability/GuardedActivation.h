@@ -27,11 +27,22 @@ class GuardedActivation {
   };
 
   // Host operations that can be made to throw.
-  enum class Operation { none, pointInfo, polyInfo, polyTag, polTag };
+  enum class Operation {
+    none,
+    begin,
+    pointScan,
+    polyScan,
+    pointInfo,
+    polyInfo,
+    polyTag,
+    polTag,
+    done
+  };
 
   // Makes the call-th call (1-based) of `operation` in the next run() throw
   // std::bad_alloc into the plug-in, as a host written in C++ might; the
-  // call is not passed on. Operation::none: no call throws (the default).
+  // call is not passed on. The polygon scans are counted together, in call
+  // order. Operation::none: no call throws (the default).
   static void throwFromHost(Operation operation, uint64_t call);
 
   // Runs one activation of `module`'s server on `host`; resets throwFromHost.
