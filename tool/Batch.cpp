@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <exception>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -31,24 +32,39 @@ int Batch::runAtOnce(size_t count, const FileRun& file) {
   // Workers take the next file in order until none is left.
   std::atomic<size_t> next{0};
   std::atomic<int> worst{0};
-  std::mutex printing;  // one file's texts at a time
+  std::mutex printing;        // one file's texts at a time, and `thrown`
+  std::exception_ptr thrown;  // the first thing a worker threw; the others stop taking files
   const auto work = [&] {
-    for (size_t index = next++; index < count; index = next++) {
-      std::ostringstream messages;
-      std::ostringstream data;
-      const int status = file(index, messages, data);
-      int seen = worst.load();
-      while (status > seen && !worst.compare_exchange_weak(seen, status)) {
+    try {
+      for (size_t index = next++; index < count; index = next++) {
+        std::ostringstream messages;
+        std::ostringstream data;
+        const int status = file(index, messages, data);
+        int seen = worst.load();
+        while (status > seen && !worst.compare_exchange_weak(seen, status)) {
+        }
+        const std::lock_guard<std::mutex> lock(printing);
+        data_ << data.str() << std::flush;
+        messages_ << messages.str() << std::flush;
       }
+    } catch (...) {
+      next = count;
       const std::lock_guard<std::mutex> lock(printing);
-      data_ << data.str() << std::flush;
-      messages_ << messages.str() << std::flush;
+      if (!thrown) thrown = std::current_exception();
     }
   };
+  // The calling thread is one of the workers; a thread the system will not
+  // start (a limit on threads or on memory) leaves its share to the others.
   std::vector<std::thread> workers;
   const size_t threads = std::min<size_t>(jobs_, count);
-  for (size_t k = 0; k < threads; ++k) workers.emplace_back(work);
+  try {
+    workers.reserve(threads - 1);
+    for (size_t k = 1; k < threads; ++k) workers.emplace_back(work);
+  } catch (const std::exception&) {
+  }
+  work();
   for (std::thread& worker : workers) worker.join();
+  if (thrown) std::rethrow_exception(thrown);
   return worst.load();
 }
 

@@ -5,7 +5,10 @@
 // and write straight to the tool's streams, so that progress and messages
 // appear as they happen. With more, each file's messages and listings are
 // gathered and printed whole when the file is done, so that the lines of
-// two files never interleave; files start in the order given.
+// two files never interleave; files start in the order given. The calling
+// thread works on files too, and a worker thread that the system will not
+// start (a limit on threads or memory) leaves its files to the threads that
+// did start, so every file runs whatever the limits.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +29,8 @@ class Batch {
   Batch(unsigned jobs, std::ostream& messages, std::ostream& data);
 
   // Runs `count` files; gives the highest exit status of them (0 for none).
+  // What a run throws (std::bad_alloc) stops the files not yet started and
+  // is thrown again on the calling thread once every worker has ended.
   int run(size_t count, const FileRun& file);
 
  private:

@@ -307,6 +307,20 @@ bool FileSystem::replace(const std::string& from, const std::string& to, std::st
   return false;
 }
 
+void FileSystem::holdClosedStandardStreams() {
+#if !defined(_WIN32)
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (::fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one: the streams below it are open.
+    const int held = ::open("/dev/null", stream == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != stream) {
+      ::dup2(held, stream);
+      ::close(held);
+    }
+  }
+#endif
+}
+
 bool FileSystem::standardErrorIsTerminal() {
   return ::isatty(STDERR_FILENO) != 0;
 }

@@ -100,6 +100,12 @@ class FileSystem {
   // `*error` set to the system's reason.
   static bool replace(const std::string& from, const std::string& to, std::string* error);
 
+  // Gives standard input, output or error that the caller closed (`>&-`) a
+  // stand-in that refuses every read and write (/dev/null opened the other
+  // way), so that a write to standard output fails and is told, and no file
+  // the tool opens takes the number and gets what was meant for the stream.
+  // Elsewhere than POSIX this does nothing.
+  static void holdClosedStandardStreams();
   // Whether standard error / standard output is a terminal.
   static bool standardErrorIsTerminal();
   static bool standardOutputIsTerminal();

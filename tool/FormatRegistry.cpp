@@ -97,7 +97,8 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
   const std::shared_ptr<InputFile> input = InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   const FileSystem::Status& status = input->status();
-  if (!status.regular && !status.stream && !status.folder && !input->standardInput()) {
+  // A device is refused whether it is named or on standard input (/dev/zero never ends).
+  if (!status.regular && !status.stream && !status.folder) {
     *error = input->name() + ": not a regular file";
     return nullptr;
   }

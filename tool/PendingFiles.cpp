@@ -46,7 +46,7 @@ extern "C" void removePendingAndDie(int signal) {
 }
 
 // The signals whose default action ends the process, SIGKILL and SIGXFSZ aside.
-void installHandlers() {
+void installAllHandlers() {
   static const int fatal[] = {
     SIGHUP,
     SIGINT,
@@ -95,12 +95,18 @@ void installHandlers() {
 
 }  // namespace
 
+void PendingFiles::installHandlers() {
+#if !defined(_WIN32)
+  std::call_once(handlersInstalled, installAllHandlers);
+#endif
+}
+
 int PendingFiles::createWatched(std::string* pattern, int* slot) {
 #if defined(_WIN32)
   *slot = none;
   return FileSystem::createUnique(pattern);
 #else
-  std::call_once(handlersInstalled, installHandlers);
+  std::call_once(handlersInstalled, installAllHandlers);
   sigset_t all;
   sigset_t before;
   sigfillset(&all);
@@ -120,7 +126,7 @@ int PendingFiles::watch(const std::string& path) {
   return none;
 #else
   if (path.size() >= pathBytes) return none;
-  std::call_once(handlersInstalled, installHandlers);
+  std::call_once(handlersInstalled, installAllHandlers);
   for (int i = 0; i < capacity; ++i) {
     int expected = slotFree;
     if (!slots[i].state.compare_exchange_strong(expected, slotBusy)) continue;

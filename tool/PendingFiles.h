@@ -9,7 +9,8 @@
 // reports it. Signals that the caller's shell ignores stay ignored.
 //
 // Up to `capacity` files are watched at once, from any thread; the handlers
-// are installed at the first watch(). On Windows nothing is watched.
+// are installed by installHandlers() or at the first watch(). On Windows
+// nothing is watched.
 #pragma once
 
 #include <string>
@@ -21,6 +22,10 @@ class PendingFiles {
   static constexpr int capacity = 64;  // files watched at once
   static constexpr int none = -1;      // the slot of a file that is not watched
 
+  // Installs the signal handlers now, so that from here on SIGXFSZ is
+  // ignored for every write, standard output's too (it fails with EFBIG).
+  // Installing them again does nothing.
+  static void installHandlers();
   // Creates a new file from `pattern` (FileSystem::createUnique) and
   // watches it until forget(), with signals held meanwhile, so that no
   // signal finds the file made but not yet watched. The descriptor, or -1

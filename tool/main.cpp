@@ -270,11 +270,21 @@ int checkOutputFormat(const Run& run) {
                                     "the input's extension");
 }
 
-// The threads one file's reading, records and writing may use: as asked, or
-// the cores available shared among the files run at once.
+// The threads one file's reading, records and writing may use: as asked
+// but no more than the cores available (threads beyond them only wait for
+// each other), or those cores shared among the files run at once.
 unsigned threadsOf(const Options& options) {
-  if (options.threads > 0) return options.threads;
-  return std::max(1u, standin::defaultThreads() / std::max(1u, options.jobs));
+  const unsigned cores = standin::defaultThreads();
+  if (options.threads > 0) return std::min(options.threads, cores);
+  return std::max(1u, cores / std::max(1u, options.jobs));
+}
+
+// Says so when --threads asks for more threads than there are cores.
+void warnOfLoweredThreads(const Options& options) {
+  if (options.threads <= threadsOf(options)) return;
+  std::cerr << "autoparts: warning: --threads " << options.threads << ": more than the "
+            << threadsOf(options) << " cores this process may use; each file runs on "
+            << threadsOf(options) << " threads\n";
 }
 
 // The mesh, and the polygons the user selected.
@@ -638,14 +648,23 @@ int runFileWithinMemory(Run& run) {
   }
 }
 
+// The message for a write to standard output that failed with `failure` (an errno).
+std::string standardOutputError(const char* what, int failure) {
+  return std::string("standard output: cannot write") + what + ": " + std::strerror(failure);
+}
+
 // The report of every file that ran, in input order, whole or not at all.
 int writeReport(const Options& options, const std::string& reportFile,
-                const std::vector<std::string>& entries) {
+                const std::vector<std::string>& entries, std::ostream& out,
+                const FileStreambuf& outBuffer) {
   const Report report(options.reportFormat);
   const std::string text = report.document(entries, options.inputs.size() > 1);
   if (options.report == "-") {
-    std::cout << text << std::flush;
-    return std::cout ? exitSuccess : fail(exitFailure, "standard output: cannot write the report");
+    out << text << std::flush;
+    if (outBuffer.failure() != 0) {
+      return fail(exitFailure, standardOutputError(" the report", outBuffer.failure()));
+    }
+    return out ? exitSuccess : fail(exitFailure, "standard output: cannot write the report");
   }
   std::string error;
   AtomicOutput file;
@@ -656,23 +675,47 @@ int writeReport(const Options& options, const std::string& reportFile,
   return fail(exitFailure, error);
 }
 
+// writeReport, with memory that runs out while the report is put together
+// told as its failure (status 1, nothing of it written) instead of ending the tool.
+int writeReportWithinMemory(const Options& options, const std::string& reportFile,
+                            const std::vector<std::string>& entries, std::ostream& out,
+                            const FileStreambuf& outBuffer) {
+  try {
+    return writeReport(options, reportFile, entries, out, outBuffer);
+  } catch (const std::bad_alloc&) {
+    return fail(exitFailure, shownPath(options.report) +
+                                 ": out of memory: the report needs more than the system gives; "
+                                 "it was not written");
+  }
+}
+
 // The command line's requests that do no work: help and the version.
-bool answeredAtOnce(const Options& options) {
-  if (options.help) std::cout << usageText();
-  if (!options.help && options.version) std::cout << "autoparts " << AUTOPARTS_VERSION << "\n";
+bool answeredAtOnce(const Options& options, std::ostream& out) {
+  if (options.help) out << usageText();
+  if (!options.help && options.version) out << "autoparts " << AUTOPARTS_VERSION << "\n";
   return options.help || options.version;
 }
 
-// The whole call: each step gives exitSuccess to go on, or the status to end with.
-int runTool(int argc, char** argv) {
-  // The threads that read and build a file free what they allocated for it.
-  FileSystem::shareOneAllocatorArena();
+// Whatever went to standard output (listings, help) reached it: flushed,
+// and a write that failed (a full disk, a closed stream or pipe, a file-size
+// limit) told with the system's reason. `status` unless that failed.
+int finishStandardOutput(int status, std::ostream& out, const FileStreambuf& outBuffer,
+                         bool reportTold) {
+  out.flush();
+  if (outBuffer.failure() == 0 || reportTold) return status;
+  return std::max(status, fail(exitFailure, standardOutputError("", outBuffer.failure())));
+}
+
+// The whole call: each step gives exitSuccess to go on, or the status to end
+// with. Listings, help and the report go to `out`, standard output.
+int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBuffer) {
   Options options;
   std::string error;
   if (!parseOptions(argc, argv, &options, &error)) {
     return fail(exitBadInput, error + "\nTry 'autoparts --help' for more information.");
   }
-  if (answeredAtOnce(options)) return exitSuccess;
+  if (answeredAtOnce(options, out)) return finishStandardOutput(exitSuccess, out, outBuffer, false);
+  warnOfLoweredThreads(options);
   std::unique_ptr<standin::Module> module;
   std::string reportFile;  // what --report names: itself, or the file its link names
   int status = checkOutputs(options);
@@ -685,7 +728,7 @@ int runTool(int argc, char** argv) {
   if (status != exitSuccess) return status;
   // Every file on its own; a failure of one does not stop the others.
   std::vector<std::string> entries(options.inputs.size());
-  Batch batch(options.jobs, std::cerr, std::cout);
+  Batch batch(options.jobs, std::cerr, out);
   status = batch.run(options.inputs.size(),
                      [&](size_t index, std::ostream& messages, std::ostream& data) {
                        Run run;
@@ -696,10 +739,32 @@ int runTool(int argc, char** argv) {
                        run.messages = &messages;
                        run.data = &data;
                        const int fileStatus = runFileWithinMemory(run);
-                       entries[index] = fileStatus == exitSuccess ? run.reportEntry : std::string();
+                       if (fileStatus == exitSuccess) entries[index] = std::move(run.reportEntry);
                        return fileStatus;
                      });
-  if (!options.report.empty()) status = std::max(status, writeReport(options, reportFile, entries));
+  if (!options.report.empty()) {
+    status =
+        std::max(status, writeReportWithinMemory(options, reportFile, entries, out, outBuffer));
+  }
+  return finishStandardOutput(status, out, outBuffer, options.report == "-");
+}
+
+// The call with the process set up around it: a closed standard stream
+// held, SIGXFSZ ignored from the start (so that standard output past a
+// file-size limit fails as a file does), and standard output written
+// through a buffer that keeps the reason of a failed write. Standard error
+// flushes it before each message, so that the two keep their order.
+int runTool(int argc, char** argv) {
+  FileSystem::holdClosedStandardStreams();
+  PendingFiles::installHandlers();
+  // The threads that read and build a file free what they allocated for it.
+  FileSystem::shareOneAllocatorArena();
+  FileStreambuf outBuffer(STDOUT_FILENO);
+  std::ostream out(&outBuffer);
+  std::ostream* const tied = std::cerr.tie(&out);
+  const int status = runCall(argc, argv, out, outBuffer);
+  out.flush();
+  std::cerr.tie(tied);
   return status;
 }
 
@@ -707,6 +772,16 @@ int runTool(int argc, char** argv) {
 
 }  // namespace tool
 
+// Memory that runs out outside a file's own run (the batch's texts, the
+// command line) ends the call with a message and status 1, not std::terminate.
 int main(int argc, char** argv) {
-  return tool::runTool(argc, argv);
+  try {
+    return tool::runTool(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs(
+        "autoparts: out of memory: the system gives no more; the files not yet done were "
+        "not run, and no report was written\n",
+        stderr);
+    return tool::exitFailure;
+  }
 }

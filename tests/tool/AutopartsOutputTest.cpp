@@ -257,6 +257,51 @@ TEST_F(AutopartsOutput, FileSizeLimitIsAWriteError) {
   EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
 }
 
+// Standard output that takes no more (a full device, a closed stream, a pipe
+// whose reader is gone with SIGPIPE ignored, a file-size limit): every
+// listing and the mesh tell the system's reason with status 1, never an
+// exit 0 with a cut listing nor a death by SIGXFSZ.
+TEST_F(AutopartsOutput, StandardOutputThatTakesNoMoreIsTold) {
+  put("in.obj", triangle);
+  put("many.obj", manyPoints(300));
+  // A pipe without a reader: a FIFO opened both ways, written, its reading end closed.
+  const std::string noReader = "mkfifo fifo; exec 4<>fifo 3>fifo 4<&-; trap '' PIPE; ";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"PartsOnAFullDevice", tool() + " in.obj --parts > /dev/full",
+       "standard output: cannot write: No space left on device"},
+      {"PartsOnAClosedStream", tool() + " in.obj --parts >&-",
+       "standard output: cannot write: Bad file descriptor"},
+      {"PartsIntoAPipeWithoutReader", noReader + tool() + " in.obj --parts >&3",
+       "standard output: cannot write: Broken pipe"},
+      {"HelpOnAFullDevice", tool() + " --help > /dev/full",
+       "standard output: cannot write: No space left on device"},
+      {"ReportOnAFullDevice", tool() + " in.obj --report - > /dev/full",
+       "standard output: cannot write the report: No space left on device"},
+      {"MeshPastAFileSizeLimit", "ulimit -f 1; " + tool() + " many.obj -o - > listing",
+       "standard output: cannot write: File too large"},
+      {"ReportPastAFileSizeLimit", "ulimit -f 1; " + tool() + " many.obj --report - > listing",
+       "standard output: cannot write the report: File too large"},
+      {"PartsPastAFileSizeLimit", "ulimit -f 1; " + tool() + " many.obj --parts > listing",
+       "standard output: cannot write: File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = shell("(" + c.text + ")");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(std::string("autoparts: ") + c.said), std::string::npos)
+        << run.output;
+    EXPECT_EQ(slurp(path("in.obj")), triangle);
+    fs::remove(path("listing"));
+    fs::remove(path("fifo"));
+    EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "many.obj"}));
+  }
+}
+
 // Memory that runs out is a failure of the file, told as such (it ended the
 // tool with std::terminate, status 134). One face of three million corners
 // needs some 100 MB: under `ulimit -v` of 30 MB reading or the host's records
@@ -293,6 +338,73 @@ TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_EQ(files(), std::vector<std::string>{"wide.obj"});
+  }
+}
+
+// Worker threads that the system will not start: under a limit on the
+// user's threads (as a user of the test's own, whose only process is the
+// tool, since root is not held to the limit) every file still runs, on the
+// threads that did start; under a memory limit each file is written whole
+// or told to have run out of memory. Never an abort (std::system_error,
+// status 134), never a file half-written.
+TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) {
+  constexpr int files = 16;
+  std::string inputs;
+  for (int i = 0; i < files; ++i) {
+    put("t" + std::to_string(i) + ".obj", triangle);
+    inputs += " t" + std::to_string(i) + ".obj";
+  }
+  fs::create_directories(path("out"));
+  fs::permissions(folder_, fs::perms::all);
+  fs::permissions(path("out"), fs::perms::all);
+  const std::string ownUser = "setpriv --reuid=" + std::to_string(40000 + ::getpid() % 20000) +
+                              " --regid=65534 --clear-groups ";
+  const bool asOwnUser = ::geteuid() != 0 || shell(ownUser + tool() + " --version").status == 0;
+  struct Case {
+    const char* name;
+    std::string text;
+    bool everyFileWritten;
+  };
+  const Case cases[] = {
+      {"ThreadLimit",
+       (::geteuid() == 0 ? ownUser : "") + "prlimit --nproc=1 " + tool() + " -j 4 --threads 2" +
+           inputs + " --out-dir out",
+       true},
+      {"MemoryLimit", "ulimit -v 80000; " + tool() + " -j 16" + inputs + " --out-dir out", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.everyFileWritten && !asOwnUser) {
+      std::cout << "note: cannot run the tool as a user of its own (setpriv); skipped\n";
+      continue;
+    }
+    fs::remove_all(path("out"));
+    fs::create_directories(path("out"));
+    fs::permissions(path("out"), fs::perms::all);
+    const ToolRun run = shell(c.text);
+    if (c.everyFileWritten) {
+      EXPECT_EQ(run.status, 0) << run.output;
+    } else {
+      EXPECT_TRUE(run.status == 0 || run.status == 1) << run.output;
+    }
+    for (int i = 0; i < files; ++i) {
+      const std::string name = "t" + std::to_string(i) + ".obj";
+      SCOPED_TRACE(name);
+      const bool written = fs::exists(path("out/" + name));
+      if (written) {
+        EXPECT_EQ(slurp(path("out/" + name)), triangleNamed);
+      }
+      if (c.everyFileWritten || !written) {
+        EXPECT_NE(run.output.find(written ? "autoparts: written to out/" + name
+                                          : "autoparts: " + name + ": out of memory"),
+                  std::string::npos)
+            << run.output;
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(path("out"))) {
+      EXPECT_EQ(entry.path().filename().string().find("autoparts-"), std::string::npos)
+          << "a temporary file was left";
+    }
   }
 }
 

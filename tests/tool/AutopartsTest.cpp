@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/ParallelRanges.h"
 #include "tests/support/ToolProcess.h"
 #include "tool/obj/ObjDocument.h"
 
@@ -295,6 +296,9 @@ TEST_F(Autoparts, InputThatIsNoFileIsRefused) {
   } cases[] = {
       {"folder.obj", "autoparts: folder.obj: cannot read: Is a directory"},
       {"/dev/null", "autoparts: /dev/null: not a regular file"},
+      // A device on standard input as well: /dev/zero would be read until memory ran out.
+      {"- < /dev/zero", "autoparts: standard input: not a regular file"},
+      {"- < /dev/null", "autoparts: standard input: not a regular file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
@@ -706,6 +710,37 @@ TEST_F(Autoparts, ThreadsAndHugePagesChangeNoByteOfTheOutput) {
     const ToolRun several = autoparts(std::string("in.obj -o several.obj ") + options);
     ASSERT_EQ(several.status, 0) << several.output;
     EXPECT_EQ(slurp(path("several.obj")), slurp(path("one.obj")));
+  }
+}
+
+// Threads beyond the cores only wait for each other (64 files of 1024
+// threads each ran 40 times slower than the defaults): a file runs on no
+// more threads than there are cores, and a --threads lowered is said so.
+TEST_F(Autoparts, ThreadsBeyondTheCoresAreLoweredAndSaidSo) {
+  put("in.obj", THREE_TRIANGLES);
+  const unsigned cores = standin::defaultThreads();
+  const std::string lowered = "autoparts: warning: --threads 1024: more than the " +
+                              std::to_string(cores) +
+                              " cores this process may use; each file "
+                              "runs on " +
+                              std::to_string(cores) + " threads\n";
+  struct Case {
+    std::string options;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"--threads 1", false},
+      {"--threads " + std::to_string(cores), false},
+      {"--threads 1024", cores < 1024},
+      {"--threads 1024 -j 2 a.obj", cores < 1024},
+  };
+  put("a.obj", THREE_QUADS);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts("in.obj " + c.options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find(lowered) != std::string::npos, c.warned) << run.output;
+    EXPECT_EQ(run.output.find("warning"), run.output.rfind("warning")) << "said once";
   }
 }
 
