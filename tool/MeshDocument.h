@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "standin/Mesh.h"
@@ -43,6 +44,10 @@ class MeshDocument {
     strokes->clear();
     return true;
   }
+
+  // The names the file gives its layers, as (layer, name) in file order; a
+  // layer may come more than once. None for a format without layer names.
+  virtual std::vector<std::pair<int32_t, std::string>> layerNames() const { return {}; }
 
   // Writes the file with the mesh's current tags. False with `*error` set
   // when the output cannot be made (nothing is then promised of `out`).

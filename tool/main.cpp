@@ -24,6 +24,7 @@
 #include "tool/FileStreambuf.h"
 #include "tool/FileSystem.h"
 #include "tool/FormatRegistry.h"
+#include "tool/LayerTable.h"
 #include "tool/Options.h"
 #include "tool/OutputTarget.h"
 #include "tool/PartTable.h"
@@ -349,6 +350,28 @@ void chooseLayers(const RangeList& wanted, const standin::Mesh& mesh, standin::H
   host.setForegroundLayers(layers);
 }
 
+// Whether the host's scans visit some polygon: one on the foreground layers.
+bool anyPolygonCovered(const standin::Mesh& mesh, const standin::Host& host) {
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    if (host.polygonCovered(polygon)) return true;
+  }
+  return false;
+}
+
+// A --layers list that holds no polygon would run on nothing: refused,
+// with the layers the polygons are on.
+int noPolygonOnLayers(const Run& run) {
+  std::string list;
+  for (const auto& [first, last] : run.options->layers.ranges()) {
+    list += (list.empty() ? "" : ",") + std::to_string(first) +
+            (last > first ? "-" + std::to_string(last) : "");
+  }
+  const LayerTable layers(run.document->mesh(), run.document->layerNames());
+  return run.fail(exitBadInput, shownInput(run.input) + ": --layers " + list +
+                                    ": no polygon is on these layers; " +
+                                    layers.polygonLayersText());
+}
+
 // The tags before the run, for the summary.
 void keepTagsBefore(Run& run) {
   const standin::Mesh& mesh = run.document->mesh();
@@ -428,6 +451,7 @@ int activate(Run& run, standin::Host& host, Progress& progress) {
   const StepTimer timer;
   standin::Mesh& mesh = run.document->mesh();
   chooseLayers(run.options->layers, mesh, host);
+  if (!run.options->layers.empty() && !anyPolygonCovered(mesh, host)) return noPolygonOnLayers(run);
   std::string error;
   const bool narrowed = !run.options->selectFaces.empty() || !run.options->selectGroups.empty();
   if (narrowed && !Selection::covered(mesh, host, &error)) return run.fail(exitBadInput, error);
@@ -598,6 +622,8 @@ void summarise(const Run& run, const standin::Host& host) {
   const Summary summary(document.mesh(), run.tagsBefore, run.tableBefore, host, run.report);
   summary.print(out, shownInput(run.input), document.formatName(),
                 FileSystem::standardErrorIsTerminal());
+  LayerTable(document.mesh(), document.layerNames())
+      .print(out, FileSystem::standardErrorIsTerminal());
   out << run.weldingWarning;
   if (options.parts) summary.printParts(*run.data, FileSystem::standardOutputIsTerminal());
   if (options.inPlace && !run.changed) {

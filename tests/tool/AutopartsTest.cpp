@@ -114,8 +114,6 @@ const MappingCase mappingCases[] = {
      "g  body  shell \nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\ng lid\nf 3 2 1\ng\nf 1\n"},
     {"GroupOfSeveralNamesGivesTheFirst", "v 0 0 0\ng AutoPart00007 wheel\nf 1\n", "",
      "v 0 0 0\ng AutoPart00001\nf 1\n"},
-    // Faces of layer 1 only, and layer 2 in the foreground: nothing changes.
-    {"NoFaceInTheForegroundLayers", THREE_TRIANGLES, "--layers 2", THREE_TRIANGLES},
     // Group statements with no face after them go.
     {"TrailingGroupStatementsDropped", "v 0 0 0\nf 1\ng AutoPart00001\ng tail\n", "",
      "v 0 0 0\ng AutoPart00001\nf 1\n"},
@@ -400,13 +398,25 @@ TEST_F(Autoparts, SelectionMatchingNoFaceIsRefused) {
   }
 }
 
-TEST_F(Autoparts, SelectionOnLayersWithoutFacesChangesNothing) {
-  // OBJ faces are all on layer 1: with layer 2 in the foreground the edit
-  // holds no face, so a selection there has nothing to refuse or name.
+// OBJ faces are all on layer 1: a --layers list without it would run on no
+// face and write the file unchanged (exit status 0), so it is refused, with
+// the layers the faces are on, whatever the selection.
+TEST_F(Autoparts, LayersWithoutFacesAreRefused) {
   put("in.obj", THREE_TRIANGLES);
-  const ToolRun run = autoparts("--select 1 --layers 2 in.obj -o out.obj");
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(slurp(path("out.obj")), THREE_TRIANGLES);
+  for (const char* options : {"--layers 2", "--layers 2-5,7", "--select 1 --layers 2",
+                              "--select-group wheel --layers=3"}) {
+    SCOPED_TRACE(options);
+    const ToolRun run = autoparts(std::string(options) + " in.obj -o out.obj");
+    EXPECT_EQ(run.status, 2);
+    const std::string list = std::string(options).substr(std::string(options).find("layers") + 7);
+    EXPECT_EQ(run.output, "autoparts: in.obj: --layers " + list +
+                              ": no polygon is on these layers; its polygons are on layer 1\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+  }
+  // The summary of a file of one layer lists no layers.
+  const ToolRun one = autoparts("--layers 1 in.obj");
+  ASSERT_EQ(one.status, 0) << one.output;
+  EXPECT_EQ(one.output.find("layer 1"), std::string::npos) << one.output;
 }
 
 TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {

@@ -47,6 +47,15 @@ using lwo2::putBe16;
 using lwo2::putBe32;
 using lwo2::putVx;
 
+// The name in a LAYR chunk's `body` (number, flags, pivot, then the name);
+// empty when the chunk ends before it. A name without its zero ends with the chunk.
+std::string layerNameIn(std::string_view body) {
+  constexpr size_t nameAt = 2 + 2 + 12;
+  if (body.size() <= nameAt) return {};
+  const std::string_view rest = body.substr(nameAt);
+  return std::string(rest.substr(0, rest.find('\0')));
+}
+
 // A variable-length index at `p` of `size` bytes: its value and length, or
 // nothing when it does not fit.
 std::optional<std::pair<uint32_t, uint32_t>> readVx(const char* p, uint64_t size) {
@@ -187,6 +196,7 @@ bool Lwo2Document::readLayers(std::string* error) {
         return false;
       }
       layer = static_cast<int32_t>(be16(bytes_.data() + chunk.offset + 8)) + 1;
+      layerNames_.emplace_back(layer, layerNameIn(data(chunk)));
       layerFirstPoint = mesh_.pointCount();
       layerPointCount = 0;
       block = nullptr;

@@ -40,6 +40,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tool/InputFile.h"
@@ -80,6 +81,8 @@ class Lwo2Document : public MeshDocument {
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool write(std::ostream& out, std::string* error) const override;
+  // Each LAYR chunk's layer and name (empty when it has none).
+  std::vector<std::pair<int32_t, std::string>> layerNames() const override { return layerNames_; }
 
   // The file's TAGS names in order (SURF and PART names alike).
   const std::vector<std::string>& tagNames() const { return tagNames_; }
@@ -136,6 +139,7 @@ class Lwo2Document : public MeshDocument {
   std::vector<uint32_t> pointChunks_;  // indices in chunks_ of the PNTS chunks, in order
   std::vector<PolygonBlock> blocks_;   // one per POLS chunk, in file order
   std::vector<int32_t> readTagIds_;    // per polygon, its mesh tag id as read
+  std::vector<std::pair<int32_t, std::string>> layerNames_;  // per LAYR chunk, in file order
 };
 
 }  // namespace tool

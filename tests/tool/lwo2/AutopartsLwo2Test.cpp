@@ -125,10 +125,14 @@ TEST_F(AutopartsLwo2, ManyLayersAndListsInAnyOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layers);
+    fs::remove(path("out.lwo"));
     const ToolRun run = autoparts(std::string("layers.lwo -o out.lwo --layers ") + c.layers);
     if (c.named == 0) {
-      EXPECT_EQ(run.status, 0) << run.output;
-      EXPECT_NE(run.output.find("polygons named   0\n"), std::string::npos) << run.output;
+      EXPECT_EQ(run.status, 2) << run.output;
+      EXPECT_EQ(run.output, std::string("autoparts: layers.lwo: --layers ") + c.layers +
+                                ": no polygon is on these layers; its polygons are on layers "
+                                "1-3000\n");
+      EXPECT_FALSE(fs::exists(path("out.lwo")));
       continue;
     }
     ASSERT_EQ(run.status, 0) << run.output;
@@ -136,6 +140,48 @@ TEST_F(AutopartsLwo2, ManyLayersAndListsInAnyOrder) {
               std::string::npos)
         << run.output;
   }
+}
+
+// A --layers list that holds no polygon is refused with the layers that
+// do, by number and name; the summary lists the layers of such a file.
+TEST_F(AutopartsLwo2, LayersWithoutPolygonsAreRefusedAndTheSummaryListsTheLayers) {
+  // Layer 1 "body" (polygons A, B, C), layer 3 "guides" of points only,
+  // layer 2 (D) without a name.
+  const std::string named =
+      form({tags({"Default", "wheel", "AutoPart00009"}),
+            chunk("LAYR", u2(0) + u2(0) + f4(0) + f4(0) + f4(0) + s0("body")), pnts(5),
+            pols({{0, 1, 2}, {2, 3}, {4}}), layr(1), pnts(3), pols({{0, 1, 2}}),
+            chunk("LAYR", u2(2) + u2(0) + f4(0) + f4(0) + f4(0) + s0("guides")), pnts(2)});
+  put("in.lwo", named);
+  for (const char* layers : {"3", "4-9", "3,65536"}) {
+    SCOPED_TRACE(layers);
+    const ToolRun run = autoparts(std::string("in.lwo --select 1 -o out.lwo --layers ") + layers);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, std::string("autoparts: in.lwo: --layers ") + layers +
+                              ": no polygon is on these layers; its polygons are on layers 1 "
+                              "(body) and 2\n");
+    EXPECT_FALSE(fs::exists(path("out.lwo")));
+  }
+  const ToolRun run = autoparts("in.lwo --layers 2-3");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("  user tags kept   0 polygons in 0 names\n"
+                            "  layer 1          body, 3 polygons\n"
+                            "  layer 2          (no name), 1 polygon\n"
+                            "  layer 3          guides, 0 polygons\n"),
+            std::string::npos)
+      << run.output;
+
+  // Debian's model of four layers, stored as LAYR 0-3 and shown as 1-4 + 1.
+  const std::string hierarchy = "/usr/share/assimp/models/LWO/LWO2/hierarchy.lwo";
+  if (!fs::exists(hierarchy)) GTEST_SKIP() << hierarchy << " is not installed";
+  const ToolRun real = autoparts("--layers 1 --select 1 " + hierarchy + " -o l1.lwo");
+  EXPECT_EQ(real.status, 2);
+  EXPECT_NE(real.output.find(": --layers 1: no polygon is on these layers; its polygons are on "
+                             "layers 2 (ChildOfRoot1), 3 (GrandChildOfRoot0), 4 (ChildOfRoot0) "
+                             "and 5 (RootOfHierarchy)\n"),
+            std::string::npos)
+      << real.output;
+  EXPECT_FALSE(fs::exists(path("l1.lwo")));
 }
 
 TEST_F(AutopartsLwo2, BadObjectsExitWithStatus2AndWriteNothing) {
