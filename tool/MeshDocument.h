@@ -49,6 +49,12 @@ class MeshDocument {
   // layer may come more than once. None for a format without layer names.
   virtual std::vector<std::pair<int32_t, std::string>> layerNames() const { return {}; }
 
+  // Whether write() could store the mesh's current tags in this format, as
+  // far as that can be told without writing: false with `*reason` set
+  // ("FILE: what does not fit") when the format cannot hold them. A dry
+  // run tells the user so.
+  virtual bool writable(std::string* /*reason*/) const { return true; }
+
   // Writes the file with the mesh's current tags. False with `*error` set
   // when the output cannot be made (nothing is then promised of `out`).
   virtual bool write(std::ostream& out, std::string* error) const = 0;

@@ -614,6 +614,14 @@ std::string previewTimingsLine(const Run& run) {
   return line;
 }
 
+// A dry run says when writing its result would fail, as -o would find.
+void warnIfUnwritable(const Run& run) {
+  std::string reason;
+  if (run.document->writable(&reason)) return;
+  *run.messages << forStandardError("autoparts: warning: " + reason +
+                                    "; writing the result would fail\n");
+}
+
 // What the run did, what was written, and on request how long it took.
 void summarise(const Run& run, const standin::Host& host) {
   const Options& options = *run.options;
@@ -630,6 +638,7 @@ void summarise(const Run& run, const standin::Host& host) {
     out << forStandardError("autoparts: " + run.input +
                             ": nothing to change; the file is left untouched\n");
   } else if (run.output.empty()) {
+    warnIfUnwritable(run);
     out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
   } else {
     out << forStandardError("autoparts: written to " + shownPath(run.output) + "\n");

@@ -540,13 +540,13 @@ bool Lwo2Document::writePartBody(const PolygonBlock& block, WritePlan* plan, std
     if (static_cast<uint32_t>(index) > maxTagIndex) {
       *error = name_ +
                ": the object needs more than 65536 tag names, more than LWO2 can "
-               "index; nothing was written";
+               "index";
       return false;
     }
     if (i > maxIndex) {
       *error = faultAt(chunks_[block.chunk].offset,
                        "this POLS chunk has more polygons than a PTAG can index (" +
-                           std::to_string(maxIndex + 1) + "); nothing was written");
+                           std::to_string(maxIndex + 1) + ")");
       return false;
     }
     putVx(body, i);
@@ -610,9 +610,7 @@ bool Lwo2Document::planFormSize(WritePlan* plan, std::string* error) const {
     if (plan->after[c] != nullptr) plan->formSize += padded(plan->after[c]->size());
   }
   if (plan->formSize <= UINT32_MAX) return true;
-  *error = name_ +
-           ": the written object would exceed the 4 GB that an LWO2 file can hold; "
-           "nothing was written";
+  *error = name_ + ": the written object would exceed the 4 GB that an LWO2 file can hold";
   return false;
 }
 
@@ -640,14 +638,27 @@ void Lwo2Document::writePlanned(const WritePlan& plan, std::ostream& out) const 
   }
 }
 
+bool Lwo2Document::planWrite(WritePlan* plan, std::string* error) const {
+  if (!planPartTags(plan, error)) return false;
+  planTagsChunk(plan);
+  planChunks(plan);
+  return planFormSize(plan, error);
+}
+
+bool Lwo2Document::writable(std::string* reason) const {
+  assert(reason != nullptr && "writable reports through reason");
+  WritePlan plan;
+  return planWrite(&plan, reason);
+}
+
 bool Lwo2Document::write(std::ostream& out, std::string* error) const {
   assert(error != nullptr && "write reports through error");
   // Everything is planned first, so that a refusal writes nothing.
   WritePlan plan;
-  if (!planPartTags(&plan, error)) return false;
-  planTagsChunk(&plan);
-  planChunks(&plan);
-  if (!planFormSize(&plan, error)) return false;
+  if (!planWrite(&plan, error)) {
+    *error += "; nothing was written";
+    return false;
+  }
   writePlanned(plan, out);
   if (!out) {
     *error = name_ + ": the written object could not be stored";

@@ -80,6 +80,7 @@ class Lwo2Document : public MeshDocument {
   const char* formatName() const override { return "LWO2"; }
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  bool writable(std::string* reason) const override;
   bool write(std::ostream& out, std::string* error) const override;
   // Each LAYR chunk's layer and name (empty when it has none).
   std::vector<std::pair<int32_t, std::string>> layerNames() const override { return layerNames_; }
@@ -117,6 +118,8 @@ class Lwo2Document : public MeshDocument {
   bool readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error);
   // write()'s steps: the plan of every chunk (see Lwo2Document.cpp), then the bytes.
   struct WritePlan;
+  // Every step of the plan; false with `*error` saying what does not fit.
+  bool planWrite(WritePlan* plan, std::string* error) const;
   int32_t tagIndexOf(int32_t id, WritePlan* plan) const;
   bool planPartTags(WritePlan* plan, std::string* error) const;
   bool writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,

@@ -184,6 +184,39 @@ TEST_F(AutopartsLwo2, LayersWithoutPolygonsAreRefusedAndTheSummaryListsTheLayers
   EXPECT_FALSE(fs::exists(path("l1.lwo")));
 }
 
+// 65536 lone points, each a polygon and so a part: with "Default" the run
+// needs 65537 names, one more than PTAG's 16-bit tag index reaches. Writing fails
+// (status 1, nothing written); a dry run says so instead of nothing.
+TEST_F(AutopartsLwo2, TooManyNamesFailWritingAndADryRunSaysSo) {
+  std::vector<std::vector<uint32_t>> polygons;
+  for (uint32_t point = 0; point <= 0xFFFF; ++point) polygons.push_back({point});
+  put("many.lwo", form({tags({"Default"}), pnts(0x10000), pols(polygons)}));
+  const std::string reason =
+      "many.lwo: the object needs more than 65536 tag names, more than LWO2 can index";
+  const ToolRun written = autoparts("many.lwo -o out.lwo");
+  EXPECT_EQ(written.status, 1);
+  EXPECT_NE(written.output.find("autoparts: " + reason + "; nothing was written\n"),
+            std::string::npos)
+      << written.output;
+  EXPECT_FALSE(fs::exists(path("out.lwo")));
+
+  const ToolRun dry = autoparts("many.lwo");
+  EXPECT_EQ(dry.status, 0) << dry.output;
+  EXPECT_NE(dry.output.find("autoparts: warning: " + reason +
+                            "; writing the result would fail\n"
+                            "autoparts: nothing written (give -o FILE, --out-dir DIR or "
+                            "--in-place)\n"),
+            std::string::npos)
+      << dry.output;
+
+  // One name fewer fits: no warning.
+  polygons.pop_back();
+  put("fits.lwo", form({tags({"Default"}), pnts(0xFFFF), pols(polygons)}));
+  const ToolRun fits = autoparts("fits.lwo");
+  EXPECT_EQ(fits.status, 0) << fits.output;
+  EXPECT_EQ(fits.output.find("warning"), std::string::npos) << fits.output;
+}
+
 TEST_F(AutopartsLwo2, BadObjectsExitWithStatus2AndWriteNothing) {
   const struct {
     const char* what;
