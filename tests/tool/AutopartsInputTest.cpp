@@ -91,6 +91,41 @@ TEST_F(AutopartsInput, EveryLineEndingEndsALine) {
   }
 }
 
+// Coordinates as the common readers take them: the number a field begins
+// with, in double precision, beyond its range an infinity or a zero. Every
+// option that reads the positions (the report, the preview, the welding
+// check a file of small parts gets by itself) reads the same file the same,
+// as writing it does.
+//
+//   3        6          point 1 is the coordinate of the case; point 4
+//   | `.     | `.       lies on point 2, so the welding check has a
+//   1--2     4--5       pair of points to tell of
+TEST_F(AutopartsInput, CoordinatesReadAlikeWhateverTheOptions) {
+  const char* const coordinates[] = {
+      "1e+2",   "2.e+1", "3.1+e2", "1e39",   "-1e39",
+      "3.5e38", "1e400", "1e-46",  "1e-400", "999999999999999999999999999999999999999",
+  };
+  const char* const options[] = {"-o out.obj", "--report r.json", "--preview p.png", ""};
+  for (const char* coordinate : coordinates) {
+    const std::string input = std::string("v ") + coordinate +
+                              " 0 0\nv 1 0 0\nv 0 1 0\nv 1 0 0\nv 3 0 0\nv 2 1 0\n"
+                              "f 1 2 3\nf 4 5 6\n";
+    put("in.obj", input);
+    for (const char* option : options) {
+      SCOPED_TRACE(std::string(coordinate) + " with \"" + option + "\"");
+      const ToolRun run = autoparts(std::string("in.obj ") + option);
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_NE(run.output.find("6 points, 2 polygons"), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("2 points lie exactly where another point is"), std::string::npos)
+          << run.output;
+    }
+    EXPECT_EQ(slurp(path("out.obj")),
+              std::string("v ") + coordinate +
+                  " 0 0\nv 1 0 0\nv 0 1 0\nv 1 0 0\nv 3 0 0\nv 2 1 0\ng AutoPart00001\n"
+                  "f 1 2 3\ng AutoPart00002\nf 4 5 6\n");
+  }
+}
+
 // A UTF-8 byte-order mark before the first statement: skipped on reading,
 // kept on writing.
 TEST_F(AutopartsInput, ByteOrderMarkIsSkippedAndKept) {

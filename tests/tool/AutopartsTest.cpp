@@ -115,6 +115,24 @@ const MappingCase mappingCases[] = {
     {"GroupOfSeveralNamesGivesTheFirst", "v 0 0 0\ng AutoPart00007 wheel\nf 1\n", "",
      "v 0 0 0\ng AutoPart00001\nf 1\n"},
     // Group statements with no face after them go.
+    // 4   f 1 2 3 names points defined after it, f 3 -1 4 a relative
+    // |\  index to the points before it and a later point: one part.
+    // 1-2 3
+    {"FacesUsingPointsDefinedLater", "f 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 3 -1 4\nv 0 2 0\n", "",
+     "g AutoPart00001\nf 1 2 3\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 3 -1 4\nv 0 2 0\n"},
+    // Numbers as the common readers take them (number_formats.obj of the
+    // public test models): each field is the number it begins with.
+    {"NumbersAsTheCommonReadersTakeThem", "v 1e+2 2.e+1 3.1+e2\nv 1x 0 0\nv 0 1 0\nf 1 2 3\n", "",
+     "v 1e+2 2.e+1 3.1+e2\nv 1x 0 0\nv 0 1 0\ng AutoPart00001\nf 1 2 3\n"},
+    // Regressions: a group dropped between a line ended by a lone CR and a
+    // blank line joined them into one CR LF (a line lost); a group line that
+    // changes no tag now stands between them.
+    {"GroupDroppedBetweenALoneCrAndABlankLine",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\rg AutoPart00009\r\n\nf 1 2 3\n", "",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\rg\r\n\ng AutoPart00001\nf 1 2 3\n"},
+    {"GroupDroppedBetweenAFaceEndedByALoneCrAndABlankLine",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\rg AutoPart00004\r\n\nf 1 2 3\n", "",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\rf 1 2 3\rg AutoPart00001\r\n\nf 1 2 3\n"},
     {"TrailingGroupStatementsDropped", "v 0 0 0\nf 1\ng AutoPart00001\ng tail\n", "",
      "v 0 0 0\ng AutoPart00001\nf 1\n"},
     // Regressions from the reader fuzzer: a text that begins with "FORM" is told
@@ -178,9 +196,12 @@ struct BadInputCase {
 #define TEXT(s) s, sizeof(s) - 1
 const BadInputCase badInputCases[] = {
     {"IndexBeyondThePoints", TEXT("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 5\n"),
-     "in.obj:4: point 5 is out of range: 3 points are defined before this line"},
-    {"IndexOfAPointDefinedLater", TEXT("v 0 0 0\nf 1 2\nv 1 0 0\n"),
-     "in.obj:2: point 2 is out of range"},
+     "in.obj:4: point 5 is out of range: the file has 3 points"},
+    // A face may name a point defined after it, but not one past the last.
+    {"IndexBeyondThePointsDefinedLater", TEXT("v 0 0 0\nf 1 2\nf 1 3\nv 1 0 0\nf 1 4\n"),
+     "in.obj:3: point 3 is out of range: the file has 2 points"},
+    {"RelativeIndexOfAPointDefinedLater", TEXT("v 0 0 0\nf 1 -2\nv 1 0 0\n"),
+     "in.obj:2: point -2 is out of range: 1 point is defined before this line"},
     {"IndexZero", TEXT("v 0 0 0\n\n\nf 0\n"), "in.obj:4: point 0 does not exist"},
     {"RelativeIndexBeforeTheFirstPoint", TEXT("v 0 0 0\nv 0 0 0\nf -1 -3\n"),
      "in.obj:3: point -3 is out of range"},
@@ -203,8 +224,11 @@ const BadInputCase badInputCases[] = {
      "in.obj:2: 'v' needs three numbers (x y z), but has 2"},
     {"PointWithACommentForItsLastNumber", TEXT("v 1 2 # 3\n"),
      "in.obj:1: 'v' needs three numbers (x y z), but has 2"},
-    {"PointWithAHalfNumber", TEXT("v 1 2 3e\n"),
-     "in.obj:1: 'v' needs three numbers (x y z), but \"3e\""},
+    // A field is read as the number it begins with; one that begins with none is refused.
+    {"PointWithAFieldBeginningWithoutANumber", TEXT("v 1 2 e3\n"),
+     "in.obj:1: 'v' needs three numbers (x y z), but \"e3\" is not a number"},
+    {"PointWithASignAlone", TEXT("v 1 - 3\n"),
+     "in.obj:1: 'v' needs three numbers (x y z), but \"-\" is not a number"},
 };
 
 class AutopartsBadInput : public Autoparts, public testing::WithParamInterface<BadInputCase> {};

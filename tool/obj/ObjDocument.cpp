@@ -64,6 +64,10 @@ Kind kindAt(const ObjStatement& statement, ObjWords* words) {
   return kindOf(words->next());
 }
 
+// Points and polygons a file may hold: their numbers must fit below the
+// largest 32-bit number, which means none.
+constexpr int64_t pointNumberLimit = std::numeric_limits<uint32_t>::max() - 1;
+
 // The point indices of a polygon written the common way, as written:
 // decimal indices, each optionally followed by /t, //n or /t/n, separated by
 // spaces or tabs; `take(index)` gets each (never 0) and may refuse it. False
@@ -105,13 +109,16 @@ bool readPlainIndices(const char* p, const char* end, Take take) {
   }
 }
 
-// The same resolved against the `defined` points before the polygon: false
-// also when an index names none of them.
-bool readPlainPolygon(const char* p, const char* end, int64_t defined,
+// The same resolved against the `defined` points before the polygon: a
+// negative index counts back from them, a positive one may name a point the
+// file defines later (`*highest` gets the largest such index written, or
+// stays). False also when an index names no point there can be.
+bool readPlainPolygon(const char* p, const char* end, int64_t defined, int64_t* highest,
                       std::vector<uint32_t>* points) {
-  return readPlainIndices(p, end, [defined, points](int64_t index) {
+  return readPlainIndices(p, end, [defined, highest, points](int64_t index) {
     const int64_t point = index > 0 ? index - 1 : defined + index;
-    if (point < 0 || point >= defined) return false;
+    if (point < 0 || point >= pointNumberLimit) return false;
+    if (point >= defined) *highest = std::max(*highest, index);
     points->push_back(static_cast<uint32_t>(point));
     return true;
   });
@@ -154,43 +161,71 @@ bool parsePointWord(std::string_view word, int64_t* index) {
   return takeInteger(&word, &ignored) && word.empty();
 }
 
-// Whether `word` is a coordinate as OBJ writers print them: a sign, digits
-// with a point and fraction (either may be missing, not both) and an
-// exponent, each but the digits optional; or inf, infinity or nan in any
-// letter case.
-bool sameLetters(std::string_view word, std::string_view lower) {
-  if (word.size() != lower.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k) {
-    if ((word[k] | 0x20) != lower[k]) return false;
-  }
-  return true;
-}
-
-bool isNumber(std::string_view word) {
+// Whether `word` begins with a number, as the common OBJ readers take a
+// coordinate: an optional sign, then a digit, a point and a digit, or inf or
+// nan in any letter case. The number is the longest such start (`3.1+e2` is
+// 3.1); a word beginning otherwise holds none.
+bool startsWithNumber(std::string_view word) {
   size_t i = 0;
   if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
-  const std::string_view magnitude = word.substr(i);
-  if (sameLetters(magnitude, "inf") || sameLetters(magnitude, "infinity") ||
-      sameLetters(magnitude, "nan")) {
-    return true;
-  }
-  const auto digits = [&] {
-    const size_t from = i;
-    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
-    return i - from;
-  };
-  size_t mantissa = digits();
-  if (i < word.size() && word[i] == '.') {
+  if (i < word.size() && word[i] >= '0' && word[i] <= '9') return true;
+  if (i + 1 < word.size() && word[i] == '.') return word[i + 1] >= '0' && word[i + 1] <= '9';
+  if (word.size() - i < 3) return false;
+  const char a = static_cast<char>(word[i] | 0x20);
+  const char b = static_cast<char>(word[i + 1] | 0x20);
+  const char c = static_cast<char>(word[i + 2] | 0x20);
+  return (a == 'i' && b == 'n' && c == 'f') || (a == 'n' && b == 'a' && c == 'n');
+}
+
+// Whether the decimal `number` (no sign; as from_chars took it) lies beyond
+// the largest double rather than below the smallest: the power of ten of
+// its first significant digit, with its exponent, is positive.
+bool beyondLargest(std::string_view number) {
+  size_t i = 0;
+  int64_t power = 0;  // of ten, of the digit after the first significant one
+  while (i < number.size() && number[i] == '0') ++i;
+  const size_t integer = i;
+  while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+  power = static_cast<int64_t>(i - integer);
+  if (i < number.size() && number[i] == '.') {
     ++i;
-    mantissa += digits();
+    if (power == 0) {
+      while (i < number.size() && number[i] == '0') ++i, --power;
+    }
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
   }
-  if (mantissa == 0) return false;
-  if (i < word.size() && (word[i] == 'e' || word[i] == 'E')) {
-    ++i;
-    if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
-    if (digits() == 0) return false;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    std::string_view exponent = number.substr(i + 1);
+    int64_t value = 0;
+    if (takeInteger(&exponent, &value)) power += value;
   }
-  return i == word.size();
+  return power > 0;
+}
+
+// The number at the start of `word` (startsWithNumber(word) holds) in
+// double precision; beyond its range, an infinity or a zero of the number's
+// sign, as strtod gives them.
+double numberAt(std::string_view word) {
+  const bool negative = !word.empty() && word[0] == '-';
+  if (!word.empty() && word[0] == '+') word.remove_prefix(1);  // from_chars takes no '+'
+  double value = 0;
+  const char* end = word.data() + word.size();
+  const auto result = std::from_chars(word.data(), end, value);
+  if (result.ec != std::errc::result_out_of_range) return value;
+  const std::string_view magnitude(
+      word.data() + (negative ? 1 : 0),
+      static_cast<size_t>(result.ptr - word.data()) - (negative ? 1 : 0));
+  const double saturated = beyondLargest(magnitude) ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -saturated : saturated;
+}
+
+// `value` as a single-precision coordinate: beyond its range an infinity of
+// the value's sign (which boxes and the welding check leave out).
+float coordinate(double value) {
+  constexpr double largest = std::numeric_limits<float>::max();
+  if (value > largest) return std::numeric_limits<float>::infinity();
+  if (value < -largest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
 }
 
 std::string shown(std::string_view word) {
@@ -283,6 +318,7 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
   uint32_t pendingPoints = 0;                 // points read but not yet added to the mesh
   uint64_t statements = 0;
   bool endingSeen = false;
+  ForwardReferences forward;
   ObjStatement statement;
   while (reader.next(&statement)) {
     // Report progress every so many statements.
@@ -305,9 +341,8 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
       case Kind::polygon:
         if (pendingPoints > 0) mesh_.addPoints(pendingPoints);
         pendingPoints = 0;
-        if (!readPolygon(statement, words, &points, error)) return false;
-        mesh_.setTagId(mesh_.addPolygon(points.data(), static_cast<uint32_t>(points.size())),
-                       groupId);
+        if (!readPolygon(statement, words, &points, &forward, error)) return false;
+        addPolygon(points, groupId);
         break;
       case Kind::other:
         break;
@@ -318,7 +353,38 @@ bool ObjDocument::read(ObjStatementReader& reader, std::string* error,
     *error = reader.error();
     return false;
   }
+  if (!checkForwardReferences(forward, error)) return false;
   if (progress) progress(total, total);
+  return true;
+}
+
+void ObjDocument::addPolygon(const std::vector<uint32_t>& points, int32_t groupId) {
+  // A polygon that names points defined later goes in unchecked; the
+  // points are there by the end of the file, or the file is refused.
+  const auto count = static_cast<uint32_t>(points.size());
+  const uint32_t defined = mesh_.pointCount();
+  if (std::all_of(points.begin(), points.end(), [defined](uint32_t p) { return p < defined; })) {
+    mesh_.setTagId(mesh_.addPolygon(points.data(), count), groupId);
+    return;
+  }
+  standin::Mesh::Appended appended{};
+  mesh_.appendPolygons(1, count, &appended);
+  std::copy(points.begin(), points.end(), appended.points);
+  *appended.tags = groupId;
+}
+
+bool ObjDocument::checkForwardReferences(const ForwardReferences& forward,
+                                         std::string* error) const {
+  // The first polygon that names a point past the last is the first whose
+  // largest such index passes every one before it.
+  const int64_t points = mesh_.pointCount();
+  for (const auto& [index, line] : forward) {
+    if (index <= points) continue;
+    *error = where(name_, line) + "point " + std::to_string(index) +
+             " is out of range: the file has " + std::to_string(points) +
+             (points == 1 ? " point" : " points");
+    return false;
+  }
   return true;
 }
 
@@ -334,25 +400,33 @@ bool ObjDocument::readPoint(const ObjStatement& statement, ObjWords words, uint3
 }
 
 bool ObjDocument::readPolygon(const ObjStatement& statement, ObjWords words,
-                              std::vector<uint32_t>* points, std::string* error) const {
-  // Each word resolved to a point defined before the polygon: the common
-  // form at once, anything else word by word.
+                              std::vector<uint32_t>* points, ForwardReferences* forward,
+                              std::string* error) const {
+  // Each word resolved: the common form at once, anything else word by word.
   constexpr uint64_t polygonLimit = std::numeric_limits<uint32_t>::max() - 1;
   points->clear();
   const int64_t defined = mesh_.pointCount();
+  int64_t highest = 0;  // the largest index of a point not yet defined
   const std::string_view keyword = ObjWords(statement).next();
-  if (!readPlainPolygon(words.rest(), statement.eol, defined, points)) {
+  if (!readPlainPolygon(words.rest(), statement.eol, defined, &highest, points)) {
     points->clear();
+    highest = 0;
     words = ObjWords(statement);
     words.next();
     for (std::string_view word = words.next(); !word.empty() && word[0] != '#';
          word = words.next()) {
-      if (!resolvePointWord(word, keyword, defined, statement.line, points, error)) return false;
+      if (!resolvePointWord(word, keyword, defined, statement.line, &highest, points, error)) {
+        return false;
+      }
     }
   }
   if (points->empty()) {
     *error = where(name_, statement.line) + "'" + std::string(keyword) + "' without points";
     return false;
+  }
+  // Only an index past every earlier one can be the first past the last point.
+  if (highest > 0 && (forward->empty() || highest > forward->back().first)) {
+    forward->emplace_back(highest, statement.line);
   }
   if (mesh_.polygonCount() < polygonLimit) return true;
   *error = where(name_, statement.line) + "too many polygons";
@@ -360,7 +434,7 @@ bool ObjDocument::readPolygon(const ObjStatement& statement, ObjWords words,
 }
 
 bool ObjDocument::resolvePointWord(std::string_view word, std::string_view keyword, int64_t defined,
-                                   uint64_t line, std::vector<uint32_t>* points,
+                                   uint64_t line, int64_t* highest, std::vector<uint32_t>* points,
                                    std::string* error) const {
   int64_t index = 0;
   if (!parsePointWord(word, &index)) {
@@ -368,15 +442,20 @@ bool ObjDocument::resolvePointWord(std::string_view word, std::string_view keywo
              std::string(keyword) + "' (expected i, i/t, i//n or i/t/n)";
     return false;
   }
+  // A negative index counts back from the points before the polygon; a
+  // positive one may name a point defined later in the file.
   const int64_t point = index > 0 ? index - 1 : defined + index;
-  if (index == 0 || point < 0 || point >= defined) {
+  if (index == 0 || point < 0 || point >= pointNumberLimit) {
     *error = where(name_, line) + "point " + shown(word) +
-             (index == 0
-                  ? " does not exist (point numbers start at 1)"
+             (index == 0 ? " does not exist (point numbers start at 1)"
+              : index > 0
+                  ? " is out of range: a file holds at most " + std::to_string(pointNumberLimit) +
+                        " points"
                   : " is out of range: " + std::to_string(defined) +
                         (defined == 1 ? " point is" : " points are") + " defined before this line");
     return false;
   }
+  if (point >= defined) *highest = std::max(*highest, index);
   points->push_back(static_cast<uint32_t>(point));
   return true;
 }
@@ -471,7 +550,8 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
   int32_t groupId = standin::TagTable::none;
   uint64_t done = 0;
   bool endingSeen = false;
-  ContentHash hash;  // of every byte read, as the writer's pass will see them
+  ContentHash hash;        // of every byte read, as the writer's pass will see them
+  int64_t laterPoint = 0;  // the largest index of a point defined after its polygon
   while (!atEnd || kept > 0) {
     // Whole statements of the next stretch; a statement longer than it widens it.
     if (buffer.size() < kept + batch) buffer.resize(kept + batch);
@@ -503,7 +583,7 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
       pieceStarts_.emplace_back(done + cuts[k].first, polygon);
       polygon += static_cast<uint32_t>(pieces[k].sizes.size());
     }
-    if (!addPieces(pieces, &groupId)) return false;
+    if (!addPieces(pieces, &groupId, &laterPoint)) return false;
     for (const Piece& piece : pieces) {
       if (!endingSeen && !piece.lineEnding.empty()) {
         lineEnding_ = piece.lineEnding;
@@ -516,6 +596,8 @@ bool ObjDocument::readInPieces(int fd, const ProgressCallback& progress) {
     std::memmove(buffer.data(), buffer.data() + end, kept);
     if (atEnd && kept == 0) break;
   }
+  // A point named before it is defined must be in the file; the one-thread reader says which not.
+  if (laterPoint > mesh_.pointCount()) return false;
   contentHash_ = hash.value();
   // The pieces were parsed into the worker threads' memory, freed now.
   FileSystem::releaseFreeMemory();
@@ -590,7 +672,8 @@ bool ObjDocument::parsePiece(Piece* piece) const {
   return reader.error().empty();
 }
 
-bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId) {
+bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
+                            int64_t* laterPoint) {
   // Where each piece's points, polygons and positions go, and the group in
   // force where it begins; its group names in the order the file gives them.
   const size_t count = pieces.size();
@@ -620,6 +703,7 @@ bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId) 
   standin::Mesh::Appended appended{};
   mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
   std::vector<uint8_t> resolved(count, 0);
+  std::vector<int64_t> highest(count, 0);  // per piece, its largest index of a later point
   standin::forEachRange(count, threads_, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       const Piece& piece = pieces[k];
@@ -628,11 +712,13 @@ bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId) 
       uint64_t position = firstPosition + positionAt[k];
       bool ok = true;
       for (size_t q = 0; q < piece.sizes.size() && ok; ++q) {
-        // Each index resolved against the points defined before its polygon.
+        // Each index resolved: a negative one against the points defined
+        // before its polygon, a positive one perhaps to a point defined later.
         const int64_t defined = static_cast<int64_t>(pointAt[k]) + piece.before[q];
         for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
           const int64_t number = *index > 0 ? *index - 1 : defined + *index;
-          ok = ok && number >= 0 && number < defined;
+          ok = ok && number >= 0 && number < pointNumberLimit;
+          if (number >= defined) highest[k] = std::max(highest[k], *index);
           *point = static_cast<uint32_t>(number);
         }
         position += piece.sizes[q];
@@ -646,6 +732,7 @@ bool ObjDocument::addPieces(const std::vector<Piece>& pieces, int32_t* groupId) 
       resolved[k] = ok ? 1 : 0;
     }
   });
+  for (const int64_t index : highest) *laterPoint = std::max(*laterPoint, index);
   return std::find(resolved.begin(), resolved.end(), 0) == resolved.end();
 }
 
@@ -658,7 +745,7 @@ bool ObjDocument::checkPoint(ObjWords words, uint64_t line, std::string* error) 
           where(name_, line) + "'v' needs three numbers (x y z), but has " + std::to_string(axis);
       return false;
     }
-    if (!isNumber(word)) {
+    if (!startsWithNumber(word)) {
       *error = where(name_, line) + "'v' needs three numbers (x y z), but \"" + shown(word) +
                "\" is not a number";
       return false;
@@ -720,15 +807,13 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
         if (kindAt(statement, &words) != Kind::point) return true;
         // Three numbers; a fourth (the weight) and colours are not needed.
         for (int axis = 0; axis < 3; ++axis) {
-          std::string_view word = words.next();
-          if (word.size() > 1 && word[0] == '+') word.remove_prefix(1);  // from_chars takes no '+'
-          float value = 0;
-          const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
-          if (word.empty() || result.ec != std::errc() || result.ptr != word.data() + word.size()) {
-            fault = where(name_, statement.line) + "a point needs three numbers";
+          const std::string_view word = words.next();
+          if (!startsWithNumber(word)) {
+            // Reading found three numbers on every point: the bytes changed since.
+            fault = name_ + ": the file changed while it was being worked on";
             return false;
           }
-          xyz->push_back(value);
+          xyz->push_back(coordinate(numberAt(word)));
         }
         return true;
       },
@@ -790,6 +875,7 @@ class ObjDocument::Writer {
         break;
       default:
         keepHeldGroupBeforeForm(statement);
+        keepGroupBeforeBlankLine(statement);
         break;
     }
     append(statement);
@@ -839,6 +925,7 @@ class ObjDocument::Writer {
                       (state_.stated && id == state_.current);
     if (drop && !formHeadGuarded()) {
       holdFirstGroup(statement, id);
+      holdGroupAfterLoneCr(statement, id);
       return false;
     }
     state_.current = id;
@@ -858,6 +945,8 @@ class ObjDocument::Writer {
       const std::string_view ending =
           statement.eol != statement.end ? statement.lineEnding() : document_.lineEnding_;
       pending_ += groupStatement(mesh.tag(state_.polygon), ending);
+      state_.endsInLoneCr = ending == "\r";
+      state_.afterLoneCr.clear();
       state_.current = id;
       state_.stated = true;
     }
@@ -887,9 +976,44 @@ class ObjDocument::Writer {
     state_.stated = true;
   }
 
+  // A line that ends in a lone CR and a blank line after it must not meet
+  // where a group between them is dropped: they would read as one CR LF.
+  // The group dropped there is held until the next line shows whether it
+  // is blank.
+  void holdGroupAfterLoneCr(const ObjStatement& statement, int32_t id) {
+    if (!state_.endsInLoneCr || !state_.afterLoneCr.empty()) return;
+    state_.afterLoneCr.assign(statement.begin, statement.end);
+    state_.afterLoneCrId = id;
+  }
+  // A blank line after the held group gets a group line back in its
+  // place: one that repeats the group in force (so it changes no face's
+  // tag), with the held line's ending; the held line as written when the
+  // group in force is not a tag.
+  void keepGroupBeforeBlankLine(const ObjStatement& statement) {
+    if (state_.afterLoneCr.empty() || statement.begin == statement.end ||
+        *statement.begin != '\n') {
+      return;
+    }
+    const std::string& held = state_.afterLoneCr;
+    const standin::TagTable& tags = document_.mesh_.tags();
+    if (state_.current == standin::TagTable::none ||
+        (state_.current >= 0 && state_.current < tags.size())) {
+      const bool crLf = held.size() >= 2 && held.compare(held.size() - 2, 2, "\r\n") == 0;
+      const std::string* tag =
+          state_.current == standin::TagTable::none ? nullptr : &tags.text(state_.current);
+      pending_ += groupStatement(tag, crLf ? "\r\n" : "\n");
+    } else {
+      pending_ += held;
+      state_.current = state_.afterLoneCrId;
+    }
+    state_.stated = true;
+  }
+
   // The statement's bytes as read, handed on in large pieces.
   void append(const ObjStatement& statement) {
     if (written() == 0) state_.formHead = startsWithForm(statement);
+    state_.endsInLoneCr = statement.lineEnding() == "\r";
+    state_.afterLoneCr.clear();
     pending_.append(statement.begin, statement.end);
     if (out_ == nullptr || pending_.size() < flushBytes) return;
     out_->write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
@@ -930,7 +1054,11 @@ bool ObjDocument::writeStretch(const char* begin, const char* end, bool start, W
 }
 
 bool ObjDocument::sameChoices(const WriteState& a, const WriteState& b) {
-  if (a.polygon != b.polygon || a.current != b.current || a.stated != b.stated) return false;
+  if (a.polygon != b.polygon || a.current != b.current || a.stated != b.stated ||
+      a.endsInLoneCr != b.endsInLoneCr || a.afterLoneCr != b.afterLoneCr ||
+      a.afterLoneCrId != b.afterLoneCrId) {
+    return false;
+  }
   if (a.written >= headGuardBytes && b.written >= headGuardBytes) return true;
   return a.written == b.written && a.formHead == b.formHead && a.held == b.held &&
          a.heldId == b.heldId;

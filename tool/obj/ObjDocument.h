@@ -89,10 +89,21 @@ class ObjDocument : public MeshDocument {
   // points go to `*points`; false with `*error` set on a fault.
   bool readPoint(const ObjStatement& statement, ObjWords words, uint32_t pending,
                  std::string* error) const;
+  // Polygons that name points the file defines after them: the largest
+  // such index and its line, each entry larger than those before it.
+  using ForwardReferences = std::vector<std::pair<int64_t, uint64_t>>;
   bool readPolygon(const ObjStatement& statement, ObjWords words, std::vector<uint32_t>* points,
-                   std::string* error) const;
+                   ForwardReferences* forward, std::string* error) const;
+  // One word of a polygon resolved to its point; `*highest` raised to an
+  // index of a point not yet defined.
   bool resolvePointWord(std::string_view word, std::string_view keyword, int64_t defined,
-                        uint64_t line, std::vector<uint32_t>* points, std::string* error) const;
+                        uint64_t line, int64_t* highest, std::vector<uint32_t>* points,
+                        std::string* error) const;
+  // Adds the polygon of `points` under the tag `groupId`.
+  void addPolygon(const std::vector<uint32_t>& points, int32_t groupId);
+  // Whether every point named before its definition is in the file, read
+  // whole; false with `*error` set at the first polygon naming one past it.
+  bool checkForwardReferences(const ForwardReferences& forward, std::string* error) const;
   // What parsing a piece of the input found (see ObjDocument.cpp).
   struct Piece;
   // The writer's pass over the statements (see ObjDocument.cpp).
@@ -107,7 +118,9 @@ class ObjDocument : public MeshDocument {
   // Adds the parsed pieces to the mesh in order (their polygons on threads_
   // threads), after the group `*groupId` in force before them, which they
   // update; false when an index names no point or a limit is passed.
-  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId);
+  // `*laterPoint` is raised to the largest index of a point defined after
+  // its polygon.
+  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
   // Reserves the mesh's room for the whole file, as dense as its first `bytes` in `pieces`.
   void reserveFor(const std::vector<Piece>& pieces, size_t bytes);
   // Whether the `v` statement at `line`, with `words` positioned after its
@@ -117,13 +130,16 @@ class ObjDocument : public MeshDocument {
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
   // Where the writer stands: the state its choice of group statements needs.
   struct WriteState {
-    uint32_t polygon = 0;   // polygons written so far
-    int32_t current = -1;   // the tag of the group in force (TagTable::none: none)
-    bool stated = false;    // a group statement has been written
-    uint64_t written = 0;   // bytes of output so far
-    bool formHead = false;  // the output begins with "FORM"
-    std::string held;       // a group dropped while nothing was written
-    int32_t heldId = -1;    // its tag
+    uint32_t polygon = 0;        // polygons written so far
+    int32_t current = -1;        // the tag of the group in force (TagTable::none: none)
+    bool stated = false;         // a group statement has been written
+    uint64_t written = 0;        // bytes of output so far
+    bool formHead = false;       // the output begins with "FORM"
+    std::string held;            // a group dropped while nothing was written
+    int32_t heldId = -1;         // its tag
+    bool endsInLoneCr = false;   // the output so far ends in a line ending that is a lone CR
+    std::string afterLoneCr;     // a group dropped just after it, kept if a blank line follows
+    int32_t afterLoneCrId = -1;  // its tag
   };
   // Whether the writer, entering a piece in state `a`, chooses as in state
   // `b`: the same polygon and group in force, and the head of the output

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -67,6 +69,16 @@ const ReadCase readCases[] = {
      4,
      {"0 1 2 3:-"}},
     {"NoPolygons", "v 0 0 0\nv 0 0 0\n# only points\n", 2, {}},
+    // A positive index may name a point defined later; a negative one
+    // counts back from the points before its face.
+    {"PositiveIndicesMayNameLaterPoints",
+     "f 1 2 3\nv 0 0 0\nv 0 0 0\nf 3 -1 4/1 2//1\nv 0 0 0\nv 0 0 0\n",
+     4,
+     {"0 1 2:-", "2 1 3 1:-"}},
+    {"FieldsReadAsTheNumberTheyBeginWith",
+     "v 1e+2 2.e+1 3.1+e2\nv 3e 1.5.2 -.5x\nf 1 2\n",
+     2,
+     {"0 1:-"}},
 };
 
 class ObjDocumentRead : public testing::TestWithParam<ReadCase> {};
@@ -99,6 +111,50 @@ TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
   EXPECT_EQ(error, "bad.obj:2: 'v' needs three numbers (x y z), but \"x\" is not a number");
 }
 
+// Each coordinate as the common readers take it: the number the field
+// begins with, in double precision; beyond single precision an infinity,
+// below it a zero, of the number's sign.
+TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* field;
+    float value;
+  } cases[] = {
+      {"1e+2", 100},
+      {"2.e+1", 20},
+      {"3.1+e2", 3.1f},
+      {"3e", 3},
+      {"1.5.2", 1.5f},
+      {"-.5x", -0.5f},
+      {"+7", 7},
+      {"0x10", 0},
+      {"1e39", inf},
+      {"-1e39", -inf},
+      {"3.5e38", inf},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-46", 0},
+      {"1e-400", 0},
+      {"-1e-400", -0.0f},
+      {"INF", inf},
+      {"-Infinity", -inf},
+      {"0.000000000000000000000000000000000000000000000001e400", inf},
+      {"999999999999999999999999999999999999999", inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string text = std::string("v ") + c.field + " 0 0\n";
+    std::string error;
+    const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
+    ASSERT_NE(document, nullptr) << error;
+    std::vector<float> xyz;
+    ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
+    ASSERT_EQ(xyz.size(), 3u);
+    EXPECT_EQ(xyz[0], c.value);
+    EXPECT_EQ(std::signbit(xyz[0]), std::signbit(c.value));
+  }
+}
+
 // Tags changed in the mesh, and the file written from them.
 struct WriteCase {
   const char* name;
@@ -124,6 +180,20 @@ const WriteCase writeCases[] = {
      {"a", "a", "c"},
      "v 0 0 0\ng a  # A\nf 1\nf 1\ng c\nf 1\n"},
     {"NoTagsNoGroups", "v 0 0 0\ng a\nf 1\ng b\nf 1\n", {nullptr, nullptr}, "v 0 0 0\nf 1\nf 1\n"},
+    // A line ended by a lone CR and a blank line after a dropped group would
+    // read as one CR LF: a group line that changes no tag stays between them.
+    {"GroupDroppedBetweenALoneCrAndABlankLine",
+     "v 0 0 0\rg a\r\n\nf 1\n",
+     {"b"},
+     "v 0 0 0\rg\r\n\ng b\nf 1\n"},
+    {"GroupDroppedInAGroupBetweenALoneCrAndABlankLine",
+     "v 0 0 0\ng a\nf 1\rg c\n\nf 1\n",
+     {"a", "a"},
+     "v 0 0 0\ng a\nf 1\rg a\n\nf 1\n"},
+    {"GroupDroppedAfterALoneCrBeforeAnotherLine",
+     "v 0 0 0\rg a\r\nf 1\n",
+     {"b"},
+     "v 0 0 0\rg b\nf 1\n"},
 };
 
 // Gives polygon q the tag tags[q] (null: none).
@@ -241,9 +311,9 @@ TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
 // A file of many pieces for the readers on several threads: 600 blocks of
 // 40 points and 30 faces. Blocks mix LF and CR LF endings and a lone CR
 // inside a comment; faces use every index form, continuation lines (also
-// before CR LF), trailing comments, and negative indices reaching back
-// across blocks, so across the pieces' cuts; groups change, repeat and
-// vanish (a bare g, g default), and some faces come before any group.
+// before CR LF), trailing comments, negative indices reaching back across
+// blocks, so across the pieces' cuts, and indices of points defined later; groups change, repeat
+// and vanish (a bare g, g default), and some faces come before any group.
 std::string manyPieces() {
   std::string text = "# many pieces\nv 0 0 0\nf 1\n";
   uint64_t points = 1;
@@ -276,7 +346,9 @@ std::string manyPieces() {
           text += "p -" + std::to_string(1 + block % 30) + " # a point" + eol;
           break;
         default:
-          text += "l " + std::to_string(a) + " " + std::to_string(a + 4) + eol;
+          // Now and then a line to a point of the next block, defined later.
+          text += "l " + std::to_string(a) + " " +
+                  std::to_string(block % 13 == 4 && block < 599 ? a + 45 : a + 4) + eol;
           break;
       }
     }
