@@ -60,10 +60,12 @@ std::string jsonText(const std::optional<std::string>& text) {
   return text ? jsonString(*text) : "null";
 }
 
-// The shortest decimal that reads back to `value` (finite).
+// The shortest decimal that reads back to `value` (finite); -0 is written
+// 0, as a position it is the same point.
 std::string number(float value) {
   char digits[32];
-  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0f : value);
   return std::string(digits, result.ptr);
 }
 

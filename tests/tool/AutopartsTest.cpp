@@ -590,6 +590,42 @@ TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
   EXPECT_EQ(slurp(path("parts.json")), json.output);
 }
 
+// A coordinate of -0 is written 0 in both forms (it was "-0" in the box).
+TEST_F(Autoparts, ReportWritesNegativeZeroAsZero) {
+  put("in.obj", "v -0 0 -0.0\nv 1 -0 -0e5\nf 1 2\n");
+  const struct {
+    const char* format;
+    const char* box;
+  } cases[] = {
+      {"json", "\"bbox\": {\"min\": [0, 0, 0], \"max\": [1, 0, 0]}"},
+      {"csv", ",2,0,0,0,1,0,0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const ToolRun run =
+        autopartsOutput(std::string("in.obj --report - --report-format ") + c.format);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.box), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("-0"), std::string::npos) << run.output;
+  }
+}
+
+// The manual's examples of both forms are what the tool gives for the
+// input and command line the manual names (they were of two different runs).
+TEST_F(Autoparts, ManualsReportExamplesAreOneRunsOutput) {
+  put("in.obj", TWO_PARTS_AND_A_LID);
+  const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
+  ASSERT_FALSE(manual.empty());
+  EXPECT_NE(manual.find("`autoparts in.obj --select 1,3 --report -` gives:"), std::string::npos);
+  for (const char* format : {"json", "csv"}) {
+    SCOPED_TRACE(format);
+    const ToolRun run =
+        autopartsOutput(std::string("in.obj --select 1,3 --report - --report-format ") + format);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(manual.find("```\n" + run.output + "```\n"), std::string::npos) << run.output;
+  }
+}
+
 // A CSV field with a comma or a quote is quoted, its quotes doubled.
 TEST_F(Autoparts, ReportCsvQuotesFieldsThatNeedIt) {
   put("a,\"b\".obj", "v 0 0 0\nf 1\n");
