@@ -98,10 +98,39 @@ bool printableId(const char* p) {
   return true;
 }
 
+// What an IFF file of the type `type` holds, as a user would call it, and
+// what to do about it where there is something to do.
+std::string otherIffKind(uint32_t type) {
+  constexpr const char* fromModo = "; only LWO2 objects are read (export it as LWO2 from modo)";
+  static const struct {
+    uint32_t type;
+    const char* kind;
+    const char* advice;
+  } kinds[] = {
+      {fourCC("LXOB"), "a modo object (LXOB)", fromModo},
+      {fourCC("LXPR"), "a modo object (LXPR)", fromModo},
+      {fourCC("ILBM"), "an IFF picture (ILBM)", ""},
+      {fourCC("AIFF"), "an AIFF sound", ""},
+      {fourCC("AIFC"), "an AIFF sound", ""},
+      {fourCC("8SVX"), "an IFF sound (8SVX)", ""},
+  };
+  for (const auto& known : kinds) {
+    if (known.type == type) {
+      return std::string(known.kind) + ", not a LightWave LWO2 object" + known.advice;
+    }
+  }
+  return "an IFF file of type \"" + showId(type) + "\", not a LightWave LWO2 object";
+}
+
 }  // namespace
 
 bool Lwo2Document::recognises(const unsigned char* head, size_t size) {
-  return size >= 12 && std::memcmp(head, "FORM", 4) == 0 && std::memcmp(head + 8, "LW", 2) == 0;
+  if (size < 12 || std::memcmp(head, "FORM", 4) != 0) return false;
+  if (std::memcmp(head + 8, "LW", 2) == 0) return true;
+  // An IFF file of another kind: a size with a zero byte, which no text
+  // holds, and a type of four characters.
+  const bool binarySize = std::memchr(head + 4, '\0', 4) != nullptr;
+  return binarySize && printableId(reinterpret_cast<const char*>(head + 8));
 }
 
 std::unique_ptr<Lwo2Document> Lwo2Document::read(std::string bytes, const std::string& name,
@@ -245,8 +274,7 @@ bool Lwo2Document::readFormHeader(uint64_t* formEnd, std::string* error) {
     return false;
   }
   if (type != idLwo2) {
-    *error = faultAt(8, "an IFF file of type \"" + showId(bytes_.data() + 8) +
-                            "\", not a LightWave LWO2 object");
+    *error = faultAt(8, otherIffKind(type));
     return false;
   }
   const uint64_t formSize = be32(bytes_.data() + 4);

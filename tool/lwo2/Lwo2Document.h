@@ -53,8 +53,10 @@ class Lwo2Document : public MeshDocument {
  public:
   // True when the file's first `size` bytes at `head` start an IFF FORM of
   // one of LightWave's types ("LW..": LWO2, and the LWOB, LWLO and LWO3
-  // objects that get a message from the reader). Other bytes, even a text
-  // line that happens to begin with "FORM", are left to other formats.
+  // objects that get a message from the reader), or of any other type (a
+  // modo LXOB object, a picture) whose size holds a zero byte, which the
+  // reader names by its kind. Other bytes, even a text line that happens to
+  // begin with "FORM", are left to other formats.
   static bool recognises(const unsigned char* head, size_t size);
 
   // Reads an object from the file at `path`. Null with `*error` set

@@ -224,6 +224,8 @@ TEST_F(AutopartsLwo2, BadObjectsExitWithStatus2AndWriteNothing) {
     const char* says;
   } cases[] = {
       {"LWOB", form({}, "LWOB"), ": offset 8 (0x8): a LightWave object in the older LWOB format"},
+      // Another kind of IFF object, told by its kind rather than as a file that is no text.
+      {"LXOB", form({}, "LXOB"), ": offset 8 (0x8): a modo object (LXOB), not a LightWave LWO2"},
       {"truncated", twoLayers().substr(0, 100),
        ": offset 4 (0x4): FORM size 314 runs past the end"},
       {"index out of range", form({pnts(2), pols({{0, 2}})}),
