@@ -30,6 +30,7 @@ Summary::Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefo
   countParts(mesh, host, report);
   countNames(mesh, tagsBefore, tableBefore, host, report);
   listTags(mesh);
+  findSharedNames(mesh, host, report);
 }
 
 void Summary::countParts(const standin::Mesh& mesh, const standin::Host& host,
@@ -94,6 +95,71 @@ void Summary::listTags(const standin::Mesh& mesh) {
   }
 }
 
+void Summary::findSharedNames(const standin::Mesh& mesh, const standin::Host& host,
+                              const standin::ActivationReport& report) {
+  // Per tag: whether it is automatic, the first part seen under it, and
+  // whether a second part or an unselected polygon carries it too.
+  if (report.polygonBufferBytes < 4 || !report.committed) return;
+  const auto tags = static_cast<size_t>(mesh.tags().size());
+  std::vector<int8_t> automatic(tags, -1);  // -1: not yet told
+  std::vector<uint32_t> firstPart(tags, 0);
+  std::vector<uint8_t> several(tags, 0), unselected(tags, 0);
+  std::vector<std::pair<int32_t, uint32_t>> found;  // (tag, part) of the tags with several
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t polygon = 0; polygon < polygons_; ++polygon) {
+      const int32_t id = mesh.tagId(polygon);
+      if (id == standin::TagTable::none || !host.polygonCovered(polygon)) continue;
+      const auto tag = static_cast<size_t>(id);
+      if (automatic[tag] < 0) automatic[tag] = isAutomaticName(mesh.tags().text(id).c_str());
+      if (automatic[tag] == 0) continue;
+      const uint32_t part = host.polygonBuffer(polygon);
+      if (pass == 1) {
+        if (several[tag] != 0 && unselected[tag] != 0) found.emplace_back(id, part);
+        continue;
+      }
+      if (!mesh.selected(polygon)) unselected[tag] = 1;
+      if (firstPart[tag] == 0) firstPart[tag] = part;
+      if (part != firstPart[tag]) several[tag] = 1;
+    }
+    if (pass == 0 && std::find(several.begin(), several.end(), 1) == several.end()) return;
+  }
+  // Each such tag once, with its parts in order.
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const auto& [id, part] : found) {
+    if (sharedNames_.empty() || sharedNames_.back().name != mesh.tags().text(id)) {
+      sharedNames_.push_back({mesh.tags().text(id), {}});
+    }
+    sharedNames_.back().parts.push_back(part);
+  }
+}
+
+void Summary::printSharedNames(std::ostream& out, bool terminal) const {
+  // A line per name, the first few of them, then how to rename them all.
+  constexpr size_t namesShown = 8;
+  constexpr size_t partsShown = 8;
+  if (sharedNames_.empty()) return;
+  for (size_t n = 0; n < sharedNames_.size() && n < namesShown; ++n) {
+    const SharedName& shared = sharedNames_[n];
+    out << "autoparts: warning: " << shown(shared.name, terminal) << " stands on "
+        << shared.parts.size() << " parts (";
+    for (size_t p = 0; p < shared.parts.size() && p < partsShown; ++p) {
+      out << (p == 0 ? "" : ", ") << shared.parts[p];
+    }
+    if (shared.parts.size() > partsShown)
+      out << " and " << shared.parts.size() - partsShown << " more";
+    out << "): polygons the run did not select keep it from an earlier run\n";
+  }
+  if (sharedNames_.size() > namesShown) {
+    out << "autoparts: warning: and " << sharedNames_.size() - namesShown
+        << " more automatic names stand on several parts\n";
+  }
+  out << "autoparts:   to rename them all, run again with them selected too (add --select-group "
+      << shown(sharedNames_.front().name, terminal)
+      << (sharedNames_.size() > 1 ? " and the others" : "")
+      << "), or with no --select and --select-group\n";
+}
+
 void Summary::print(std::ostream& out, const std::string& name, const char* format,
                     bool terminal) const {
   out << "autoparts: " << shown(name, terminal) << " (" << format
@@ -108,6 +174,7 @@ void Summary::print(std::ostream& out, const std::string& name, const char* form
         << " parts found, but part names keep five digits, so they repeat from there on "
            "(part 100000 is AutoPart00000, part 100001 is AutoPart00001 like part 1)\n";
   }
+  printSharedNames(out, terminal);
 }
 
 void Summary::printParts(std::ostream& out, bool terminal) const {

@@ -43,6 +43,14 @@ class Summary {
   // Automatic names given to more than one part (part numbers 100000 apart).
   uint64_t repeatedNames() const { return repeatedNames_; }
 
+  // An automatic name that, after the run, stands on polygons of several
+  // parts, some of them not selected (an earlier run's name they kept).
+  struct SharedName {
+    std::string name;             // the automatic name
+    std::vector<uint32_t> parts;  // the parts it stands on, ascending; two or more
+  };
+  const std::vector<SharedName>& sharedNames() const { return sharedNames_; }
+
  private:
   void countParts(const standin::Mesh& mesh, const standin::Host& host,
                   const standin::ActivationReport& report);
@@ -50,6 +58,9 @@ class Summary {
                   const standin::TagTable& tableBefore, const standin::Host& host,
                   const standin::ActivationReport& report);
   void listTags(const standin::Mesh& mesh);
+  void findSharedNames(const standin::Mesh& mesh, const standin::Host& host,
+                       const standin::ActivationReport& report);
+  void printSharedNames(std::ostream& out, bool terminal) const;
 
   uint32_t points_ = 0;
   uint32_t polygons_ = 0;
@@ -61,6 +72,7 @@ class Summary {
   uint64_t untagged_ = 0;       // polygons without a tag after the run
   uint64_t repeatedNames_ = 0;  // automatic names the run gave to more than one part
   std::vector<std::pair<std::string, uint64_t>> parts_;  // tag and polygons, in order of first use
+  std::vector<SharedName> sharedNames_;  // in order of their tags' first use in the table
 };
 
 }  // namespace tool

@@ -484,6 +484,92 @@ TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
   }
 }
 
+// Three triangles apart, all named AutoPart00001 by an earlier run:
+//
+//   3         6         9
+//   | `.      | `.      | `.
+//   1--2      4--5      7--8
+//   part 1    part 2    part 3
+#define THREE_STALE_TRIANGLES                                                         \
+  "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n" \
+  "g AutoPart00001\nf 1 2 3\nf 4 5 6\nf 7 8 9\n"
+
+// An automatic name left on unselected polygons of other parts than the
+// one the run gives it is told, with the parts and how to rename them all.
+TEST_F(Autoparts, WarnsWhenOneAutomaticNameStandsOnSeveralParts) {
+  put("in.obj", THREE_STALE_TRIANGLES);
+  const char* rename =
+      "autoparts:   to rename them all, run again with them selected too (add --select-group "
+      "AutoPart00001), or with no --select and --select-group\n";
+  const struct {
+    const char* options;
+    const char* warning;  // null: none
+  } cases[] = {
+      {"--select 1",
+       "autoparts: warning: AutoPart00001 stands on 3 parts (1, 2, 3): polygons the "
+       "run did not select keep it from an earlier run\n"},
+      {"--select 2",
+       "autoparts: warning: AutoPart00001 stands on 2 parts (1, 3): polygons the "
+       "run did not select keep it from an earlier run\n"},
+      {"--select 3 --rename-all",
+       "autoparts: warning: AutoPart00001 stands on 2 parts (1, 2): "
+       "polygons the run did not select keep it from an earlier run\n"},
+      // Every polygon of the name selected: each gets its own part's name.
+      {"", nullptr},
+      {"--select-group AutoPart00001", nullptr},
+      {"--select 1-3", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts(std::string(c.options) + " in.obj");
+    ASSERT_EQ(run.status, 0) << run.output;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+      continue;
+    }
+    EXPECT_NE(run.output.find(std::string(c.warning) + rename), std::string::npos) << run.output;
+  }
+
+  // An unselected polygon whose name stands on its own part alone is no warning.
+  put("alone.obj", "v 0 0 0\nv 1 0 0\ng AutoPart00001\nf 1\ng\nf 2\n");
+  const ToolRun alone = autoparts("alone.obj --select 2");
+  ASSERT_EQ(alone.status, 0) << alone.output;
+  EXPECT_EQ(alone.output.find("warning"), std::string::npos) << alone.output;
+
+  // Many such names: the first eight, then how many more.
+  std::string many;
+  for (int point = 0; point < 21; ++point) many += "v " + std::to_string(point) + " 0 0\n";
+  many += "p 1\n";
+  for (int face = 2; face <= 21; ++face) {
+    many += "g AutoPart001" + std::to_string(10 + face / 2) + "\np " + std::to_string(face) + "\n";
+  }
+  put("many.obj", many);
+  const ToolRun run = autoparts("many.obj --select 1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("autoparts: warning: AutoPart00111 stands on 2 parts (2, 3)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("autoparts: warning: and 2 more automatic names stand on several "
+                            "parts\nautoparts:   to rename them all, run again with them selected "
+                            "too (add --select-group AutoPart00111 and the others)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("AutoPart00119 stands"), std::string::npos) << run.output;
+}
+
+// The manual's example: the vise keeps its stale AutoPart00007 (parts 8 and
+// 9) when only the faces without a name are selected, and the drawer
+// handle, part 7, is given that name.
+TEST_F(Autoparts, WarnsOfTheSamplesSharedName) {
+  const fs::path sample = fs::path(AUTOPARTS_SOURCE_DIR) / "samples" / "workshop.obj";
+  const ToolRun run = autoparts("'" + sample.string() + "' --select-group default -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("autoparts: warning: AutoPart00007 stands on 3 parts (7, 8, 9): "
+                            "polygons the run did not select keep it from an earlier run\n"),
+            std::string::npos)
+      << run.output;
+}
+
 // Kept names are counted as names: one name over two parts is one name.
 //
 //   3         6
