@@ -49,6 +49,11 @@ bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
   CloseHandle(file);
   return known;
 }
+
+FileSystem::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 #else
 constexpr int readFlags = O_RDONLY | O_CLOEXEC;
 #endif
@@ -174,20 +179,39 @@ void FileSystem::binaryStandardStreams() {
 #endif
 }
 
-bool FileSystem::sameFile(const std::string& a, const std::string& b) {
+bool FileSystem::identity(const std::string& path, Identity* identity) {
 #if defined(_WIN32)
-  BY_HANDLE_FILE_INFORMATION first{};
-  BY_HANDLE_FILE_INFORMATION second{};
-  return fileIdentity(a, &first) && fileIdentity(b, &second) &&
-         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!fileIdentity(path, &info)) return false;
+  *identity = identityOf(info);
+  return true;
 #else
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
 #endif
+}
+
+bool FileSystem::identity(int fd, Identity* identity) {
+#if defined(_WIN32)
+  const auto file = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (file == INVALID_HANDLE_VALUE || GetFileInformationByHandle(file, &info) == 0) return false;
+  *identity = identityOf(info);
+  return true;
+#else
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+#endif
+}
+
+bool FileSystem::sameFile(const std::string& a, const std::string& b) {
+  Identity first;
+  Identity second;
+  return identity(a, &first) && identity(b, &second) && first == second;
 }
 
 uint64_t FileSystem::sizeOf(const std::string& path) {
@@ -221,6 +245,14 @@ std::string FileSystem::programFolder(const char* argv0) {
   if (self.empty() && argv0 != nullptr) self = argv0;
   const size_t start = nameStart(self);
   return start == 0 ? "." : self.substr(0, start - 1);
+}
+
+bool FileSystem::namesIgnoreCase() {
+#if defined(_WIN32)
+  return true;
+#else
+  return false;
+#endif
 }
 
 size_t FileSystem::nameStart(const std::string& path) {
@@ -318,6 +350,14 @@ void FileSystem::holdClosedStandardStreams() {
       ::close(held);
     }
   }
+#endif
+}
+
+uint32_t FileSystem::userId() {
+#if defined(_WIN32)
+  return 0;
+#else
+  return static_cast<uint32_t>(::geteuid());
 #endif
 }
 

@@ -35,6 +35,17 @@ class FileSystem {
     uint32_t permissions = 0;  // the mode's permission bits (07777)
   };
 
+  // Which file a name or a descriptor stands for, whatever the spelling:
+  // the device and inode number (on Windows the volume serial number and
+  // the file index, which the C runtime's stat does not give).
+  struct Identity {
+    uint64_t device = 0;  // the device, or volume, holding the file
+    uint64_t index = 0;   // the file's number on it
+    bool operator==(const Identity& other) const {
+      return device == other.device && index == other.index;
+    }
+  };
+
   // Opens `path` for reading, in binary mode and not inherited by child
   // processes. The descriptor (the caller closes it), or -1 with `*error`
   // set to "PATH: cannot open: REASON".
@@ -60,6 +71,11 @@ class FileSystem {
   // turns CR LF into LF otherwise).
   static void binaryStandardStreams();
 
+  // The identity of the file or folder at `path`, through symbolic links;
+  // false when there is none or it cannot be told.
+  static bool identity(const std::string& path, Identity* identity);
+  // The identity of the file open at `fd`; false when it cannot be told.
+  static bool identity(int fd, Identity* identity);
   // Whether `a` and `b` name one existing file (by its identity, not its
   // name: links and different spellings of a path count as the same).
   static bool sameFile(const std::string& a, const std::string& b);
@@ -76,6 +92,9 @@ class FileSystem {
   // The folder of the running program ("." when it cannot be told);
   // `argv0` is the fallback where the system does not name the program.
   static std::string programFolder(const char* argv0);
+  // Whether the system's file names ignore letter case (Windows: "A.obj"
+  // and "a.obj" are one file).
+  static bool namesIgnoreCase();
   // The final component of `path` starts after the returned offset (0 when
   // `path` has no folder part): after the last '/' (or '\\' on Windows).
   static size_t nameStart(const std::string& path);
@@ -106,6 +125,10 @@ class FileSystem {
   // the tool opens takes the number and gets what was meant for the stream.
   // Elsewhere than POSIX this does nothing.
   static void holdClosedStandardStreams();
+
+  // The user the process acts as (its effective user id; 0 on Windows).
+  static uint32_t userId();
+
   // Whether standard error / standard output is a terminal.
   static bool standardErrorIsTerminal();
   static bool standardOutputIsTerminal();

@@ -35,6 +35,16 @@ Verdict checkNewFile(const std::string& path, std::string* error) {
   return Verdict::writable;
 }
 
+// In a sticky folder only the file's owner, the folder's owner or root may
+// rename a file over it; anyone else's rename fails with EPERM at the end.
+bool replaceableInFolder(const FileSystem::Status& file, const std::string& folder) {
+  constexpr uint32_t sticky = 01000;
+  FileSystem::Status status;
+  if (!FileSystem::status(folder, true, &status) || (status.permissions & sticky) == 0) return true;
+  const uint32_t user = FileSystem::userId();
+  return user == 0 || file.owner == user || status.owner == user;
+}
+
 // An existing regular file, replaced by a new one beside it.
 Verdict checkExistingFile(const std::string& path, const std::string& file,
                           const FileSystem::Status& status, std::string* error) {
@@ -51,6 +61,13 @@ Verdict checkExistingFile(const std::string& path, const std::string& file,
   if (!FileSystem::writable(folderOf(file))) {
     *error =
         path + ": cannot replace it: its folder does not take new files: " + std::strerror(errno);
+    return Verdict::unwritable;
+  }
+  if (!replaceableInFolder(status, folderOf(file))) {
+    *error = path +
+             ": cannot replace it: it is another user's file in a sticky folder (mode 1777, "
+             "such as /tmp), where only its owner may replace it: " +
+             std::strerror(EPERM);
     return Verdict::unwritable;
   }
   return Verdict::writable;

@@ -11,7 +11,9 @@
 //     a FIFO, a socket) is refused; standard output is written with `-o -`;
 //   - a file with several hard links is refused, since replacing it would
 //     leave the other names with the old bytes;
-//   - a file or folder the user may not write is refused, as cp does.
+//   - a file or folder the user may not write is refused, as cp does, and
+//     so is another user's file in a sticky folder (mode 1777, as /tmp),
+//     which the final rename could not replace.
 #pragma once
 
 #include <string>

@@ -2,13 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -26,7 +24,7 @@
 #include "tool/FormatRegistry.h"
 #include "tool/LayerTable.h"
 #include "tool/Options.h"
-#include "tool/OutputTarget.h"
+#include "tool/OutputPlan.h"
 #include "tool/PartTable.h"
 #include "tool/PendingFiles.h"
 #include "tool/Progress.h"
@@ -85,19 +83,19 @@ struct Run {
   const Options* options = nullptr;  // the call's options; never null once set
   std::string input;                 // the mesh file to read
   std::string output;                // the file to write ("-": standard output); empty: none
-  std::string outputFile;            // what `output` names: itself, or the file its link names
-  std::string previewFile;           // the same for --preview
-  const standin::Module* module = nullptr;  // the loaded plug-in, shared by every file
-  std::ostream* messages = &std::cerr;      // where this file's messages go
-  std::ostream* data = &std::cout;          // where this file's listings go
-  std::unique_ptr<MeshDocument> document;   // the mesh file; set once read
-  uint64_t inputBytes = 0;                  // the input's size, for the writing progress
-  std::vector<int32_t> tagsBefore;          // each polygon's tag id before the run
-  standin::TagTable tableBefore;            // the tag table before the run
-  standin::ActivationReport report;         // what the activation did
-  bool changed = false;                     // the run changed some polygon's part name
-  std::string reportEntry;                  // this file's part of --report; empty: none
-  std::string weldingWarning;               // the welding hint's lines; empty: none
+  const OutputPlan::Target* target = nullptr;  // the result's file, as planned; never null once set
+  const OutputPlan::Target* picture = nullptr;  // the same for --preview; never null once set
+  const standin::Module* module = nullptr;      // the loaded plug-in, shared by every file
+  std::ostream* messages = &std::cerr;          // where this file's messages go
+  std::ostream* data = &std::cout;              // where this file's listings go
+  std::unique_ptr<MeshDocument> document;       // the mesh file; set once read
+  uint64_t inputBytes = 0;                      // the input's size, for the writing progress
+  std::vector<int32_t> tagsBefore;              // each polygon's tag id before the run
+  standin::TagTable tableBefore;                // the tag table before the run
+  standin::ActivationReport report;             // what the activation did
+  bool changed = false;                         // the run changed some polygon's part name
+  std::string reportEntry;                      // this file's part of --report; empty: none
+  std::string weldingWarning;                   // the welding hint's lines; empty: none
   StepFigures read, records, activation, write, check, preview;
 
   // Prints `message` as this file's error and gives `status`, for the run to end with.
@@ -118,42 +116,6 @@ std::string defaultModulePath(const char* argv0) {
     if (FileSystem::readable(candidate)) return candidate;
   }
   return candidates[2];
-}
-
-// Where the result of `input` goes: -o, the input itself, or --out-dir.
-std::string outputOf(const Options& options, const std::string& input) {
-  if (options.inPlace) return input;
-  if (!options.outDir.empty()) {
-    const bool slash = options.outDir.back() == '/' || options.outDir.back() == '\\';
-    return options.outDir + (slash ? "" : "/") + input.substr(FileSystem::nameStart(input));
-  }
-  return options.output;
-}
-
-// The output folder exists, and no two inputs would be written to one file
-// (by --out-dir, or by --in-place with one file given twice under any
-// spelling), which files run at once would write over each other.
-int checkOutputs(const Options& options) {
-  std::error_code ignored;
-  // A folder that is missing is made once the checks have passed (makeOutputFolder).
-  if (!options.outDir.empty() && std::filesystem::exists(options.outDir, ignored) &&
-      !std::filesystem::is_directory(options.outDir, ignored)) {
-    return fail(exitBadInput, "--out-dir " + options.outDir + ": is " +
-                                  FileSystem::kindOf(options.outDir) + ", not a folder");
-  }
-  if (options.outDir.empty() && !options.inPlace) return exitSuccess;
-  std::map<std::string, std::string> written;  // the output, as one spelling -> its input
-  for (const std::string& input : options.inputs) {
-    const std::string output = outputOf(options, input);
-    std::filesystem::path file = std::filesystem::weakly_canonical(output, ignored);
-    if (file.empty()) file = output;
-    const auto [at, added] = written.emplace(file.string(), input);
-    if (!added) {
-      return fail(exitBadInput, at->second + " and " + input + " would both be written to " +
-                                    output + "; give each file once, or run them in two calls");
-    }
-  }
-  return exitSuccess;
 }
 
 // The --out-dir folder, and the folders above it, made when missing: after
@@ -180,74 +142,6 @@ std::string shownPath(const std::string& path) {
 // The input as messages show it.
 std::string shownInput(const std::string& path) {
   return isStandardStream(path) ? "standard input" : path;
-}
-
-// The output must not be the input, nor the picture either of them.
-int checkSameFiles(const Run& run) {
-  const Options& options = *run.options;
-  if (!options.inPlace && !run.output.empty() && !isStandardStream(run.output) &&
-      !isStandardStream(run.input) && FileSystem::sameFile(run.output, run.input)) {
-    return run.fail(exitBadInput, run.output +
-                                      ": is the input file; give --in-place to replace it, or "
-                                      "another output file");
-  }
-  if (options.preview.empty()) return exitSuccess;
-  for (const std::string& meshFile : {run.input, run.output}) {
-    if (!meshFile.empty() && !isStandardStream(meshFile) &&
-        (options.preview == meshFile || FileSystem::sameFile(options.preview, meshFile))) {
-      return run.fail(exitBadInput, options.preview + ": is the " +
-                                        (meshFile == run.input ? "input" : "output") +
-                                        " file; give --preview a file of its own");
-    }
-  }
-  return exitSuccess;
-}
-
-// A file the call will write: checked now, so that nothing is read or
-// written for a target that cannot take the result. `*file` is what to
-// write; exitSuccess, or the status to end with and `*error` set.
-int checkTarget(const std::string& path, std::string* file, std::string* error) {
-  switch (OutputTarget::check(path, file, error)) {
-    case OutputTarget::Verdict::writable:
-      return exitSuccess;
-    case OutputTarget::Verdict::refused:
-      return exitBadInput;
-    case OutputTarget::Verdict::unwritable:
-      break;
-  }
-  return exitFailure;
-}
-
-// Whether `path` ends in ".png", in any letter case.
-bool namesPng(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return end == ".png";
-}
-
-// Every path of this file's run, before any work on it.
-int checkPaths(Run& run) {
-  const Options& options = *run.options;
-  int status = checkSameFiles(run);
-  if (status != exitSuccess) return status;
-  if (options.inPlace && isStandardStream(run.input)) {
-    return run.fail(exitBadInput,
-                    "--in-place replaces an input file; standard input is none (give -o)");
-  }
-  std::string error;
-  if (!run.output.empty() && !isStandardStream(run.output)) {
-    status = checkTarget(run.output, &run.outputFile, &error);
-    if (status != exitSuccess) return run.fail(status, error);
-  }
-  if (options.preview.empty()) return exitSuccess;
-  if (!namesPng(options.preview)) {
-    return run.fail(
-        exitBadInput,
-        options.preview + ": the preview is a PNG picture; give a file name ending in .png");
-  }
-  status = checkTarget(options.preview, &run.previewFile, &error);
-  return status == exitSuccess ? exitSuccess : run.fail(status, error);
 }
 
 // The plug-in, before the work of reading.
@@ -495,7 +389,7 @@ bool writeStandardOutput(const Run& run, Progress& progress, std::string* error)
 // The result in a file, whole or not at all.
 bool writeFile(const Run& run, Progress& progress, std::string* error) {
   AtomicOutput file;
-  if (!file.open(run.outputFile, run.output, error)) return false;
+  if (!file.open(run.target->file, run.output, error)) return false;
   const bool written = writeCounted(run, file.stream(), progress, error);
   // The input closed before it may be replaced (Windows refuses an open file).
   run.document->releaseInput();
@@ -575,7 +469,7 @@ int drawPreview(Run& run, const standin::Host& host) {
   std::string error;
   const Options& options = *run.options;
   if (!options.preview.empty() &&
-      !preview::PreviewWriter::write(*run.document, host, options.previewOptions, run.previewFile,
+      !preview::PreviewWriter::write(*run.document, host, options.previewOptions, run.picture->file,
                                      &error)) {
     return run.fail(exitFailure, error);
   }
@@ -655,8 +549,9 @@ void summarise(const Run& run, const standin::Host& host) {
 // One input file from reading to the summary; gives its exit status.
 int runFile(Run& run) {
   Progress progress(run.options->jobs == 1 && FileSystem::standardErrorIsTerminal());
-  int status = checkPaths(run);
-  if (status == exitSuccess) status = readMesh(run, progress);
+  // A target the plan found unwritable ends the run before any work.
+  if (run.target->status != exitSuccess) return run.fail(run.target->status, run.target->error);
+  int status = readMesh(run, progress);
   if (status != exitSuccess) return status;
   keepTagsBefore(run);
   const StepTimer timer;
@@ -751,14 +646,12 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   }
   if (answeredAtOnce(options, out)) return finishStandardOutput(exitSuccess, out, outBuffer, false);
   warnOfLoweredThreads(options);
+  // Every file the call writes, checked before any is read.
+  OutputPlan plan;
+  int status = OutputPlan::make(options, &plan, &error);
+  if (status != exitSuccess) return fail(status, error);
   std::unique_ptr<standin::Module> module;
-  std::string reportFile;  // what --report names: itself, or the file its link names
-  int status = checkOutputs(options);
-  if (status == exitSuccess && !options.report.empty() && options.report != "-") {
-    status = checkTarget(options.report, &reportFile, &error);
-    if (status != exitSuccess) return fail(status, error);
-  }
-  if (status == exitSuccess) status = loadModule(options, argv[0], &module);
+  status = loadModule(options, argv[0], &module);
   if (status == exitSuccess) status = makeOutputFolder(options);
   if (status != exitSuccess) return status;
   // Every file on its own; a failure of one does not stop the others.
@@ -769,7 +662,9 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
                        Run run;
                        run.options = &options;
                        run.input = options.inputs[index];
-                       run.output = outputOf(options, run.input);
+                       run.target = &plan.output(index);
+                       run.output = run.target->path;
+                       run.picture = &plan.preview();
                        run.module = module.get();
                        run.messages = &messages;
                        run.data = &data;
@@ -778,8 +673,8 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
                        return fileStatus;
                      });
   if (!options.report.empty()) {
-    status =
-        std::max(status, writeReportWithinMemory(options, reportFile, entries, out, outBuffer));
+    status = std::max(
+        status, writeReportWithinMemory(options, plan.report().file, entries, out, outBuffer));
   }
   return finishStandardOutput(status, out, outBuffer, options.report == "-");
 }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -212,6 +213,62 @@ TEST_F(AutopartsOutput, ReadOnlyTargetIsRefusedForAnOrdinaryUser) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(slurp(path("out.obj")), triangle);
     EXPECT_EQ(files(), (std::vector<std::string>{"in.obj", "out.obj"}));
+  }
+}
+
+// Another user's file in a sticky folder (mode 1777, as /tmp) may be
+// written but not replaced: refused before the input is read, where the
+// rename failed after all the work. A new file there is written as ever.
+TEST_F(AutopartsOutput, AnotherUsersFileInAStickyFolderIsRefusedUpFront) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a file of another user's";
+  const std::string asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (shell(asUser + tool() + " --version").status != 0) {
+    GTEST_SKIP() << "cannot run the tool as nobody (setpriv, or the build is not readable)";
+  }
+  fs::permissions(folder_, fs::perms::all);
+  fs::create_directories(path("shared"));
+  fs::permissions(path("shared"), fs::perms::all | fs::perms::sticky_bit);
+  struct Case {
+    const char* arguments;
+    const char* target;
+    int status;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"--in-place shared/in.obj", "shared/in.obj", 1,
+       "autoparts: shared/in.obj: cannot replace it: it is another user's file in a sticky "
+       "folder"},
+      {"in.obj -o shared/out.obj", "shared/out.obj", 1,
+       "autoparts: shared/out.obj: cannot replace it: it is another user's file in a sticky "
+       "folder"},
+      {"in.obj -o shared/new.obj", "shared/new.obj", 0, "autoparts: written to shared/new.obj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    put("in.obj", triangle);
+    for (const char* name : {"shared/in.obj", "shared/out.obj"}) {
+      put(name, triangle);
+      fs::permissions(path(name), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    }
+    fs::remove(path("shared/new.obj"));
+    struct stat before {};
+    const bool existed = ::stat(path(c.target).c_str(), &before) == 0;
+    const ToolRun run = shell(asUser + tool() + " " + c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    if (c.status == 0) {
+      EXPECT_EQ(slurp(path(c.target)), triangleNamed);
+      continue;
+    }
+    EXPECT_EQ(run.output.find("(OBJ)"), std::string::npos) << "the input was read: " << run.output;
+    struct stat after {};
+    ASSERT_TRUE(existed);
+    ASSERT_EQ(::stat(path(c.target).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(slurp(path(c.target)), triangle);
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("shared")), fs::directory_iterator()), 2);
   }
 }
 
@@ -462,6 +519,77 @@ TEST_F(AutopartsOutput, SignalWhileWritingRemovesTheTemporaryFile) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     }
     EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
+  }
+}
+
+// Every file under the folder: its kind, where a link points, and its bytes.
+std::map<std::string, std::string> treeOf(const fs::path& folder) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    const std::string node = nodeOf(entry.path().string());
+    tree[name] =
+        entry.is_symlink() || !entry.is_regular_file() ? node : node + ": " + slurp(entry.path());
+  }
+  return tree;
+}
+
+// Two files of a call, read or written, that are one file on the disk
+// whatever their spelling (a link, `..`, a redirection of standard output):
+// the call is refused, exit status 2, naming both, with nothing read or
+// written.
+//
+//   a.obj b.obj    sub/    lnk.json -> a.obj    r.json
+//   a/x.obj  b/y.obj  od/x.obj -> ../b/y.obj
+TEST_F(AutopartsOutput, FilesThatAreOneFileAreRefusedBeforeAnyWork) {
+  struct Case {
+    const char* name;
+    const char* arguments;  // shell text after the tool
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ReportOverTheInput", "a.obj --report a.obj",
+       "a.obj: is the input file a.obj; give --report a file of its own"},
+      {"ReportOverTheOutput", "a.obj -o out.obj --report out.obj",
+       "out.obj: is the output file out.obj; give --report a file of its own"},
+      {"ReportOverTheFileReplacedInPlace", "--in-place a.obj --report a.obj",
+       "a.obj: is the input file a.obj; give --report"},
+      {"ReportThroughDotDot", "a.obj --report sub/../a.obj",
+       "sub/../a.obj: is the input file a.obj; give --report"},
+      {"ReportThroughALink", "a.obj --report lnk.json",
+       "lnk.json: is the input file a.obj; give --report"},
+      {"ReportOverThePreview", "a.obj --preview p.png --report p.png",
+       "p.png: is the preview p.png; give --report"},
+      {"ReportOverAResultInTheFolder", "a.obj b.obj --out-dir od --report od/b.obj",
+       "od/b.obj: is the output file od/b.obj; give --report"},
+      {"ResultThroughALinkOverAnotherInput", "a/x.obj b/y.obj --out-dir od",
+       "od/x.obj: is the input file b/y.obj; the result of a/x.obj would replace it"},
+      {"StandardOutputAppendedToTheInput", "a.obj -o - >> a.obj",
+       "standard output: is the input file a.obj; send standard output to another file"},
+      {"StandardOutputOpenOnTheInput", "a.obj -o - 1<> a.obj",
+       "standard output: is the input file a.obj"},
+      {"StandardOutputIsStandardInput", "- -o - < a.obj >> a.obj",
+       "standard output: is standard input"},
+      {"ListingIntoTheReport", "a.obj --report r.json --parts >> r.json",
+       "standard output: is the report r.json"},
+  };
+  put("a.obj", triangle);
+  put("b.obj", triangle);
+  put("r.json", "{}\n");
+  for (const char* folder : {"sub", "od", "a", "b"}) fs::create_directories(path(folder));
+  put("a/x.obj", triangle);
+  put("b/y.obj", triangle);
+  fs::create_symlink("a.obj", path("lnk.json"));
+  fs::create_symlink("../b/y.obj", path("od/x.obj"));
+  const std::map<std::string, std::string> before = treeOf(folder_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = shell(tool() + " " + c.arguments);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(std::string("autoparts: ") + c.said), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("(OBJ)"), std::string::npos) << "an input was read: " << run.output;
+    EXPECT_EQ(treeOf(folder_), before);
   }
 }
 

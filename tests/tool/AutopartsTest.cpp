@@ -267,7 +267,8 @@ const UsageCase usageCases[] = {
     {"FaceZero", "in.obj --select 0 -o out.obj", "--select: \"0\": numbers run from 1", 2},
     {"FaceBeyondTheMesh", "in.obj --select 1,4 -o out.obj",
      "--select: face 4 does not exist (the mesh has 3 faces)", 2},
-    {"OutputIsTheInput", "in.obj -o ./in.obj", "./in.obj: is the input file; give --in-place", 2},
+    {"OutputIsTheInput", "in.obj -o ./in.obj",
+     "./in.obj: is the input file in.obj; give --in-place", 2},
     {"OutputAndInPlace", "in.obj -o out.obj --in-place", "either -o FILE or --in-place", 2},
     // An option of one value given twice would keep only the last.
     {"OutputTwice", "in.obj -o a.obj -o b.obj", "-o is given twice; give it once", 2},
