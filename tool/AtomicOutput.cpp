@@ -70,6 +70,46 @@ std::string AtomicOutput::writeError() const {
   return shownName_ + ": cannot write: " + std::strerror(buffer_.failure());
 }
 
+void AtomicOutput::replaceOnly(const FileSystem::Status& read) {
+  guarded_ = true;
+  read_ = read;
+}
+
+namespace {
+
+// Whether `now` is the file `read` told of, with nothing written to it since.
+bool sameFileUnchanged(const FileSystem::Status& now, const FileSystem::Status& read) {
+  return now.device == read.device && now.inode == read.inode && now.size == read.size &&
+         now.modified == read.modified;
+}
+
+}  // namespace
+
+std::string AtomicOutput::replaceChecked() {
+  std::string why;
+  if (!guarded_) {
+    return FileSystem::replace(temporary_, target_, &why) ? ""
+                                                          : shownName_ + ": cannot replace: " + why;
+  }
+  // The lock held from the check through the rename; every guarded commit takes it.
+  int lock = -1;
+  FileSystem::Status held;
+  FileSystem::Status named;
+  const bool unchanged = FileSystem::lock(target_, &held, &lock) &&
+                         FileSystem::status(target_, false, &named) &&
+                         sameFileUnchanged(held, read_) && sameFileUnchanged(named, read_);
+  std::string reason;
+  if (!unchanged) {
+    reason = shownName_ +
+             ": the file changed while it was being worked on (another program replaced or "
+             "wrote it); this run's result was not written";
+  } else if (!FileSystem::replace(temporary_, target_, &why)) {
+    reason = shownName_ + ": cannot replace: " + why;
+  }
+  FileSystem::unlock(lock);
+  return reason;
+}
+
 bool AtomicOutput::commit(std::string* error) {
   // Everything written and on the disk first.
   stream_.flush();
@@ -88,10 +128,7 @@ bool AtomicOutput::commit(std::string* error) {
   if (reason.empty() && closed != 0)
     reason = shownName_ + ": cannot write: " + std::strerror(errno);
   if (reason.empty() && !stream_) reason = shownName_ + ": cannot write";
-  std::string why;
-  if (reason.empty() && !FileSystem::replace(temporary_, target_, &why)) {
-    reason = shownName_ + ": cannot replace: " + why;
-  }
+  if (reason.empty()) reason = replaceChecked();
   if (!reason.empty()) {
     *error = reason;
     discard();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tool/FileStreambuf.h"
+#include "tool/FileSystem.h"
 
 namespace tool {
 
@@ -38,6 +39,14 @@ class AtomicOutput {
   // "NAME: cannot write: REASON" when a write to stream() failed; empty
   // while every write succeeded.
   std::string writeError() const;
+  // From now on commit() replaces the target only while it is still the
+  // file `read` tells of (its identity, size and modification time): for
+  // --in-place, whose target is the input read at the start. The check and
+  // the rename run under an exclusive advisory lock on the target that every
+  // such commit takes, so of two runs replacing one file at once the later
+  // fails ("the file changed while it was being worked on") instead of
+  // silently undoing the edit of the other.
+  void replaceOnly(const FileSystem::Status& read);
   // Flushes the temporary file to the disk and renames it onto the target.
   // False with `*error` set ("NAME: cannot write: REASON"), and the
   // temporary file removed, on any failure.
@@ -49,12 +58,15 @@ class AtomicOutput {
 
  private:
   void discard();
+  std::string replaceChecked();  // the rename under the lock; its failure, or empty
 
   std::string target_;             // the file to create or replace
   std::string shownName_;          // the target as messages name it
   std::string temporary_;          // the file written; empty when there is none
   int fd_ = -1;                    // open on temporary_ between open() and commit()
   int pending_ = -1;               // the PendingFiles slot of temporary_
+  bool guarded_ = false;           // replaceOnly() was called: `read_` must still be the target
+  FileSystem::Status read_;        // the file the target must still be, when guarded_
   FileStreambuf buffer_;           // writes to fd_
   std::ostream stream_{&buffer_};  // over buffer_
 };

@@ -8,6 +8,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/file.h>
 #include <sys/resource.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -325,6 +326,31 @@ bool FileSystem::flushToDisk(int fd) {
 #else
   return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
 #endif
+}
+
+bool FileSystem::lock(const std::string& path, Status* held, int* lock) {
+  *lock = -1;
+#if defined(_WIN32)
+  return status(path, true, held);
+#else
+  const int fd = ::open(path.c_str(), readFlags);
+  if (fd < 0) return false;
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  if (locked != 0 || !status(fd, held)) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return false;
+  }
+  *lock = fd;
+  return true;
+#endif
+}
+
+void FileSystem::unlock(int lock) {
+  if (lock >= 0) ::close(lock);
 }
 
 bool FileSystem::replace(const std::string& from, const std::string& to, std::string* error) {

@@ -115,6 +115,14 @@ class FileSystem {
   // Writes what the system holds of the file at `fd` to the disk; false
   // with errno set when the disk refuses.
   static bool flushToDisk(int fd);
+  // Holds an exclusive advisory lock (flock) on the existing file at
+  // `path`, waiting for one that another process holds, until unlock();
+  // `*held` is what fstat tells of the locked file. False with errno set
+  // when it cannot be opened or locked. On Windows, which refuses to
+  // replace a file that is open, nothing is held and `*held` is its stat.
+  static bool lock(const std::string& path, Status* held, int* lock);
+  // Lets go of the lock of lock() (`lock` -1: none is held).
+  static void unlock(int lock);
   // Renames `from` onto `to`, replacing an existing `to`. False with
   // `*error` set to the system's reason.
   static bool replace(const std::string& from, const std::string& to, std::string* error);

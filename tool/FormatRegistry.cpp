@@ -122,7 +122,9 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
   if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
     return nullptr;
   }
-  return format.readFile(input, error, progress, threads);
+  std::unique_ptr<MeshDocument> document = format.readFile(input, error, progress, threads);
+  if (document != nullptr) document->noteInputStatus(status);
+  return document;
 }
 
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/FileSystem.h"
 
 namespace tool {
 
@@ -64,8 +65,16 @@ class MeshDocument {
   // is open, as --in-place does. Afterwards write() and the positions fail.
   virtual void releaseInput() {}
 
+  // What the system told of the input when it was opened (readDocument
+  // notes it), so that --in-place replaces only the very file it read.
+  const FileSystem::Status& inputStatus() const { return inputStatus_; }
+  void noteInputStatus(const FileSystem::Status& status) { inputStatus_ = status; }
+
  protected:
   standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
+
+ private:
+  FileSystem::Status inputStatus_;  // the input as opened; default for a document of bytes
 };
 
 }  // namespace tool

@@ -390,6 +390,8 @@ bool writeStandardOutput(const Run& run, Progress& progress, std::string* error)
 bool writeFile(const Run& run, Progress& progress, std::string* error) {
   AtomicOutput file;
   if (!file.open(run.target->file, run.output, error)) return false;
+  // Replacing the input: only the file that was read, never one another run wrote meanwhile.
+  if (run.options->inPlace) file.replaceOnly(run.document->inputStatus());
   const bool written = writeCounted(run, file.stream(), progress, error);
   // The input closed before it may be replaced (Windows refuses an open file).
   run.document->releaseInput();

@@ -2,6 +2,7 @@
 // that are not regular files, links, read-only files, a full disk, a
 // file-size limit, long names, signals, the preview picture. Each case
 // checks that nothing but the asked-for file changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -522,6 +523,7 @@ TEST_F(AutopartsOutput, SignalWhileWritingRemovesTheTemporaryFile) {
   }
 }
 
+<<<<<<< HEAD
 // Every file under the folder: its kind, where a link points, and its bytes.
 std::map<std::string, std::string> treeOf(const fs::path& folder) {
   std::map<std::string, std::string> tree;
@@ -590,6 +592,85 @@ TEST_F(AutopartsOutput, FilesThatAreOneFileAreRefusedBeforeAnyWork) {
         << run.output;
     EXPECT_EQ(run.output.find("(OBJ)"), std::string::npos) << "an input was read: " << run.output;
     EXPECT_EQ(treeOf(folder_), before);
+=======
+// Another program replaces or writes the input while an --in-place run
+// works on it (a second run on the same file, a save from an editor): the
+// first run's rename would silently undo that. The run is stopped as soon as
+// its temporary file appears, the file is changed, and the run let go: it
+// must fail, say so, and leave the other program's file as it was.
+TEST_F(AutopartsOutput, InPlaceRunWhoseInputChangedMeanwhileReplacesNothing) {
+  struct Case {
+    const char* name;
+    std::string meanwhile;  // shell text run while the tool is stopped
+  };
+  const Case cases[] = {
+      {"AnotherRunReplacedIt", tool() + " --in-place --select 1 big.obj"},
+      {"RenamedOver",
+       "cp big.obj other.obj && echo 'v 9 9 9' >> other.obj && mv other.obj big.obj"},
+      {"WrittenInPlace", "echo 'v 9 9 9' >> big.obj"},
+  };
+  // Two triangles and 26 MB of comments, which take a moment to write:
+  //
+  //   3   3
+  //   |`. |`.      face 1, and face 2 over it the other way round
+  //   1--2 1--2
+  std::string paddedTriangles = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 1\n";
+  for (int i = 0; i < 400000; ++i) {
+    paddedTriangles += "# a comment that the tool copies as it is, to make the file large\n";
+  }
+  const std::string input = path("big.obj");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("big.obj", paddedTriangles);
+    std::vector<std::string> words = {ToolProcess::toolPath(),
+                                      "--module",
+                                      ToolProcess::modulePath(),
+                                      "--in-place",
+                                      "--select",
+                                      "2",
+                                      input};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ASSERT_EQ(::posix_spawn_file_actions_init(&actions), 0);
+    const std::string log = path("run.log");
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    ::posix_spawn_file_actions_destroy(&actions);
+    // Stopped while it writes, before its rename.
+    bool caught = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!caught && std::chrono::steady_clock::now() < give_up) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().rfind(".big.obj.autoparts-", 0) == 0) caught = true;
+      }
+      if (caught) ::kill(child, SIGSTOP);
+      int status = 0;
+      if (!caught && ::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    if (!caught) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      GTEST_SKIP() << "the tool finished before its temporary file was seen";
+    }
+    const ToolRun other = shell(c.meanwhile);
+    EXPECT_EQ(other.status, 0) << other.output;
+    const std::string changed = slurp(input);
+    ::kill(child, SIGCONT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string said = slurp(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << said;
+    EXPECT_NE(said.find("big.obj: the file changed while it was being worked on"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(slurp(input), changed) << "the other program's file was replaced";
+    fs::remove(log);
+    EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
+>>>>>>> 4fba7f8 (tool: --in-place replaces the input only while it is still the file that was read (identity, size and time), checked just before the rename under an advisory lock every replacing run takes; of two runs on one file at once the later fails with status 1 instead of silently undoing the other's edit)
   }
 }
 
