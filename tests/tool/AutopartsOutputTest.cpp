@@ -523,7 +523,6 @@ TEST_F(AutopartsOutput, SignalWhileWritingRemovesTheTemporaryFile) {
   }
 }
 
-<<<<<<< HEAD
 // Every file under the folder: its kind, where a link points, and its bytes.
 std::map<std::string, std::string> treeOf(const fs::path& folder) {
   std::map<std::string, std::string> tree;
@@ -592,7 +591,9 @@ TEST_F(AutopartsOutput, FilesThatAreOneFileAreRefusedBeforeAnyWork) {
         << run.output;
     EXPECT_EQ(run.output.find("(OBJ)"), std::string::npos) << "an input was read: " << run.output;
     EXPECT_EQ(treeOf(folder_), before);
-=======
+  }
+}
+
 // Another program replaces or writes the input while an --in-place run
 // works on it (a second run on the same file, a save from an editor): the
 // first run's rename would silently undo that. The run is stopped as soon as
@@ -670,7 +671,6 @@ TEST_F(AutopartsOutput, InPlaceRunWhoseInputChangedMeanwhileReplacesNothing) {
     EXPECT_EQ(slurp(input), changed) << "the other program's file was replaced";
     fs::remove(log);
     EXPECT_EQ(files(), std::vector<std::string>{"big.obj"});
->>>>>>> 4fba7f8 (tool: --in-place replaces the input only while it is still the file that was read (identity, size and time), checked just before the rename under an advisory lock every replacing run takes; of two runs on one file at once the later fails with status 1 instead of silently undoing the other's edit)
   }
 }
 
