@@ -1,5 +1,6 @@
 #include "module/AutoPartsActivate.h"
 
+#include <exception>
 #include <new>
 
 #include "detection/PointIndexer.h"
@@ -77,6 +78,13 @@ extern "C" int AutoPartsActivate(int /*version*/, GlobalFunc* /*global*/, void* 
                                  void* /*serverData*/) {
   // For "MeshDataEdit" the class's argument is the host's begin function.
   if (local == nullptr) return ACTIVATE_BAD_LOCAL;
+  // The C++ runtime's per-thread exception state, which the Windows
+  // runtime allocates on its first use on each thread (and aborts when it
+  // cannot): made now, before a pass can find memory gone, so that throwing
+  // std::bad_alloc then takes nothing but the runtime's reserve. The call is
+  // pure to the compiler, hence the volatile that keeps it.
+  volatile int uncaught = std::uncaught_exceptions();
+  static_cast<void>(uncaught);
   st_MeshEditOp* op = openEdit(reinterpret_cast<MeshEditBegin>(local));
   if (op == nullptr) return ACTIVATE_BAD_LOCAL;
   const EDError error = runGuarded(op);

@@ -31,6 +31,10 @@ done
 made=$(ns)
 
 cmake --build --preset windows-x64 | quiet_build
+# The module as built (with debug information) and as shipped (stripped).
+dll=build/windows-x64/module/VeskAutoParts64.dll
+shipped=build/windows-x64/packaging/VeskAutoParts64.p
+echo "module: $(stat -c %s "${dll}") bytes built, $(stat -c %s "${shipped}") bytes shipped"
 # What each test pays for wine: the start of a small console program.
 tool=build/windows-x64/tool/autoparts.exe
 before=$(ns)
