@@ -345,7 +345,8 @@ Options:
                        yours too (by default only automatic names and
                        polygons without one are renamed)
       --parts          list every part name with its polygon count on
-                       standard output
+                       standard output (with several inputs, each table
+                       under its file's name)
       --report FILE    write what the run found to FILE ("-": standard
                        output) for scripts: every part with its number,
                        name, polygons, selected polygons, points and

@@ -86,11 +86,11 @@ std::string csvField(const std::string& text) {
 
 }  // namespace
 
-std::string Report::entry(const ReportEntry& entry, const PartTable& table) const {
-  return format_ == ReportFormat::json ? json(entry, table) : csv(entry, table);
+std::string Report::entry(const ReportEntry& entry, const RunResult& result) const {
+  return format_ == ReportFormat::json ? json(entry, result) : csv(entry, result);
 }
 
-std::string Report::json(const ReportEntry& entry, const PartTable& table) const {
+std::string Report::json(const ReportEntry& entry, const RunResult& result) const {
   // The file, then one line per part and per user name.
   std::string out =
       "{\"input\": " + jsonString(entry.input) + ", \"format\": " + jsonString(entry.format) +
@@ -101,7 +101,7 @@ std::string Report::json(const ReportEntry& entry, const PartTable& table) const
       ",\n \"coincidentPoints\": " + std::to_string(entry.coincidentPoints) +
       ", \"partsIfWelded\": " + std::to_string(entry.partsIfWelded) + ",\n \"parts\": [";
   const char* separator = "\n  ";
-  for (const PartTable::Part& part : table.parts()) {
+  for (const RunResult::Part& part : result.parts()) {
     out += separator;
     separator = ",\n  ";
     out += "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
@@ -112,23 +112,26 @@ std::string Report::json(const ReportEntry& entry, const PartTable& table) const
                        : std::string("null")) +
            "}";
   }
-  out += table.parts().empty() ? "],\n \"userNames\": [" : "\n ],\n \"userNames\": [";
+  out += result.parts().empty() ? "],\n \"userNames\": [" : "\n ],\n \"userNames\": [";
   separator = "\n  ";
-  for (const PartTable::UserName& name : table.userNames()) {
+  bool userNames = false;
+  for (const RunResult::Name& name : result.names()) {
+    if (name.automatic) continue;
+    userNames = true;
     out += separator;
     separator = ",\n  ";
-    out += "{\"name\": " + jsonString(name.name) +
+    out += "{\"name\": " + jsonString(name.text) +
            ", \"polygons\": " + std::to_string(name.polygons) +
            ", \"parts\": " + std::to_string(name.parts) + "}";
   }
-  out += table.userNames().empty() ? "]}" : "\n ]}";
+  out += userNames ? "\n ]}" : "]}";
   return out;
 }
 
-std::string Report::csv(const ReportEntry& entry, const PartTable& table) const {
+std::string Report::csv(const ReportEntry& entry, const RunResult& result) const {
   std::string out;
   const std::string input = csvField(entry.input);
-  for (const PartTable::Part& part : table.parts()) {
+  for (const RunResult::Part& part : result.parts()) {
     out += input + "," + std::to_string(part.number) + "," + csvField(part.name.value_or("")) +
            "," + std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
            std::to_string(part.points);

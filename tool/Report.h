@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/PartTable.h"
 #include "tool/ReportFormat.h"
+#include "tool/RunResult.h"
 
 namespace tool {
 
@@ -45,7 +45,7 @@ class Report {
   explicit Report(ReportFormat format) : format_(format) {}
 
   // The text for one input file: a JSON object, or its CSV rows.
-  std::string entry(const ReportEntry& entry, const PartTable& table) const;
+  std::string entry(const ReportEntry& entry, const RunResult& result) const;
   // The whole report from the texts of entry(), in input order (empty
   // texts, of files that failed, are left out); `several`: the call had
   // more than one input (JSON: an array of the objects; one input that
@@ -53,8 +53,8 @@ class Report {
   std::string document(const std::vector<std::string>& entries, bool several) const;
 
  private:
-  std::string json(const ReportEntry& entry, const PartTable& table) const;
-  std::string csv(const ReportEntry& entry, const PartTable& table) const;
+  std::string json(const ReportEntry& entry, const RunResult& result) const;
+  std::string csv(const ReportEntry& entry, const RunResult& result) const;
 
   ReportFormat format_;  // fixed for the report's life
 };

@@ -9,24 +9,17 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "standin/Host.h"
-#include "standin/Mesh.h"
+#include "tool/RunResult.h"
 
 namespace tool {
 
 class Summary {
  public:
-  // Part numbers above this no longer show whole in their five-digit names.
-  static constexpr uint64_t distinctNames = 99999;
-
-  // The mesh before the run is `tagsBefore` (each polygon's tag id) over
-  // `tableBefore`; `mesh` and `host` are as the run left them.
-  Summary(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
-          const standin::TagTable& tableBefore, const standin::Host& host,
-          const standin::ActivationReport& report);
+  // The summary of `result`, which it reads when printing: `result` must
+  // outlive it.
+  explicit Summary(const RunResult& result);
 
   // Prints the summary of the file `name` (format `format`), for the user.
   // The warning that five-digit names repeat comes only when the run gave
@@ -38,11 +31,6 @@ class Summary {
   // for --parts; names escaped with `terminal`.
   void printParts(std::ostream& out, bool terminal = false) const;
 
-  uint64_t partsFound() const { return partsFound_; }
-  uint64_t named() const { return named_; }
-  // Automatic names given to more than one part (part numbers 100000 apart).
-  uint64_t repeatedNames() const { return repeatedNames_; }
-
   // An automatic name that, after the run, stands on polygons of several
   // parts, some of them not selected (an earlier run's name they kept).
   struct SharedName {
@@ -52,26 +40,10 @@ class Summary {
   const std::vector<SharedName>& sharedNames() const { return sharedNames_; }
 
  private:
-  void countParts(const standin::Mesh& mesh, const standin::Host& host,
-                  const standin::ActivationReport& report);
-  void countNames(const standin::Mesh& mesh, const std::vector<int32_t>& tagsBefore,
-                  const standin::TagTable& tableBefore, const standin::Host& host,
-                  const standin::ActivationReport& report);
-  void listTags(const standin::Mesh& mesh);
-  void findSharedNames(const standin::Mesh& mesh, const standin::Host& host,
-                       const standin::ActivationReport& report);
+  void findSharedNames();
   void printSharedNames(std::ostream& out, bool terminal) const;
 
-  uint32_t points_ = 0;
-  uint32_t polygons_ = 0;
-  uint32_t selected_ = 0;       // polygons the run could name
-  uint64_t partsFound_ = 0;     // the highest part number the plug-in gave
-  uint64_t named_ = 0;          // selected polygons given an automatic name
-  uint64_t userKept_ = 0;       // selected polygons that still carry a name of the user's
-  uint64_t userNames_ = 0;      // distinct names among those
-  uint64_t untagged_ = 0;       // polygons without a tag after the run
-  uint64_t repeatedNames_ = 0;  // automatic names the run gave to more than one part
-  std::vector<std::pair<std::string, uint64_t>> parts_;  // tag and polygons, in order of first use
+  const RunResult& result_;              // what the run found; outlives the summary
   std::vector<SharedName> sharedNames_;  // in order of their tags' first use in the table
 };
 

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -25,11 +26,12 @@
 #include "tool/LayerTable.h"
 #include "tool/Options.h"
 #include "tool/OutputPlan.h"
-#include "tool/PartTable.h"
 #include "tool/PendingFiles.h"
 #include "tool/Progress.h"
 #include "tool/ProgressStreambuf.h"
 #include "tool/Report.h"
+#include "tool/RunResult.h"
+#include "tool/RunResultFactory.h"
 #include "tool/Selection.h"
 #include "tool/Summary.h"
 #include "tool/TerminalText.h"
@@ -45,8 +47,10 @@ using Clock = std::chrono::steady_clock;
 static_assert(maxJobs <= PendingFiles::capacity,
               "every file run at once can have its temporary file watched");
 
-// The welding check runs on its own where parts average at most this many polygons.
-constexpr uint64_t weldingCheckPolygonsPerPart = 16;
+// The points' positions are read for the welding check of every file of at
+// most this many bytes, whatever else the run needs: reading them then costs
+// little (see docs/tool.md).
+constexpr uint64_t weldingCheckFileBytes = uint64_t{16} << 20;
 
 // Text for standard error: escaped when it is a terminal (names come from files).
 std::string forStandardError(const std::string& text) {
@@ -90,12 +94,12 @@ struct Run {
   std::ostream* data = &std::cout;              // where this file's listings go
   std::unique_ptr<MeshDocument> document;       // the mesh file; set once read
   uint64_t inputBytes = 0;                      // the input's size, for the writing progress
-  std::vector<int32_t> tagsBefore;              // each polygon's tag id before the run
-  standin::TagTable tableBefore;                // the tag table before the run
-  standin::ActivationReport report;             // what the activation did
-  bool changed = false;                         // the run changed some polygon's part name
-  std::string reportEntry;                      // this file's part of --report; empty: none
-  std::string weldingWarning;                   // the welding hint's lines; empty: none
+  RunResultFactory::TagsBefore before;  // each polygon's tag before the run; moved to result
+  standin::ActivationReport report;     // what the activation did
+  bool changed = false;                 // the run changed some polygon's part name
+  std::unique_ptr<RunResult> result;    // what the run found; set once the run is over
+  std::string reportEntry;              // this file's part of --report; empty: none
+  std::string weldingWarning;           // the welding hint's lines; empty: none
   StepFigures read, records, activation, write, check, preview;
 
   // Prints `message` as this file's error and gives `status`, for the run to end with.
@@ -269,11 +273,11 @@ int noPolygonOnLayers(const Run& run) {
 // The tags before the run, for the summary.
 void keepTagsBefore(Run& run) {
   const standin::Mesh& mesh = run.document->mesh();
-  run.tagsBefore.resize(mesh.polygonCount());
+  run.before.ids.resize(mesh.polygonCount());
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
-    run.tagsBefore[polygon] = mesh.tagId(polygon);
+    run.before.ids[polygon] = mesh.tagId(polygon);
   }
-  run.tableBefore = mesh.tags();
+  run.before.table = mesh.tags();
 }
 
 // --rename-all: the names of the polygons the run will name go first, so
@@ -290,10 +294,10 @@ void clearNames(standin::Mesh& mesh, const standin::Host& host) {
 bool tagsChanged(const Run& run) {
   const standin::Mesh& mesh = run.document->mesh();
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
-    const int32_t before = run.tagsBefore[polygon];
+    const int32_t before = run.before.ids[polygon];
     const std::string* after = mesh.tag(polygon);
     if ((before == standin::TagTable::none) != (after == nullptr)) return true;
-    if (after != nullptr && *after != run.tableBefore.text(before)) return true;
+    if (after != nullptr && *after != run.before.table.text(before)) return true;
   }
   return false;
 }
@@ -415,98 +419,121 @@ int writeOutput(Run& run, Progress& progress) {
   return exitSuccess;
 }
 
-// Whether the parts are as small as an unwelded mesh's: more than one, of
-// at most weldingCheckPolygonsPerPart polygons on average. Only then does
-// the welding check read the positions, which costs about as much as
-// reading the file again.
-bool smallParts(const std::vector<uint32_t>& parts) {
-  const uint32_t largest = parts.empty() ? 0 : *std::max_element(parts.begin(), parts.end());
-  const uint64_t numbered = static_cast<uint64_t>(
-      std::count_if(parts.begin(), parts.end(), [](uint32_t part) { return part != 0; }));
-  return largest > 1 && numbered <= uint64_t{largest} * weldingCheckPolygonsPerPart;
+// Three coordinates per point from the document, as many as its points;
+// false with `*error` set when they cannot be read.
+bool readPositions(const MeshDocument& document, std::vector<float>* xyz, std::string* error) {
+  if (!document.pointPositions(xyz, error)) return false;
+  if (xyz->size() == size_t{3} * document.mesh().pointCount()) return true;
+  *error = "the " + std::string(document.formatName()) + " reader gave " +
+           std::to_string(xyz->size()) + " coordinates for " +
+           std::to_string(document.mesh().pointCount()) + " points";
+  return false;
+}
+
+// Whether the run reads the points' positions before the result is made:
+// the report and the preview need them, and the welding check has them
+// wherever the file is small. Elsewhere the result's factory asks for them
+// only when the parts are as small as an unwelded mesh's.
+bool positionsWanted(const Run& run) {
+  const Options& options = *run.options;
+  return !options.report.empty() || !options.preview.empty() ||
+         run.inputBytes <= weldingCheckFileBytes;
+}
+
+// What the run found, made once from the host's buffers and the mesh; the
+// positions read at most once, and only when something needs them.
+int collectResult(Run& run, const standin::Host& host) {
+  const MeshDocument& document = *run.document;
+  std::string error;
+  std::optional<std::vector<float>> positions;
+  if (positionsWanted(run)) {
+    positions.emplace();
+    if (!readPositions(document, &*positions, &error)) return run.fail(exitFailure, error);
+  }
+  run.result = RunResultFactory::create(
+      document.mesh(), host, run.report, std::move(run.before), std::move(positions),
+      [&document](std::vector<float>* xyz, std::string* problem) {
+        return readPositions(document, xyz, problem);
+      },
+      &error);
+  if (run.result == nullptr) return run.fail(exitFailure, shownInput(run.input) + ": " + error);
+  return exitSuccess;
 }
 
 // This file's entry of --report.
-std::string reportEntry(const Run& run, const standin::Host& host, const PartTable& table,
-                        const WeldingHint& hint) {
-  const standin::Mesh& mesh = run.document->mesh();
+std::string reportEntry(const Run& run, const WeldingHint& hint) {
+  const RunResult& result = *run.result;
   ReportEntry entry;
   entry.input = run.input;
   entry.format = run.document->formatName();
   if (!run.output.empty()) entry.output = run.output;
-  entry.points = mesh.pointCount();
-  entry.polygons = mesh.polygonCount();
-  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
-    entry.selected += mesh.selected(polygon) && host.polygonCovered(polygon) ? 1 : 0;
-  }
+  entry.points = result.pointCount();
+  entry.polygons = result.polygonCount();
+  entry.selected = result.selectedPolygons();
   entry.coincidentPoints = hint.coincidentPoints();
   entry.partsIfWelded = hint.partsIfWelded();
-  return Report(run.options->reportFormat).entry(entry, table);
+  return Report(run.options->reportFormat).entry(entry, result);
 }
 
-// Parts that merging coincident points would join, and the report's entry:
-// both need the points' positions, which the run itself never reads.
-int checkParts(Run& run, const standin::Host& host) {
-  const StepTimer timer;
-  const standin::Mesh& mesh = run.document->mesh();
-  const std::vector<uint32_t> parts = PartTable::partNumbers(mesh, host);
-  const bool reported = !run.options->report.empty();
-  if (!reported && !smallParts(parts)) return exitSuccess;
-  std::vector<float> positions;
-  std::string error;
-  if (!run.document->pointPositions(&positions, &error)) return run.fail(exitFailure, error);
-  const PartTable table(mesh, parts, positions);
-  const WeldingHint hint(table.pointParts(), positions);
+// Parts that merging coincident points would join, wherever the positions
+// were read, and the report's entry (which always has them).
+void checkParts(Run& run) {
+  const RunResult& result = *run.result;
+  if (!result.hasPositions()) return;
+  const WeldingHint hint(result.pointParts(), result.positions());
   std::ostringstream warning;
   hint.print(warning);
   run.weldingWarning = warning.str();
-  if (reported) run.reportEntry = reportEntry(run, host, table, hint);
-  run.check = timer.finish();
-  return exitSuccess;
+  if (!run.options->report.empty()) run.reportEntry = reportEntry(run, hint);
 }
 
 // The picture, only when asked for: nothing of it runs otherwise.
-int drawPreview(Run& run, const standin::Host& host) {
+int drawPreview(Run& run) {
   const StepTimer timer;
   std::string error;
   const Options& options = *run.options;
   if (!options.preview.empty() &&
-      !preview::PreviewWriter::write(*run.document, host, options.previewOptions, run.picture->file,
-                                     &error)) {
+      !preview::PreviewWriter::write(*run.result, *run.document, options.previewOptions,
+                                     run.picture->file, &error)) {
     return run.fail(exitFailure, error);
   }
   run.preview = timer.finish();
   return exitSuccess;
 }
 
-// How long each step took, and the peak memory after it: the positions'
-// check (when it ran), then the main steps; the preview's after the note
-// that it was drawn.
+// What the memory figures are: each file's own when one runs at a time;
+// under -j the files run at once share the process, whose peak it is.
+const char* peakMemoryOf(const Options& options) {
+  return options.jobs > 1 && options.inputs.size() > 1
+             ? "the process's peak memory (files run at once share it)"
+             : "peak memory";
+}
+
+// How long each step took, and the peak memory after it: the result (with
+// the welding check where the positions were read), then the main steps;
+// the preview's after the note that it was drawn.
 std::string timingsLine(const Run& run) {
-  char line[400];
-  std::string text;
-  if (run.check.seconds > 0) {
-    std::snprintf(line, sizeof line,
-                  "autoparts: points' positions and the welding check %.3f s; peak memory %.0f MB "
-                  "after it\n",
-                  run.check.seconds, run.check.peakMegabytes);
-    text += line;
-  }
+  const char* peak = peakMemoryOf(*run.options);
+  char line[480];
+  std::snprintf(line, sizeof line, "autoparts: the result%s %.3f s; %s %.0f MB after it\n",
+                run.result->hasPositions() ? " and the welding check" : "", run.check.seconds, peak,
+                run.check.peakMegabytes);
+  std::string text = line;
   std::snprintf(line, sizeof line,
-                "autoparts: read %.3f s, records %.3f s, run %.3f s, write %.3f s; peak memory "
+                "autoparts: read %.3f s, records %.3f s, run %.3f s, write %.3f s; %s "
                 "%.0f MB after reading, %.0f MB after the records, %.0f MB after the run, %.0f MB "
                 "after writing\n",
                 run.read.seconds, run.records.seconds, run.activation.seconds, run.write.seconds,
-                run.read.peakMegabytes, run.records.peakMegabytes, run.activation.peakMegabytes,
-                run.write.peakMegabytes);
+                peak, run.read.peakMegabytes, run.records.peakMegabytes,
+                run.activation.peakMegabytes, run.write.peakMegabytes);
   return text + line;
 }
 
 // The preview's time, after the note that it was drawn.
 std::string previewTimingsLine(const Run& run) {
-  char line[200];
-  std::snprintf(line, sizeof line, "autoparts: preview %.3f s; peak memory %.0f MB after it\n",
-                run.preview.seconds, run.preview.peakMegabytes);
+  char line[240];
+  std::snprintf(line, sizeof line, "autoparts: preview %.3f s; %s %.0f MB after it\n",
+                run.preview.seconds, peakMemoryOf(*run.options), run.preview.peakMegabytes);
   return line;
 }
 
@@ -519,17 +546,25 @@ void warnIfUnwritable(const Run& run) {
 }
 
 // What the run did, what was written, and on request how long it took.
-void summarise(const Run& run, const standin::Host& host) {
+void summarise(const Run& run) {
   const Options& options = *run.options;
   const MeshDocument& document = *run.document;
   std::ostream& out = *run.messages;
-  const Summary summary(document.mesh(), run.tagsBefore, run.tableBefore, host, run.report);
+  const Summary summary(*run.result);
   summary.print(out, shownInput(run.input), document.formatName(),
                 FileSystem::standardErrorIsTerminal());
   LayerTable(document.mesh(), document.layerNames())
       .print(out, FileSystem::standardErrorIsTerminal());
   out << run.weldingWarning;
-  if (options.parts) summary.printParts(*run.data, FileSystem::standardOutputIsTerminal());
+  if (options.parts) {
+    // With several inputs each table stands under its file's name.
+    const bool terminal = FileSystem::standardOutputIsTerminal();
+    if (options.inputs.size() > 1) {
+      const std::string name = shownInput(run.input);
+      *run.data << (terminal ? TerminalText::escaped(name) : name) << ":\n";
+    }
+    summary.printParts(*run.data, terminal);
+  }
   if (options.inPlace && !run.changed) {
     out << forStandardError("autoparts: " + run.input +
                             ": nothing to change; the file is left untouched\n");
@@ -557,14 +592,20 @@ int runFile(Run& run) {
   if (status != exitSuccess) return status;
   keepTagsBefore(run);
   const StepTimer timer;
-  standin::Host host(run.document->mesh(), run.options->hugePages, threadsOf(*run.options));
+  auto host = std::make_unique<standin::Host>(run.document->mesh(), run.options->hugePages,
+                                              threadsOf(*run.options));
   run.records = timer.finish();
-  status = activate(run, host, progress);
-  // The positions are read again from the input before it may be replaced.
-  if (status == exitSuccess) status = checkParts(run, host);
-  if (status == exitSuccess) status = drawPreview(run, host);
+  status = activate(run, *host, progress);
+  // The positions are read before the input may be replaced; the host's
+  // records are let go once the result holds what the run found.
+  const StepTimer checkTimer;
+  if (status == exitSuccess) status = collectResult(run, *host);
+  host.reset();
+  if (status == exitSuccess) checkParts(run);
+  run.check = checkTimer.finish();
+  if (status == exitSuccess) status = drawPreview(run);
   if (status == exitSuccess) status = writeOutput(run, progress);
-  if (status == exitSuccess) summarise(run, host);
+  if (status == exitSuccess) summarise(run);
   return status;
 }
 
@@ -575,6 +616,7 @@ int runFileWithinMemory(Run& run) {
   try {
     return runFile(run);
   } catch (const std::bad_alloc&) {
+    run.result.reset();
     run.document.reset();
     return outOfMemory(run);
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/RunResultFactory.h"
 #include "tool/preview/PreviewRenderer.h"
 
 namespace {
@@ -81,8 +82,8 @@ void measure(uint32_t polygons, const char* out) {
   tool::preview::PreviewRenderer renderer(options);
   const double meshPeak = peakMebibytes();
   const auto start = std::chrono::steady_clock::now();
-  const tool::preview::PreviewImage image =
-      renderer.render(scene.mesh, scene.positions, scene.parts);
+  const tool::RunResult result = tool::RunResultFactory::fromPartNumbers(scene.mesh, scene.parts);
+  const tool::preview::PreviewImage image = renderer.render(result, scene.positions);
   const double render = secondsSince(start);
   const auto encodeStart = std::chrono::steady_clock::now();
   const std::vector<unsigned char> png = image.encodePng();

@@ -760,6 +760,112 @@ TEST_F(Autoparts, WeldingHintWhenCoincidentPointsWouldJoinParts) {
       << report.output;
 }
 
+// Two strips of twenty quads, the second with its own copies of the two
+// points where they meet (41 and 42 again as 43 and 44): two parts of
+// twenty polygons, one if welded. The parts are too big to look unwelded,
+// but the file is small, so every run checks, whatever its options.
+//
+//   2---4-- ... --42 44-- ... ---84
+//   | 1 | 2 | ... |20 || 21 | ... |40
+//   1---3-- ... --41 43-- ... ---83
+std::string twoStripsMeetingUnwelded() {
+  std::string text;
+  for (int strip = 0; strip < 2; ++strip) {
+    for (int x = 0; x <= 20; ++x) {
+      const std::string at = std::to_string(strip * 20 + x);
+      text += "v " + at + " 0 0\nv " + at + " 1 0\n";
+    }
+  }
+  for (int strip = 0; strip < 2; ++strip) {
+    for (int x = 0; x < 20; ++x) {
+      const int a = strip * 42 + 2 * x + 1;
+      text += "f " + std::to_string(a) + " " + std::to_string(a + 2) + " " + std::to_string(a + 3) +
+              " " + std::to_string(a + 1) + "\n";
+    }
+  }
+  return text;
+}
+
+TEST_F(Autoparts, WeldingHintAlikeWhateverTheOptions) {
+  put("in.obj", twoStripsMeetingUnwelded());
+  for (const char* options : {"", " -o out.obj", " --preview p.png", " --report r.json",
+                              " --report r.json --preview p.png -o out.obj"}) {
+    SCOPED_TRACE(options[0] == '\0' ? "(no option)" : options);
+    const ToolRun run = autoparts(std::string("in.obj") + options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("  parts found      2\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("autoparts: warning: 4 points lie exactly where another point is; "
+                              "merged, they would join the 2 parts into 1\n"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+// A module that leaves 0xFFFFFFFF as every polygon's part number: the
+// module's fault, told once, whatever would have listed the parts, and
+// nothing is written.
+TEST_F(Autoparts, ModuleLeavingImpossiblePartNumbersIsTold) {
+  put("in.obj", THREE_TRIANGLES);
+  for (const char* options :
+       {"", "-o out.obj", "--parts", "--preview p.png -o out.obj", "--in-place", "--timings"}) {
+    SCOPED_TRACE(options[0] == '\0' ? "(no option)" : options);
+    const ToolRun run =
+        autoparts(std::string("--module ") + WILD_PARTS_MODULE + " in.obj " + options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output,
+              "autoparts: in.obj: the module left part number 4294967295 on polygon 1, but a run "
+              "numbers the parts of the 3 polygons it scans from 1 to 3: the module is faulty; "
+              "nothing was written\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+    EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+  }
+}
+
+// Several inputs: each table of --parts under its file's name; one input: none.
+TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
+  put("a.obj", THREE_TRIANGLES);
+  put("c.obj", THREE_QUADS);
+  const char* tableA =
+      "  part            polygons\n  wheel           1\n  AutoPart00002   1\n"
+      "  AutoPart00003   1\n";
+  const char* tableC = "  part            polygons\n  AutoPart00001   2\n  lid             1\n";
+  const std::string a = std::string("a.obj:\n") + tableA;
+  const std::string c = std::string("c.obj:\n") + tableC;
+  const ToolRun run = autopartsOutput("a.obj c.obj --parts");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, a + c);
+  // Files run at once come in the order they finish, each table whole.
+  const ToolRun jobs = autopartsOutput("a.obj c.obj --parts -j 2");
+  ASSERT_EQ(jobs.status, 0) << jobs.output;
+  EXPECT_TRUE(jobs.output == a + c || jobs.output == c + a) << jobs.output;
+  EXPECT_EQ(autopartsOutput("a.obj --parts").output, tableA);
+}
+
+// Under -j the files run at once share one process: its peak memory is not
+// any one file's, and the timings say so.
+TEST_F(Autoparts, TimingsSayWhosePeakMemoryTheyShow) {
+  put("a.obj", THREE_TRIANGLES);
+  put("c.obj", THREE_QUADS);
+  struct Case {
+    const char* arguments;
+    const char* said;
+    const char* notSaid;
+  };
+  const Case cases[] = {
+      {"a.obj --timings", "; peak memory ", "the process's peak memory"},
+      {"a.obj c.obj --timings", "; peak memory ", "the process's peak memory"},
+      {"a.obj c.obj -j 2 --timings", "; the process's peak memory (files run at once share it) ",
+       "; peak memory "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(c.notSaid), std::string::npos) << run.output;
+  }
+}
+
 // Several inputs: each gets its own summary and result, a bad one does not
 // stop the others, and the exit status is the worst of them.
 TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {

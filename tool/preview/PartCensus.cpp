@@ -8,32 +8,22 @@
 
 namespace tool::preview {
 
-PartCensus::PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
-                       size_t largestShown) {
-  assert(partNumbers.size() == mesh.polygonCount() && "one part number per polygon");
-  const uint32_t maxPart = countParts(partNumbers);
-  giveKeys(mesh, partNumbers, maxPart);
-  listLargest(maxPart, largestShown);
+PartCensus::PartCensus(const RunResult& result, size_t largestShown) {
+  const uint32_t maxPart = countParts(result);
+  giveKeys(result, maxPart);
+  listLargest(result, maxPart, largestShown);
   colourKeys(maxPart);
 }
 
-uint32_t PartCensus::countParts(const std::vector<uint32_t>& partNumbers) {
-  // Polygons per part number.
-  uint32_t maxPart = 0;
-  for (uint32_t part : partNumbers) maxPart = std::max(maxPart, part);
-  assert(maxPart <= partNumbers.size() && "part numbers never exceed the polygon count");
-  std::vector<uint32_t> perPart(static_cast<size_t>(maxPart) + 1, 0);
-  for (uint32_t part : partNumbers) ++perPart[part];
-  for (uint32_t part = 1; part <= maxPart; ++part) {
-    if (perPart[part] != 0) ++partCount_;
-  }
-  return maxPart;
+uint32_t PartCensus::countParts(const RunResult& result) {
+  // The parts as the run found them; the last has the highest number.
+  partCount_ = static_cast<uint32_t>(result.parts().size());
+  return result.parts().empty() ? 0 : result.parts().back().number;
 }
 
-void PartCensus::giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
-                          uint32_t maxPart) {
+void PartCensus::giveKeys(const RunResult& result, uint32_t maxPart) {
   // Which tag ids are kept ones; their census index is given on first use.
-  const standin::TagTable& tags = mesh.tags();
+  const standin::TagTable& tags = result.tagsAfter();
   std::vector<int32_t> keptIndex(static_cast<size_t>(tags.size()), -1);
   std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
   for (int32_t id = 0; id < tags.size(); ++id)
@@ -41,17 +31,17 @@ void PartCensus::giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>
 
   // Each polygon's key: grey outside the selection, else its kept tag's,
   // else its part's.
-  const uint32_t polygons = mesh.polygonCount();
+  const uint32_t polygons = result.polygonCount();
   keys_.resize(polygons);
   for (uint32_t q = 0; q < polygons; ++q) {
-    if (!mesh.selected(q)) {
+    if (!result.selected(q)) {
       keys_[q] = unselectedKey(maxPart);
       ++unselected_;
       continue;
     }
-    const int32_t tag = mesh.tagId(q);
+    const int32_t tag = result.tagAfter(q);
     if (tag == standin::TagTable::none || automatic[tag] != 0) {
-      keys_[q] = partNumbers[q];
+      keys_[q] = result.part(q);
       continue;
     }
     if (keptIndex[tag] < 0) {
@@ -64,18 +54,17 @@ void PartCensus::giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>
   }
 }
 
-void PartCensus::listLargest(uint32_t maxPart, size_t largestShown) {
-  // The biggest few parts, by the polygons that show their colour.
+void PartCensus::listLargest(const RunResult& result, uint32_t maxPart, size_t largestShown) {
+  // The biggest few parts by their polygons, of those whose colour shows.
   std::vector<uint32_t> shown(static_cast<size_t>(maxPart) + 1, 0);
   for (uint32_t key : keys_) {
     if (key <= maxPart) ++shown[key];
   }
   unnumbered_ = shown[0];
   std::vector<PartCount> all;
-  for (uint32_t part = 1; part <= maxPart; ++part) {
-    if (shown[part] != 0) all.push_back(PartCount{part, shown[part]});
+  for (const RunResult::Part& part : result.parts()) {
+    if (shown[part.number] != 0) all.push_back(PartCount{part.number, part.polygons});
   }
-  colouredParts_ = static_cast<uint32_t>(all.size());
   const size_t listed = std::min(largestShown, all.size());
   std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(listed), all.end(),
                     [](const PartCount& a, const PartCount& b) {

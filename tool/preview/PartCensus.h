@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/Mesh.h"
+#include "tool/RunResult.h"
 #include "tool/preview/PreviewImage.h"
 
 namespace tool::preview {
@@ -23,7 +23,7 @@ class PartCensus {
  public:
   struct PartCount {
     uint32_t part = 0;      // part number, 1 or more
-    uint32_t polygons = 0;  // polygons drawn in its colour: those without a kept tag
+    uint32_t polygons = 0;  // polygons in the part, those drawn in a kept tag's colour too
   };
   struct KeptTag {
     std::string text;       // the tag as the mesh holds it
@@ -31,24 +31,21 @@ class PartCensus {
     Rgb colour;             // what they are drawn in
   };
 
-  // `partNumbers` holds one part number per polygon of `mesh`, each 0 (not
-  // numbered) or at most the polygon count. Keeps no reference to either.
-  // `largestShown` is how many of the biggest parts largest() lists.
-  PartCensus(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
-             size_t largestShown = 5);
+  // The census of `result`, to which it keeps no reference. `largestShown`
+  // is how many of the biggest parts largest() lists.
+  explicit PartCensus(const RunResult& result, size_t largestShown = 5);
 
   uint32_t polygonCount() const { return static_cast<uint32_t>(keys_.size()); }
   // Distinct part numbers above 0.
   uint32_t partCount() const { return partCount_; }
-  // Parts with at least one polygon drawn in their own colour (the others'
-  // polygons all show a kept tag); largest() lists the biggest of them.
-  uint32_t colouredParts() const { return colouredParts_; }
   // Polygons drawn as not numbered: selected, part number 0 and no kept tag.
   uint32_t unnumbered() const { return unnumbered_; }
   // Polygons outside the selection.
   uint32_t unselected() const { return unselected_; }
-  // The parts with the most polygons drawn in their colour, most first,
-  // ties by lower number; parts whose polygons all kept a tag are left out.
+  // The parts with the most polygons, most first, ties by lower number,
+  // among those with a polygon drawn in their own colour (a part whose
+  // polygons all show a kept tag or the grey of the unselected is left out:
+  // its colour is nowhere in the picture).
   const std::vector<PartCount>& largest() const { return largest_; }
   // Every kept tag, in order of first appearance in the polygon order.
   const std::vector<KeptTag>& keptTags() const { return keptTags_; }
@@ -62,17 +59,15 @@ class PartCensus {
  private:
   // The steps of the census, in order: parts counted (the highest part
   // number returned), every polygon's key, the biggest parts, the colours.
-  uint32_t countParts(const std::vector<uint32_t>& partNumbers);
-  void giveKeys(const standin::Mesh& mesh, const std::vector<uint32_t>& partNumbers,
-                uint32_t maxPart);
-  void listLargest(uint32_t maxPart, size_t largestShown);
+  uint32_t countParts(const RunResult& result);
+  void giveKeys(const RunResult& result, uint32_t maxPart);
+  void listLargest(const RunResult& result, uint32_t maxPart, size_t largestShown);
   void colourKeys(uint32_t maxPart);
   // Keys after the part numbers 0..maxPart: the unselected, then the kept tags.
   static uint32_t unselectedKey(uint32_t maxPart) { return maxPart + 1; }
   static uint32_t firstTagKey(uint32_t maxPart) { return maxPart + 2; }
 
   uint32_t partCount_ = 0;          // distinct part numbers above 0
-  uint32_t colouredParts_ = 0;      // parts drawn in their own colour, at most partCount_
   uint32_t unnumbered_ = 0;         // selected polygons with part number 0 and no kept tag
   uint32_t unselected_ = 0;         // polygons outside the selection
   std::vector<PartCount> largest_;  // at most largestShown entries, biggest first

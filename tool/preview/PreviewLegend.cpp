@@ -54,9 +54,8 @@ PreviewLegend::PreviewLegend(const PartCensus& census, int width)
       largest.push_back(Item{true, PartPalette::partColour(p.part),
                              "part " + std::to_string(p.part) + ": " + std::to_string(p.polygons)});
     }
-    // Parts with polygons of their own colour beyond the listed ones; the
-    // others are drawn in their kept tags' colours, which the next row lists.
-    rows_.push_back(Row{std::move(largest), census.colouredParts() - census.largest().size()});
+    // Every part beyond the listed ones.
+    rows_.push_back(Row{std::move(largest), census.partCount() - census.largest().size()});
   }
 
   // The kept user tags.

@@ -250,17 +250,16 @@ PreviewRenderer::PreviewRenderer(const PreviewOptions& options) : options_(optio
          "preview size within the accepted range");
 }
 
-PreviewImage PreviewRenderer::render(const standin::Mesh& mesh, const std::vector<float>& positions,
-                                     const std::vector<uint32_t>& partNumbers,
+PreviewImage PreviewRenderer::render(const RunResult& result, const std::vector<float>& positions,
                                      const std::vector<PolygonStroke>& strokes) {
+  const standin::Mesh& mesh = result.mesh();
   assert(positions.size() == static_cast<size_t>(mesh.pointCount()) * 3 &&
          "three coordinates per point");
-  assert(partNumbers.size() == mesh.polygonCount() && "one part number per polygon");
   assert((strokes.empty() || strokes.size() == mesh.polygonCount()) &&
          "no stroke or one per polygon");
 
   // What the colours mean, and how much room the legend takes.
-  const PartCensus census(mesh, partNumbers);
+  const PartCensus census(result);
   const PreviewLegend legend(census, options_.width);
   const int legendHeight = std::min(legend.height(), options_.height / 2);
   legendTop_ = options_.height - legendHeight;

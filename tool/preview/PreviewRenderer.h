@@ -17,6 +17,7 @@
 
 #include "standin/Mesh.h"
 #include "tool/MeshDocument.h"
+#include "tool/RunResult.h"
 #include "tool/preview/PreviewImage.h"
 #include "tool/preview/PreviewOptions.h"
 
@@ -26,16 +27,15 @@ class PreviewRenderer {
  public:
   explicit PreviewRenderer(const PreviewOptions& options);
 
-  // Renders `mesh`. `positions` holds three coordinates per point of the
-  // mesh, in point order; `partNumbers` one part number per polygon (0 for
-  // a polygon no scan numbered, otherwise at most the polygon count).
+  // Renders the mesh of `result` with its parts. `positions` holds three
+  // coordinates per point of the mesh, in point order (the result's, or
+  // those turned to another up axis).
   // Points with coordinates that are not finite numbers are left out, and
   // so are the polygons that use them. 1-point polygons are drawn as dots,
   // 2-point polygons and those whose points all lie on one line as lines.
   // `strokes` is empty, or says for each polygon how it is drawn (dots and
   // lines whatever their number of points).
-  PreviewImage render(const standin::Mesh& mesh, const std::vector<float>& positions,
-                      const std::vector<uint32_t>& partNumbers,
+  PreviewImage render(const RunResult& result, const std::vector<float>& positions,
                       const std::vector<PolygonStroke>& strokes = {});
 
   // The first row of the legend strip in the last picture rendered; the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tool/RunResultFactory.h"
 #include "tool/preview/PartPalette.h"
 
 namespace tool {
@@ -45,7 +46,7 @@ TEST(PartCensus, KeptTagsAreThoseNotBeginningWithAutoPart) {
   mesh.setTag(4, "Wheel");
   mesh.setTag(5, "");
   mesh.setTag(6, "Wheel");
-  const PartCensus census(mesh, {1, 1, 2, 2, 3, 3, 3});
+  const PartCensus census(RunResultFactory::fromPartNumbers(mesh, {1, 1, 2, 2, 3, 3, 3}));
 
   ASSERT_EQ(census.keptTags().size(), 3u);
   EXPECT_EQ(census.keptTags()[0].text, "autopart00001");
@@ -66,9 +67,11 @@ TEST(PartCensus, KeptTagsAreThoseNotBeginningWithAutoPart) {
   EXPECT_EQ(census.key(0), census.key(1));
   EXPECT_NE(census.key(1), census.key(2));
 
-  // Three parts, of which the legend's biggest count only what shows their colour.
+  // Three parts; the legend lists those whose colour shows (part 3's
+  // polygons all keep a tag), each with all its polygons: part 2 has two,
+  // although one of them shows a kept tag.
   EXPECT_EQ(census.partCount(), 3u);
-  EXPECT_EQ(largestOf(census), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 1}}));
+  EXPECT_EQ(largestOf(census), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 2}}));
 }
 
 // Part sizes 2, 3, 3, 1 and two polygons no scan numbered: the biggest
@@ -76,7 +79,7 @@ TEST(PartCensus, KeptTagsAreThoseNotBeginningWithAutoPart) {
 TEST(PartCensus, CountsPartsAndListsTheBiggest) {
   standin::Mesh mesh = testsupport::meshFrom("0; 0; 0; 0; 0; 0; 0; 0; 0; 0; 0");
   const std::vector<uint32_t> parts = {1, 3, 2, 3, 2, 1, 0, 3, 2, 4, 0};
-  const PartCensus census(mesh, parts, 3);
+  const PartCensus census(RunResultFactory::fromPartNumbers(mesh, parts), 3);
 
   EXPECT_EQ(census.polygonCount(), 11u);
   EXPECT_EQ(census.partCount(), 4u);
@@ -88,7 +91,7 @@ TEST(PartCensus, CountsPartsAndListsTheBiggest) {
 
 TEST(PartCensus, EmptyMeshHasNothingToCount) {
   const standin::Mesh mesh;
-  const PartCensus census(mesh, {});
+  const PartCensus census(RunResultFactory::fromPartNumbers(mesh, {}));
   EXPECT_EQ(census.polygonCount(), 0u);
   EXPECT_EQ(census.partCount(), 0u);
   EXPECT_TRUE(census.largest().empty());

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tool/RunResultFactory.h"
 #include "tool/preview/PartCensus.h"
 
 namespace {
 
+using tool::RunResultFactory;
 using tool::preview::PartCensus;
 using tool::preview::PreviewLegend;
 
@@ -54,7 +56,7 @@ TEST(PreviewLegend, MoreCountsThePartsNotListed) {
     SCOPED_TRACE(std::to_string(c.parts) + " parts, " + std::to_string(c.width) + " wide");
     std::vector<uint32_t> numbers;
     const standin::Mesh mesh = separatePoints(c.parts, &numbers);
-    const PartCensus census(mesh, numbers);
+    const PartCensus census(RunResultFactory::fromPartNumbers(mesh, numbers));
     const std::vector<std::string> lines = PreviewLegend(census, c.width).lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("largest:", 0), 0u) << lines[1];
@@ -78,7 +80,8 @@ TEST(PreviewLegend, TotalsComeFirst) {
     SCOPED_TRACE(c.totals);
     std::vector<uint32_t> numbers;
     const standin::Mesh mesh = separatePoints(c.parts, &numbers);
-    const std::vector<std::string> lines = PreviewLegend(PartCensus(mesh, numbers), 1024).lines();
+    const std::vector<std::string> lines =
+        PreviewLegend(PartCensus(RunResultFactory::fromPartNumbers(mesh, numbers)), 1024).lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], c.totals);
   }

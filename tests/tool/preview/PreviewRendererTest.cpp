@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/tool/preview/ColourMeasures.h"
+#include "tool/RunResultFactory.h"
 #include "tool/preview/PartPalette.h"
 
 namespace tool {
@@ -75,7 +76,8 @@ PreviewImage render(const Scene& scene, int width = 160, int height = 120,
   options.height = height;
   options.view = view;
   PreviewRenderer renderer(options);
-  PreviewImage image = renderer.render(scene.mesh, scene.positions, scene.parts);
+  PreviewImage image =
+      renderer.render(RunResultFactory::fromPartNumbers(scene.mesh, scene.parts), scene.positions);
   if (legendTop != nullptr) *legendTop = renderer.legendTop();
   return image;
 }
