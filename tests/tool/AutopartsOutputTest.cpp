@@ -466,6 +466,48 @@ TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) 
   }
 }
 
+// Memory that runs out while the report of several files is put together
+// (each file's entry fits, all of them at once do not) ended the tool with
+// std::terminate (status 134). Six files of 50,000 parts each, a point and
+// a part per line: under `ulimit -v` of 150 MB the files run and the report
+// does not fit. Either outcome is sound: the report whole, or status 1,
+// "out of memory" and no report at all.
+TEST_F(AutopartsOutput, MemoryRunningOutForTheReportWritesNoReport) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
+#endif
+#endif
+  std::string text;
+  constexpr int parts = 50000;
+  for (int i = 0; i < parts; ++i) text += "v " + std::to_string(i) + " 0 0\n";
+  for (int i = 1; i <= parts; ++i) text += "p " + std::to_string(i) + "\n";
+  std::string inputs;
+  for (int i = 0; i < 6; ++i) {
+    put("q" + std::to_string(i) + ".obj", text);
+    inputs += " q" + std::to_string(i) + ".obj";
+  }
+  const ToolRun run =
+      shell("ulimit -v 150000; " + tool() + " --threads 1" + inputs + " --report r.json");
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NE(run.output.find("autoparts: q" + std::to_string(i) + ".obj (OBJ)"), std::string::npos)
+        << run.output;
+  }
+  if (run.status == 0) {
+    EXPECT_NE(slurp(path("r.json")).find("{\"input\": \"q5.obj\""), std::string::npos);
+  } else {
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("autoparts: r.json: out of memory"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(path("r.json")));
+  }
+  for (const std::string& name : files()) {
+    EXPECT_EQ(name.find("autoparts-"), std::string::npos) << "a temporary file was left";
+  }
+}
+
 // The temporary name must fit where the output's own name fits.
 TEST_F(AutopartsOutput, LongestOutputNameIsWritten) {
   put("in.obj", triangle);
