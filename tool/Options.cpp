@@ -340,7 +340,8 @@ Options:
                        connect the selected ones.
       --layers LIST    foreground layers, such as 1,3-4 (default: all);
                        every OBJ face is on layer 1; LWO2 layers are
-                       numbered as Modeler shows them, from 1
+                       numbered as Modeler shows them, from 1; a list
+                       that holds no polygon is refused
       --rename-all     replace the part names of all selected polygons,
                        yours too (by default only automatic names and
                        polygons without one are renamed)
