@@ -4,13 +4,6 @@
 
 PolyPointLister::PointInfo::PointInfo() : stacked(false) {}
 
-void PolyPointLister::PointInfo::addPoly(const st_EDPolygonInfo* info, PolyPointLister* lister) {
-  // A slot of its own holds the polygon's identity; the element points at it.
-  st_GCorePolygon** slot = lister->polyPool.alloc();
-  *slot = info->pol;
-  polys.add(slot, &lister->elemPool);
-}
-
 PolyPointLister::PolyPointLister(uint32_t pointCount, st_MeshEditOp* op)
     : pointCount(pointCount), pointInfos(nullptr), op(op) {
   pointInfos = new PointInfo[pointCount];

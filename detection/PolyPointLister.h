@@ -28,8 +28,9 @@ class PolyPointLister final : public PolyScanner {
     PointInfo();
 
     // Lists the polygon of `info` once more under this point, in storage
-    // taken from `lister`'s pools. May throw std::bad_alloc; the list is
-    // then unchanged.
+    // taken from `lister`'s pools (defined below, so that the listing loop
+    // compiles it in place). May throw std::bad_alloc; the list is then
+    // unchanged.
     void addPoly(const st_EDPolygonInfo* info, PolyPointLister* lister);
 
     mdlister<st_GCorePolygon*, 4096>
@@ -55,3 +56,11 @@ class PolyPointLister final : public PolyScanner {
   PointInfo* pointInfos;  // owned array of pointCount records; never null
   st_MeshEditOp* op;      // the host's edit; not owned
 };
+
+inline void PolyPointLister::PointInfo::addPoly(const st_EDPolygonInfo* info,
+                                                PolyPointLister* lister) {
+  // A slot of its own holds the polygon's identity; the element points at it.
+  st_GCorePolygon** slot = lister->polyPool.alloc();
+  *slot = info->pol;
+  polys.add(slot, &lister->elemPool);
+}

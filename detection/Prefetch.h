@@ -6,14 +6,24 @@
 // hint issued one element ahead overlaps that miss with the work on the
 // current one. A hint never faults, whatever the address (null included),
 // reads nothing the caller sees and changes no result: where the compiler
-// offers no prefetch it is nothing at all.
+// offers no prefetch it is nothing at all. Forced inline: GCC takes a
+// function whose only effect is a prefetch for one without effects and
+// deletes its calls, prefetch and all; in place, the instruction stays.
 #pragma once
 
 #if defined(_MSC_VER) && !defined(__clang__) && (defined(_M_X64) || defined(_M_IX86))
 #include <xmmintrin.h>
 #endif
 
-inline void prefetchForReading(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+#define AUTOPARTS_PREFETCH_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define AUTOPARTS_PREFETCH_INLINE __forceinline
+#else
+#define AUTOPARTS_PREFETCH_INLINE inline
+#endif
+
+AUTOPARTS_PREFETCH_INLINE void prefetchForReading(const void* address) {
 #if defined(__GNUC__) || defined(__clang__)
   __builtin_prefetch(address, 0, 3);
 #elif defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
