@@ -14,21 +14,22 @@
 // when the user selected none of the covered ones, EDSELECT_DIRECT the
 // user's selection as it is.
 //
-// Identities lead straight to records (a point's or polygon's identity is
-// the address of its record, buffer beside it), so pointInfo and polyInfo
-// cost a range check. Records are laid out in scan order and kept small: a
-// point's is 8 bytes (its buffer and layer), and pointInfo shows it through
-// one st_EDPointInfo that the next pointInfo call refills; a polygon's holds
-// its buffer, its info and then its point identities; with hugePageRecords
-// they lie in transparent huge pages where the system offers them (see
-// HugePages.h). The polygon scan fetches the point records of the next
-// polygon ahead while its callback works on the current one. Tag texts the
-// edit sets are interned once, in the edit's own table, which `done` hands
-// to the mesh whole; the ids of short texts come from a ShortTextCache. A CallRecorder counts and
-// times the plug-in's calls (one increment per call): everything the plug-in did stays visible
-// afterwards (call counts, per-scan counts, done's arguments) beside the last edit's buffers. One
-// Host serves one thread; the mesh's points and polygons must not change while the Host exists (its
-// tags and selection may).
+// A polygon's identity is its number (the address of its buffer), a
+// point's the address of its eight-byte record of buffer and layer, so a
+// lookup costs a range check; the records a scan, pointInfo or polyInfo
+// hands out are filled from the mesh's arrays at that call and stay valid
+// as the interface says (until the next call of the same operation; a
+// scan's while its callback runs and looks elements up), not beyond. The
+// jobs lie in classes of their own: EditElements (the buffers, identities
+// and the records shown), LayerCoverage (which elements scans visit) and
+// EditTags (the PART tags the edit sees and keeps); the Host holds the C
+// record and the edit's life around them. The polygon scan fetches the point
+// records of the polygon two ahead while its callback works on the current
+// one. A CallRecorder counts and times the plug-in's calls (one increment
+// per call): everything the plug-in did stays visible afterwards (call
+// counts, per-scan counts, done's arguments) beside the last edit's buffers.
+// One Host serves one thread; the mesh's points and polygons must not change
+// while the Host exists (its tags and selection may, between activations).
 #pragma once
 
 #include <cstdint>
@@ -39,10 +40,11 @@
 
 #include "host/ModuleDescriptor.h"
 #include "standin/CallRecorder.h"
+#include "standin/EditElements.h"
+#include "standin/EditTags.h"
+#include "standin/LayerCoverage.h"
 #include "standin/Mesh.h"
 #include "standin/Module.h"
-#include "standin/RecordArray.h"
-#include "standin/ShortTextCache.h"
 
 namespace standin {
 
@@ -54,9 +56,9 @@ using ScanProgress = std::function<void(size_t scan, bool points, uint64_t done,
 
 class Host {
  public:
-  // A host over `mesh`; its records in huge pages when `hugePageRecords`
-  // and the system offers them, else in ordinary memory, built on up to
-  // `threads` threads (the records are the same whatever their number).
+  // A host over `mesh`; its buffers in huge pages when `hugePageRecords`
+  // and the system offers them, else in ordinary memory, set up on up to
+  // `threads` threads (what it shows is the same whatever their number).
   explicit Host(Mesh& mesh, bool hugePageRecords = false, unsigned threads = 1);
   ~Host();
 
@@ -88,33 +90,11 @@ class Host {
 
   Mesh& mesh() { return mesh_; }
   // Whether the records lie in huge pages (asked for, and the system took the advice).
-  bool hugePageRecords() const { return points_.huge() || polygonArena_.huge(); }
+  bool hugePageRecords() const { return elements_.huge(); }
 
   static constexpr int hostVersion = 3;  // the "MeshDataEdit" version this host offers
 
  private:
-  // A point's record; the point's identity is its address. Eight records to
-  // a cache line, so that the lookups of neighbouring points share lines.
-  // The st_EDPointInfo that scans and pointInfo hand out is assembled from
-  // it (see pointView_, scanPointView_).
-  struct PointRecord {
-    alignas(4) unsigned char buffer[4];  // the point's buffer when begin asked for 4 bytes or fewer
-    int32_t layer;                       // the mesh point's layer
-  };
-  // A polygon's record; the polygon's identity is the address of its info.
-  // Records lie back to back in scan order in polygonArena_, each followed
-  // by its info.numPnts point identities. The buffer comes first so that
-  // what every lookup reads (buffer, info.pol, info.userData) spans 24
-  // bytes, which rarely straddle two cache lines.
-  struct PolygonRecord {
-    alignas(
-        8) unsigned char buffer[4];  // the polygon's buffer when begin asked for 4 bytes or fewer
-    uint32_t number;                 // the mesh polygon's number
-    st_EDPolygonInfo info;           // what scans and polyInfo show; info.pol is &info
-  };
-  static constexpr size_t recordWords = sizeof(PolygonRecord) / sizeof(uint64_t);
-  static_assert(sizeof(PolygonRecord) % sizeof(uint64_t) == 0, "records stay 8-byte aligned");
-
   // The C entry points the plug-in is handed; state is the Host itself.
   static st_MeshEditOp* begin(int pointBytes, int polygonBytes, EltOpSelect select);
   static void* global(const char* serviceName, int useMode);
@@ -145,60 +125,21 @@ class Host {
   EDError outOfMemory();
 
   st_MeshEditOp* open(int pointBytes, int polygonBytes, EltOpSelect select);
-  // Sets every polygon's selected flag as `select` asks; the points' flag for all of them.
-  void setSelection(EltOpSelect select);
-  // Zeroes every point's buffer in its record and puts the mesh's presets, if
-  // any, into the first min(pointSize, 4) bytes of each point's buffer.
-  void clearPointBuffers(size_t pointSize);
   void finish(EDError error, int selm);  // done's work
   // How many covered (or, for EDLAYER_ALL, all) elements there are; -1 for a layer it lacks.
   int count(bool points, EltOpLayer layer, int mode);
-  PointRecord* pointRecord(st_GCorePoint* point);
-  PolygonRecord* polygonRecord(st_GCorePolygon* polygon);
-  // Sets the ranges that lookups accept: the records while an edit is open, nothing otherwise.
-  void setLookupLimits(bool open);
-  // The point's buffer in the open edit: in its record, in pointSpill_, or none.
-  void* pointUserData(const PointRecord* record);
-  // Fills `view` with what the host shows of the point.
-  void showPoint(PointRecord* record, st_EDPointInfo* view);
-  const std::string& tagText(int32_t id) const;
-  // The edit's id of `text`, added to editTags_ when neither table holds it.
-  int32_t tagId(const char* text);
-  void updateCoverage();
-  // Builds the records of polygons [begin, end) in their places in polygonArena_.
-  void buildPolygonRecords(uint32_t begin, uint32_t end);
+  // Ends the open edit: identities are refused from now on.
+  void close();
 
   Mesh& mesh_;
-  RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized
-  RecordArray<uint64_t> polygonArena_;    // the polygon records and their identities; never resized
-  std::vector<PolygonRecord*> polygons_;  // polygon number -> its record in polygonArena_
-  std::vector<uint8_t> pointCovered_;     // per point, 1 when scans visit it
-  std::vector<uint8_t> polygonCovered_;   // per polygon, 1 when scans visit it
-  bool allCovered_ = true;                // every element is covered (scans skip no test)
-  std::vector<int32_t> foreground_;       // covered layers; empty means all
-  std::vector<unsigned char> pointSpill_;  // buffers of begins asking for more than 4 bytes
-  std::vector<unsigned char> polygonSpill_;
-  int32_t pointBytes_ = 0;  // buffer sizes of the last edit
-  int32_t polygonBytes_ = 0;
-  int pointFlags_ = 0;          // every point's flags in the open edit (points carry no selection)
-  uintptr_t pointBase_ = 0;     // address of points_'s first record
-  size_t pointLimit_ = 0;       // offsets from pointBase_ below it are records; 0 unless open
-  uintptr_t polygonBase_ = 0;   // address of the first record's info in polygonArena_
-  size_t polygonLimit_ = 0;     // offsets from polygonBase_ below it may be infos; 0 unless open
-  st_EDPointInfo pointView_{};  // what pointInfo returned last; valid until its next call
-  st_EDPointInfo scanPointView_{};  // what the point scan shows its callback now
-
-  st_MeshEditOp op_{};               // handed out by begin; state == this
-  bool editOpen_ = false;            // between begin and done
-  bool activating_ = false;          // inside activate(); begin is refused otherwise
-  int32_t tagBase_ = 0;              // the mesh's tag count at begin; ids from it are editTags_'s
-  TagTable editTags_;                // texts the edit set that the mesh's table lacks
-  std::vector<int32_t> editTagIds_;  // per polygon, the edit's view of its tag
-  int32_t lastSetId_ = TagTable::none;  // id of the text polTag set last (a cache)
-  std::string lastSetText_;             // that text, when lastSetId_ is not none
-  ShortTextCache shortTexts_;           // ids of the short texts of the open edit
-  CallRecorder recorder_;               // what the plug-in called, during the last activation
-  ScanProgress scanProgress_;           // told of the running scan's progress; may be empty
+  EditElements elements_;      // buffers, identities and the records shown
+  LayerCoverage coverage_;     // which elements scans visit
+  EditTags tags_;              // the PART tags of the open edit
+  st_MeshEditOp op_{};         // handed out by begin; state == this
+  bool editOpen_ = false;      // between begin and done
+  bool activating_ = false;    // inside activate(); begin is refused otherwise
+  CallRecorder recorder_;      // what the plug-in called, during the last activation
+  ScanProgress scanProgress_;  // told of the running scan's progress; may be empty
 };
 
 }  // namespace standin

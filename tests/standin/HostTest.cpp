@@ -22,8 +22,22 @@ EDError stopAtThird(void* data, const st_EDPolygonInfo*) {
   return ++*static_cast<int*>(data) == 3 ? 7 : 0;
 }
 
+// What a scan showed of one polygon, copied while its record was valid: the
+// host refills the record for the next polygon.
+struct Shown {
+  explicit Shown(const st_EDPolygonInfo& shown)
+      : info(shown), points(shown.points, shown.points + shown.numPnts) {}
+  const st_EDPolygonInfo* operator->() {
+    info.points = points.data();
+    return &info;
+  }
+  st_EDPolygonInfo info;
+  std::vector<st_GCorePoint*> points;  // info.points
+};
+using ShownPolygons = std::vector<Shown>;
+
 EDError collectPolygon(void* data, const st_EDPolygonInfo* info) {
-  static_cast<std::vector<const st_EDPolygonInfo*>*>(data)->push_back(info);
+  static_cast<ShownPolygons*>(data)->emplace_back(*info);
   return 0;
 }
 
@@ -33,7 +47,7 @@ TEST(Host, ScansVisitElementsInMeshOrderWithZeroBuffers) {
   standin::Mesh mesh = meshFrom("0 1 2; 2 3; ; 4");
   mesh.setSelected(1, false);
   standin::Host host(mesh);
-  std::vector<const st_EDPolygonInfo*> seen;
+  ShownPolygons seen;
   withEdit(host, [&](st_MeshEditOp* op) {
     EXPECT_EQ(op->polyScan(op->state, collectPolygon, &seen, 1), 0);
     ASSERT_EQ(seen.size(), 4u);
@@ -42,11 +56,19 @@ TEST(Host, ScansVisitElementsInMeshOrderWithZeroBuffers) {
     EXPECT_EQ(seen[2]->numPnts, 0);
     EXPECT_EQ(seen[0]->flags & EDFLAG_SELECTED, EDFLAG_SELECTED);
     EXPECT_EQ(seen[1]->flags & EDFLAG_SELECTED, 0);
-    for (const st_EDPolygonInfo* info : seen) {
+    for (Shown& shown : seen) {
+      const st_EDPolygonInfo* info = shown.operator->();
       uint32_t value;
       std::memcpy(&value, info->userData, 4);
       EXPECT_EQ(value, 0u);
-      EXPECT_EQ(op->polyInfo(op->state, info->pol), info);
+      // A lookup shows what the scan showed, the same buffer included.
+      const st_EDPolygonInfo* looked = op->polyInfo(op->state, info->pol);
+      ASSERT_NE(looked, nullptr);
+      EXPECT_EQ(looked->pol, info->pol);
+      EXPECT_EQ(looked->userData, info->userData);
+      EXPECT_EQ(looked->flags, info->flags);
+      EXPECT_EQ(std::vector<st_GCorePoint*>(looked->points, looked->points + looked->numPnts),
+                shown.points);
       // The members the plug-in does not read are filled as the host fills them.
       EXPECT_EQ(info->layer, 1);
       EXPECT_STREQ(info->surface, "Default");
@@ -57,6 +79,78 @@ TEST(Host, ScansVisitElementsInMeshOrderWithZeroBuffers) {
     ASSERT_NE(point, nullptr);
     EXPECT_EQ(op->pointInfo(op->state, point->pnt), point);
   });
+}
+
+namespace {
+
+// The same polygon record, member by member, its point list's entries included.
+bool sameRecord(const st_EDPolygonInfo& a, const st_EDPolygonInfo& b,
+                const std::vector<st_GCorePoint*>& bPoints) {
+  return a.pol == b.pol && a.userData == b.userData && a.layer == b.layer && a.flags == b.flags &&
+         a.numPnts == b.numPnts && a.surface == b.surface && a.type == b.type &&
+         std::vector<st_GCorePoint*>(a.points, a.points + a.numPnts) == bPoints;
+}
+
+// A scan's callback that makes every call the interface allows it, then
+// checks that the scan's record, and the record polyInfo gave, still show
+// what they showed.
+struct Meddler {
+  st_MeshEditOp* op = nullptr;
+  st_GCorePolygon* other = nullptr;  // a polygon looked up from inside every callback
+  int held = 0;                      // records that stayed as they were
+  int checked = 0;
+};
+EDError meddle(void* data, const st_EDPolygonInfo* info) {
+  auto* m = static_cast<Meddler*>(data);
+  st_MeshEditOp* op = m->op;
+  const Shown before(*info);
+  const st_EDPolygonInfo* looked = op->polyInfo(op->state, m->other);
+  const Shown lookedBefore(*looked);
+  for (int i = 0; i < looked->numPnts; ++i) op->pointInfo(op->state, looked->points[i]);
+  for (int i = 0; i < info->numPnts; ++i) op->pointInfo(op->state, info->points[i]);
+  op->polyTag(op->state, info->pol, ED_TAG_PART);
+  op->polTag(op->state, info->pol, ED_TAG_PART, "Meddled");
+  m->held += sameRecord(*looked, lookedBefore.info, lookedBefore.points);
+  m->held += sameRecord(*info, before.info, before.points);
+  m->checked += 2;
+  return 0;
+}
+EDError meddlePoint(void* data, const st_EDPointInfo* info) {
+  auto* m = static_cast<Meddler*>(data);
+  const st_EDPointInfo before = *info;
+  const st_EDPolygonInfo* looked = m->op->polyInfo(m->op->state, m->other);
+  for (int i = 0; i < looked->numPnts; ++i) m->op->pointInfo(m->op->state, looked->points[i]);
+  m->held += info->pnt == before.pnt && info->userData == before.userData &&
+             info->layer == before.layer && info->flags == before.flags;
+  ++m->checked;
+  return 0;
+}
+
+}  // namespace
+
+// The host fills the records it hands out at each call; they must hold for
+// as long as the interface promises: a scan's while its callback looks
+// elements up and tags them, polyInfo's and its point list while its points
+// are looked up.
+TEST(Host, RecordsHoldWhileTheCallbackLooksElementsUp) {
+  //  0---1---2---3        polygon 0: 0 1 2, polygon 1: 2 3,
+  //          |            polygon 2: 2 4 5 (looked up from every callback)
+  //          4---5
+  standin::Mesh mesh = meshFrom("0 1 2; 2 3; 2 4 5");
+  standin::Host host(mesh);
+  Meddler m;
+  const auto report = withEdit(host, [&](st_MeshEditOp* op) {
+    m.op = op;
+    ShownPolygons seen;
+    op->polyScan(op->state, collectPolygon, &seen, 1);
+    m.other = seen[2]->pol;
+    EXPECT_EQ(op->polyScan(op->state, meddle, &m, 1), 0);
+    EXPECT_EQ(op->pointScan(op->state, meddlePoint, &m, 1), 0);
+  });
+  EXPECT_EQ(m.checked, 3 * 2 + 6);
+  EXPECT_EQ(m.held, m.checked);
+  EXPECT_EQ(report.calls.refused, 0u);
+  EXPECT_EQ(*mesh.tag(1), "Meddled");
 }
 
 TEST(Host, CallbackResultStopsTheScanAndIsReturned) {
@@ -97,7 +191,7 @@ TEST(Host, PresetPointBuffersAndUncoveredElements) {
   standin::Host host(mesh);
   host.setForegroundLayers({1});
   int points = 0;
-  std::vector<const st_EDPolygonInfo*> polygons;
+  ShownPolygons polygons;
   withEdit(host, [&](st_MeshEditOp* op) {
     op->pointScan(op->state, countPoint, &points, 1);
     op->polyScan(op->state, collectPolygon, &polygons, 1);
@@ -117,7 +211,7 @@ TEST(Host, DoneKeepsTagsOnSuccessAndDiscardsThemOnError) {
     const auto report = withEdit(
         host,
         [&](st_MeshEditOp* op) {
-          std::vector<const st_EDPolygonInfo*> seen;
+          ShownPolygons seen;
           op->polyScan(op->state, collectPolygon, &seen, 1);
           EXPECT_EQ(op->polTag(op->state, seen[0]->pol, ED_TAG_PART, "New"), 0);
           // The edit sees its own change at once.
@@ -220,7 +314,7 @@ TEST(Host, AddressesInsideRecordsAreNotIdentities) {
   //  0---1   2---3   two polygons
   standin::Mesh mesh = meshFrom("0 1; 2 3");
   standin::Host host(mesh);
-  std::vector<const st_EDPolygonInfo*> seen;
+  ShownPolygons seen;
   const auto report = withEdit(host, [&](st_MeshEditOp* op) {
     op->polyScan(op->state, collectPolygon, &seen, 1);
     ASSERT_EQ(seen.size(), 2u);
@@ -273,7 +367,7 @@ TEST(Host, NewTagTextsReachTheMeshTableOnlyWithAKeptEdit) {
     withEdit(
         host,
         [&](st_MeshEditOp* op) {
-          std::vector<const st_EDPolygonInfo*> seen;
+          ShownPolygons seen;
           op->polyScan(op->state, collectPolygon, &seen, 1);
           for (uint32_t q = 1; q < 300; ++q) {
             op->polTag(op->state, seen[q]->pol, ED_TAG_PART, nameOf(q).c_str());
@@ -317,7 +411,7 @@ TEST(Host, RenamingEveryPolygonAgainFindsTheTextsTheLastEditKept) {
     for (int run = 0; run < 2; ++run) {
       SCOPED_TRACE(run == 0 ? "first edit" : "second edit");
       withEdit(host, [&](st_MeshEditOp* op) {
-        std::vector<const st_EDPolygonInfo*> seen;
+        ShownPolygons seen;
         op->polyScan(op->state, collectPolygon, &seen, 1);
         for (uint32_t q = 0; q < 2000; ++q) {
           op->polTag(op->state, seen[q]->pol, ED_TAG_PART, nameOf(q).c_str());
@@ -349,12 +443,13 @@ TEST(Host, RecordsAreTheSameWhateverTheThreadsThatBuildThem) {
     standin::Host host(mesh, false, threads);
     std::vector<int64_t> seen;
     withEdit(host, [&](st_MeshEditOp* op) {
-      std::vector<const st_EDPolygonInfo*> infos;
+      ShownPolygons infos;
       op->polyScan(op->state, collectPolygon, &infos, 1);
       const st_EDPointInfo* first = op->pointInfo(op->state, infos[1]->points[0]);
       const auto base = reinterpret_cast<intptr_t>(first->pnt) -
                         intptr_t{8} * 131;  // polygon 1's first point is point 131
-      for (const st_EDPolygonInfo* info : infos) {
+      for (Shown& copy : infos) {
+        const st_EDPolygonInfo* info = copy.operator->();
         seen.insert(seen.end(), {info->numPnts, info->layer, info->flags});
         for (int i = 0; i < info->numPnts; ++i) {
           seen.push_back((reinterpret_cast<intptr_t>(info->points[i]) - base) / 8);
@@ -407,7 +502,7 @@ TEST(Host, UnusedMembersRecordTheCallAndFail) {
   standin::Mesh mesh = meshFrom("0 1 2");
   standin::Host host(mesh);
   const auto report = withEdit(host, [&](st_MeshEditOp* op) {
-    std::vector<const st_EDPolygonInfo*> seen;
+    ShownPolygons seen;
     op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
     st_GCorePolygon* pol = seen[0]->pol;
     st_GCorePoint* pnt = seen[0]->points[0];
@@ -499,7 +594,7 @@ TEST(Host, SelectionModesFollowTheHostsRule) {
         host,
         [&](st_MeshEditOp* op) {
           op->polyScan(op->state, collectSelected, &flags, EDLAYER_FOREGROUND);
-          std::vector<const st_EDPolygonInfo*> seen;
+          ShownPolygons seen;
           op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
           pointFlags = op->pointInfo(op->state, seen[0]->points[0])->flags;
         },
@@ -538,7 +633,7 @@ TEST(Host, ScansReportTheirProgress) {
   int visited = 0;
   withEdit(host, [&](st_MeshEditOp* op) {
     EXPECT_EQ(op->pointScan(op->state, countPoint, &visited, 1), 0);
-    std::vector<const st_EDPolygonInfo*> seen;
+    ShownPolygons seen;
     EXPECT_EQ(op->polyScan(op->state, collectPolygon, &seen, 1), 0);
   });
   const std::string stride = std::to_string(standin::Host::scanProgressStride);

@@ -1,0 +1,146 @@
+#include "standin/EditElements.h"
+
+#include <algorithm>
+
+#include "standin/ParallelRanges.h"
+
+namespace standin {
+
+namespace {
+
+// What the stand-in shows as every polygon's surface: Modeler's default one.
+constexpr const char* defaultSurface = "Default";
+
+}  // namespace
+
+EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
+    : mesh_(mesh),
+      points_(mesh.pointCount(), hugePages),
+      polygonBuffers_(mesh.polygonCount(), hugePages),
+      polygonFlags_(mesh.polygonCount(), 0) {
+  const uint32_t polygonCount = mesh.polygonCount();
+  // The points' layers, and a first touch of the polygon buffers, so that begin finds them mapped.
+  forEachRange(mesh.pointCount(), threads, [this](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p) {
+      points_.data()[p].layer = mesh_.pointLayer(static_cast<uint32_t>(p));
+    }
+  });
+  forEachRange(polygonCount, threads, [this](size_t begin, size_t end) {
+    std::memset(polygonBuffers_.data() + begin, 0, (end - begin) * sizeof(uint32_t));
+  });
+  // Whether a lookup can show one layer without reading the mesh's.
+  firstLayer_ = polygonCount == 0 ? 0 : mesh.polygonLayer(0);
+  uint32_t longest = 0;
+  for (uint32_t q = 0; q < polygonCount; ++q) {
+    oneLayer_ = oneLayer_ && mesh.polygonLayer(q) == firstLayer_;
+    longest = std::max(longest, mesh.polygonSize(q));
+  }
+  // The views: room for the longest point list, the members that never change.
+  for (PolygonView* view : {&scanPolygonView_, &polygonView_}) {
+    view->points.assign(std::max<uint32_t>(longest, 1), nullptr);
+    view->info.surface = defaultSurface;
+    view->info.type = ED_TAG_FACE;
+  }
+  for (st_EDPointInfo* view : {&scanPointView_, &pointView_}) {
+    // Coordinates are not kept, and the edit has no current vertex map.
+    view->position[0] = view->position[1] = view->position[2] = 0.0;
+    view->vmapVec = nullptr;
+  }
+  close();
+}
+
+void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
+                        const LayerCoverage& coverage) {
+  const auto pointSize = static_cast<size_t>(pointBytes);
+  const auto polygonSize = static_cast<size_t>(polygonBytes);
+  pointSpill_.assign(pointSize > 4 ? pointSize * points_.size() : 0, 0);
+  polygonSpill_.assign(polygonSize > 4 ? polygonSize * polygonBuffers_.size() : 0, 0);
+  pointBytes_ = pointBytes;
+  polygonBytes_ = polygonBytes;
+  starts_ = mesh_.polygonStarts();
+  numbers_ = mesh_.allPolygonPoints();
+  clearPointBuffers();
+  clearPolygonBuffers(select, coverage);
+  // The mesh holds no selection of points, so the user selected none of them.
+  pointFlags_ = select == EDSELECT_DIRECT ? 0 : EDFLAG_SELECTED;
+  // Lookups accept the edit's identities.
+  pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
+  pointLimit_ = points_.size() * sizeof(PointRecord);
+  polygonBase_ = reinterpret_cast<uintptr_t>(polygonBuffers_.data());
+  polygonLimit_ = polygonBuffers_.size() * sizeof(uint32_t);
+}
+
+void EditElements::close() {
+  pointLimit_ = 0;
+  polygonLimit_ = 0;
+}
+
+void EditElements::clearPointBuffers() {
+  PointRecord* const records = points_.data();
+  const size_t count = points_.size();
+  if (!mesh_.hasPointPresets()) {
+    for (size_t p = 0; p < count; ++p) std::memset(records[p].buffer, 0, sizeof records[p].buffer);
+    return;
+  }
+  // A test's presets: the first bytes of each buffer, wherever it lies.
+  const size_t pointSize = static_cast<size_t>(pointBytes_);
+  for (uint32_t p = 0; p < count; ++p) {
+    const uint32_t preset = mesh_.pointBufferPreset(p);
+    std::memset(records[p].buffer, 0, sizeof records[p].buffer);
+    if (pointSize > 0) std::memcpy(pointUserData(p), &preset, std::min<size_t>(pointSize, 4));
+  }
+}
+
+void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage) {
+  // One pass: each buffer zeroed, each flag taken from the user's selection,
+  // and whether the user selected any of the covered polygons.
+  uint32_t* const buffers = polygonBuffers_.data();
+  const size_t count = polygonBuffers_.size();
+  bool anySelected = false;
+  for (uint32_t q = 0; q < count; ++q) {
+    const bool selected = mesh_.selected(q);
+    buffers[q] = 0;
+    polygonFlags_[q] = selected ? EDFLAG_SELECTED : 0;
+    anySelected = anySelected || (selected && coverage.polygon(q));
+  }
+  // Global, or the user's selection when it is empty: every polygon counts as selected.
+  allSelected_ = select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected);
+}
+
+const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
+  showPoint(point, &scanPointView_);
+  return &scanPointView_;
+}
+
+void EditElements::showPoint(uint32_t point, st_EDPointInfo* view) {
+  view->pnt = pointIdentity(point);
+  view->userData = pointUserData(point);
+  view->layer = points_.data()[point].layer;
+  view->flags = pointFlags_;
+}
+
+void* EditElements::pointUserData(uint32_t point) {
+  if (pointBytes_ == 0) return nullptr;
+  if (pointBytes_ <= 4) return points_.data()[point].buffer;
+  return pointSpill_.data() + size_t{point} * static_cast<size_t>(pointBytes_);
+}
+
+uint32_t EditElements::pointBuffer(uint32_t point) const {
+  if (pointBytes_ < 4) return 0;
+  const void* buffer = pointBytes_ == 4 ? static_cast<const void*>(points_[point].buffer)
+                                        : pointSpill_.data() + size_t{point} * pointBytes_;
+  uint32_t value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+uint32_t EditElements::polygonBuffer(uint32_t polygon) const {
+  if (polygonBytes_ < 4) return 0;
+  const void* buffer = polygonBytes_ == 4 ? static_cast<const void*>(&polygonBuffers_[polygon])
+                                          : polygonSpill_.data() + size_t{polygon} * polygonBytes_;
+  uint32_t value;
+  std::memcpy(&value, buffer, sizeof value);
+  return value;
+}
+
+}  // namespace standin

@@ -1,0 +1,202 @@
+// EditElements: the points and polygons of a mesh as an edit shows them.
+//
+// Keeps what the mesh lacks and nothing more: each point's buffer and
+// layer, eight bytes to a point (a point's identity is its address, eight
+// to a cache line, so the lookups of neighbouring points share lines), and
+// each polygon's buffer of four bytes (a polygon's identity is its
+// buffer's address). Buffers asked for wider than four bytes lie in spill
+// arrays beside them. No record is kept per polygon: the st_EDPolygonInfo
+// that a scan or a lookup hands out is filled from the mesh's arrays at
+// that call, in one of two records (the scan's and the lookup's) that the
+// next call of the same kind refills; its point list lies in storage of the
+// same record, so it stays readable while points are looked up. Likewise
+// one st_EDPointInfo for the point scan and one for lookups. Identities are
+// checked by range: a lookup costs a subtraction and a compare.
+//
+// Between open() and close() lookups accept the edit's identities, outside
+// none. The mesh's points and polygons must not change while the object
+// exists (its tags and selection may, between edits).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/MeshEdit.h"
+#include "standin/LayerCoverage.h"
+#include "standin/Mesh.h"
+#include "standin/Prefetch.h"
+#include "standin/RecordArray.h"
+
+namespace standin {
+
+class EditElements {
+ public:
+  // The buffers of `mesh`'s elements, in huge pages when `hugePages` and the
+  // system offers them, first touched on up to `threads` threads. Throws
+  // std::bad_alloc when they cannot be had.
+  EditElements(const Mesh& mesh, bool hugePages, unsigned threads);
+
+  EditElements(const EditElements&) = delete;
+  EditElements& operator=(const EditElements&) = delete;
+
+  // Starts an edit: buffers of pointBytes (polygonBytes) bytes, zeroed (a
+  // point's first bytes preset as the mesh says), polygons flagged selected
+  // as `select` asks among those `coverage` covers. May throw
+  // std::bad_alloc, the edit then not open.
+  void open(int pointBytes, int polygonBytes, EltOpSelect select, const LayerCoverage& coverage);
+  // Ends the edit: no identity is accepted until the next open().
+  void close();
+
+  // The number of the element an identity of the open edit names; false for
+  // any other pointer.
+  bool pointNumber(const st_GCorePoint* point, uint32_t* number) const;
+  bool polygonNumber(const st_GCorePolygon* polygon, uint32_t* number) const;
+
+  // The records of the open edit's scans, refilled by the next call of the same function.
+  const st_EDPointInfo* scanPoint(uint32_t point);
+  // Also fetches the point records of the polygon `scanAhead` on, for the scan's next callbacks.
+  const st_EDPolygonInfo* scanPolygon(uint32_t polygon);
+  // The records of the open edit's lookups, refilled by the next call of the
+  // same function; null for an identity the edit did not hand out.
+  st_EDPointInfo* lookUpPoint(const st_GCorePoint* point);
+  st_EDPolygonInfo* lookUpPolygon(const st_GCorePolygon* polygon);
+
+  // Whether the open (or last) edit flags the polygon selected.
+  bool selected(uint32_t polygon) const {
+    return allSelected_ || polygonFlags_[polygon] == EDFLAG_SELECTED;
+  }
+  // The flags every point carries in the open (or last) edit.
+  int pointFlags() const { return pointFlags_; }
+  // The first four bytes of an element's buffer in the last edit (0 when it
+  // asked for fewer), in native byte order.
+  uint32_t pointBuffer(uint32_t point) const;
+  uint32_t polygonBuffer(uint32_t polygon) const;
+  // Whether the buffers lie in huge pages (asked for, and the system took the advice).
+  bool huge() const { return points_.huge() || polygonBuffers_.huge(); }
+
+ private:
+  // A point's buffer (when the edit asked for 4 bytes or fewer) and layer;
+  // the point's identity is its address.
+  struct PointRecord {
+    alignas(4) unsigned char buffer[4];
+    int32_t layer;  // the mesh point's layer
+  };
+  // An st_EDPolygonInfo with room for the longest polygon's point list.
+  struct PolygonView {
+    st_EDPolygonInfo info{};
+    std::vector<st_GCorePoint*> points;  // info.points; as long as the mesh's longest polygon
+  };
+
+  // The polygon scan fetches the point records of the polygon this many
+  // ahead, the first few of them: the callback of a pass looks up every
+  // point of its polygon, and in a mesh without order those records lie
+  // anywhere.
+  static constexpr uint32_t scanAhead = 2;
+  static constexpr uint64_t pointsAhead = 8;
+
+  void clearPointBuffers();
+  void clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage);
+  void* pointUserData(uint32_t point);
+  void* polygonUserData(uint32_t polygon);
+  st_GCorePoint* pointIdentity(uint32_t point) {
+    return reinterpret_cast<st_GCorePoint*>(points_.data() + point);
+  }
+  void showPoint(uint32_t point, st_EDPointInfo* view);
+  void showPolygon(uint32_t polygon, PolygonView* view);
+  STANDIN_FORCE_INLINE void prefetchPoints(uint32_t polygon) const;
+
+  const Mesh& mesh_;
+  RecordArray<PointRecord> points_;        // one per mesh point, in mesh order; never resized
+  RecordArray<uint32_t> polygonBuffers_;   // one per mesh polygon, in mesh order; never resized
+  std::vector<uint8_t> polygonFlags_;      // per polygon, its flags in the edit unless allSelected_
+  std::vector<unsigned char> pointSpill_;  // buffers of edits asking for more than 4 bytes
+  std::vector<unsigned char> polygonSpill_;  // likewise for polygons
+  const uint64_t* starts_ = nullptr;         // the mesh's polygon offsets, from open()
+  const uint32_t* numbers_ = nullptr;        // the mesh's polygon point numbers, from open()
+  int32_t pointBytes_ = 0;                   // buffer sizes of the last edit
+  int32_t polygonBytes_ = 0;
+  int pointFlags_ = 0;         // every point's flags in the edit (points carry no selection)
+  bool allSelected_ = false;   // every polygon flagged selected in the edit
+  bool oneLayer_ = true;       // every polygon lies on firstLayer_
+  int32_t firstLayer_ = 0;     // the first polygon's layer; 0 without polygons
+  uintptr_t pointBase_ = 0;    // address of points_'s first record
+  size_t pointLimit_ = 0;      // offsets from pointBase_ below it are identities; 0 unless open
+  uintptr_t polygonBase_ = 0;  // address of polygonBuffers_'s first entry
+  size_t polygonLimit_ = 0;    // offsets from polygonBase_ below it are identities; 0 unless open
+  st_EDPointInfo scanPointView_{};  // what the point scan shows its callback now
+  st_EDPointInfo pointView_{};      // what lookUpPoint returned last
+  PolygonView scanPolygonView_;     // what the polygon scan shows its callback now
+  PolygonView polygonView_;         // what lookUpPolygon returned last
+};
+
+inline bool EditElements::pointNumber(const st_GCorePoint* point, uint32_t* number) const {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(point) - pointBase_;
+  if (offset >= pointLimit_ || offset % sizeof(PointRecord) != 0) return false;
+  *number = static_cast<uint32_t>(offset / sizeof(PointRecord));
+  return true;
+}
+
+inline bool EditElements::polygonNumber(const st_GCorePolygon* polygon, uint32_t* number) const {
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(polygon) - polygonBase_;
+  if (offset >= polygonLimit_ || offset % sizeof(uint32_t) != 0) return false;
+  *number = static_cast<uint32_t>(offset / sizeof(uint32_t));
+  return true;
+}
+
+inline st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* point) {
+  uint32_t number;
+  if (!pointNumber(point, &number)) return nullptr;
+  // The usual buffer of 1 to 4 bytes lies in the record itself.
+  PointRecord& record = points_.data()[number];
+  pointView_.pnt = const_cast<st_GCorePoint*>(point);
+  pointView_.userData =
+      static_cast<uint32_t>(pointBytes_) - 1u < 4u ? record.buffer : pointUserData(number);
+  pointView_.layer = record.layer;
+  pointView_.flags = pointFlags_;
+  return &pointView_;
+}
+
+inline st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* polygon) {
+  uint32_t number;
+  if (!polygonNumber(polygon, &number)) return nullptr;
+  showPolygon(number, &polygonView_);
+  return &polygonView_.info;
+}
+
+inline const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
+  prefetchPoints(polygon + scanAhead);
+  showPolygon(polygon, &scanPolygonView_);
+  return &scanPolygonView_.info;
+}
+
+inline void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
+  const uint64_t start = starts_[polygon];
+  const auto count = static_cast<int32_t>(starts_[polygon + 1] - start);
+  const uint32_t* numbers = numbers_ + start;
+  st_GCorePoint** points = view->points.data();
+  for (int32_t i = 0; i < count; ++i) points[i] = pointIdentity(numbers[i]);
+  st_EDPolygonInfo& info = view->info;
+  info.pol = reinterpret_cast<st_GCorePolygon*>(polygonBuffers_.data() + polygon);
+  info.userData = polygonUserData(polygon);
+  info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
+  info.flags = allSelected_ ? EDFLAG_SELECTED : polygonFlags_[polygon];
+  info.numPnts = count;
+  info.points = points;
+}
+
+inline void* EditElements::polygonUserData(uint32_t polygon) {
+  if (static_cast<uint32_t>(polygonBytes_) - 1u < 4u) return polygonBuffers_.data() + polygon;
+  if (polygonBytes_ == 0) return nullptr;
+  return polygonSpill_.data() + size_t{polygon} * static_cast<size_t>(polygonBytes_);
+}
+
+STANDIN_FORCE_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {
+  if (polygon >= polygonBuffers_.size()) return;
+  const uint64_t start = starts_[polygon];
+  const uint64_t end = starts_[polygon + 1];
+  const uint64_t last = end - start < pointsAhead ? end : start + pointsAhead;
+  for (uint64_t i = start; i < last; ++i) prefetchRecord(points_.data() + numbers_[i]);
+}
+
+}  // namespace standin
