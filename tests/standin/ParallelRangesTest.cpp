@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace standin {
 
 TEST(ParallelRanges, EveryEntryIsWorkedOnOnce) {
@@ -55,3 +59,29 @@ TEST(ParallelRanges, TheFirstRunsExceptionIsThrown) {
 }
 
 }  // namespace standin
+
+#if defined(__linux__)
+// The default is the cores the process may run on: narrowed as `taskset`
+// narrows it, the count follows the mask, whatever the machine's cores.
+TEST(ParallelRanges, DefaultThreadsFollowTheAffinityMask) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(standin::defaultThreads(), static_cast<unsigned>(CPU_COUNT(&original)));
+  // The allowed cores, to narrow the mask to the first one, then the first two.
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+  }
+  for (const size_t keep : {size_t{1}, size_t{2}}) {
+    if (keep > allowed.size()) continue;
+    SCOPED_TRACE(testing::Message() << keep << " of " << allowed.size() << " cores");
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (size_t i = 0; i < keep; ++i) CPU_SET(allowed[i], &narrowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    const unsigned threads = standin::defaultThreads();
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    EXPECT_EQ(threads, keep);
+  }
+}
+#endif
