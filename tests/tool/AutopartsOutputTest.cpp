@@ -380,12 +380,14 @@ TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
   std::string face = "f";
   for (int i = 0; i < 1000000; ++i) face += " 1 2 3";
   put("wide.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n");
+  // The plug-in's share grows with the pointer width: 60 MB is past the
+  // tool's own need and short of the plug-in's in 32- and 64-bit builds alike.
   const struct {
     const char* limit;  // ulimit -v, in kB
     const char* says;
   } cases[] = {
       {"30000", "autoparts: wide.obj: out of memory"},
-      {"80000",
+      {"60000",
        "autoparts: wide.obj: out of memory in the plug-in: the file needs more than the system "
        "gives; nothing was changed or written\n"},
   };
