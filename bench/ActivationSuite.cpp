@@ -9,6 +9,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/Floors.h"
+#include "bench/IdealHost.h"
 #include "bench/MeshFiles.h"
 #include "detection/AutomaticName.h"
 #include "detection/PolyPointLister.h"
@@ -117,6 +118,7 @@ void ActivationSuite::registerBenchmarks() {
   for (const CaseSource& source : sources_) {
     add("read_floor/", &ActivationSuite::readFloor, source);
     add("union_find/", &ActivationSuite::unionFind, source);
+    add("design_floor/", &ActivationSuite::designFloor, source);
     add("activation/", &ActivationSuite::activation, source);
     if (huge) add("activation_huge/", &ActivationSuite::activationHuge, source);
     add("activation_warm/", &ActivationSuite::activationWarm, source);
@@ -247,6 +249,34 @@ void ActivationSuite::unionFind(benchmark::State& state, const CaseSource& sourc
   setRates(state, f);
 }
 
+void ActivationSuite::designFloor(benchmark::State& state, const CaseSource& source) {
+  LoadedCase& c = load(source);
+  CaseFigures& f = figures_[source.name];
+  IdealHost host(*c.mesh);
+  std::vector<double> times;
+  int returned = 0;
+  for (auto _ : state) {
+    freshMemory();
+    const auto start = Clock::now();
+    returned = host.activate(module_->server().activate);
+    const double elapsed = seconds(Clock::now() - start);
+    state.SetIterationTime(elapsed);
+    times.push_back(elapsed);
+  }
+  f.floorNs = figure(times);
+  setRates(state, f);
+  // The same parts as union-find's, or the floor is no floor of this job.
+  if (returned != 0 || !host.committed()) fail(source.name + ": the floor's activation failed");
+  for (uint32_t q = 0; q < c.mesh->polygonCount() && returned == 0; ++q) {
+    if (host.polygonBuffer(q) != c.expected[q]) {
+      fail(source.name + ": on the ideal host polygon " + std::to_string(q) + " got part " +
+           std::to_string(host.polygonBuffer(q)) + ", union-find says " +
+           std::to_string(c.expected[q]));
+      break;
+    }
+  }
+}
+
 void ActivationSuite::restoreTags() {
   loaded_.mesh->tags() = loaded_.tagTable;
   std::vector<int32_t> tags = loaded_.tags;
@@ -308,6 +338,7 @@ void ActivationSuite::activation(benchmark::State& state, const CaseSource& sour
 
   setRates(state, f);
   if (f.unionFindNs > 0) state.counters["x_union_find"] = f.activationNs / f.unionFindNs;
+  if (f.floorNs > 0) state.counters["x_floor"] = f.activationNs / f.floorNs;
   state.counters["B_per_pos"] =
       static_cast<double>(f.pluginBytes) / static_cast<double>(f.positions);
   state.counters["B_per_point"] =

@@ -4,6 +4,8 @@
 // registers, on the same in-memory mesh and in this order:
 //   read_floor/CASE        one read of every polygon-point index
 //   union_find/CASE        union-find over the same indices, parts numbered
+//   design_floor/CASE      the loaded module through IdealHost, from fresh
+//                          memory: the module's own cost, the host's left out
 //   activation/CASE        the loaded module through the stand-in host, from
 //                          fresh memory as a first run in a new process
 //   activation_huge/CASE   the same with transparent huge pages behind the
@@ -65,6 +67,7 @@ class ActivationSuite {
   void add(const std::string& kind, Body body, const CaseSource& source);
   void readFloor(benchmark::State& state, const CaseSource& source);
   void unionFind(benchmark::State& state, const CaseSource& source);
+  void designFloor(benchmark::State& state, const CaseSource& source);
   void activation(benchmark::State& state, const CaseSource& source);
   void activationHuge(benchmark::State& state, const CaseSource& source);
   void activationWarm(benchmark::State& state, const CaseSource& source);

@@ -21,6 +21,7 @@ struct CaseFigures {
   uint64_t polygons = 0, points = 0, positions = 0;
   uint32_t parts = 0;
   double readNs = 0, unionFindNs = 0, activationNs = 0, warmNs = 0;
+  double floorNs = 0;     // the module through the ideal host (design_floor)
   double hugeNs = 0;      // the activation with huge pages for the host's records and the module
   double passNs[7] = {};  // point scan, listing, assignment, naming, begin, done, the rest (means)
   double faults = 0, warmFaults = 0, hugeFaults = 0;  // minor page faults per activation

@@ -23,25 +23,29 @@ void printTimes(const ActivationSuite& suite, FILE* out) {
   std::fprintf(out,
                "\nTimes (%s of each benchmark's iterations; ms). First touch: the activation's\n"
                "page faults at %.2f us each, as measured on a fresh mapping at start. huge: the\n"
-               "activation with huge pages behind the host's records and the module's memory.\n\n",
+               "activation with huge pages behind the host's records and the module's memory.\n"
+               "design_floor: the module through the ideal host (x floor: activation / it).\n\n",
                suite.options().best ? "best" : "median", suite.faultNs() / 1e3);
   std::fprintf(
       out,
-      "| case | polygons | positions | parts | read_floor | union_find | activation | x "
-      "union_find | ns/position | Mpolygons/s | faults | first touch | huge | x union_find "
+      "| case | polygons | positions | parts | read_floor | union_find | design_floor | activation "
+      "| x floor | x union_find | ns/position | Mpolygons/s | faults | first touch | huge | x "
+      "union_find "
       "huge | huge faults | warm |\n");
-  std::fprintf(
-      out, "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fprintf(out,
+               "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---"
+               ":|---:|\n");
   for (const CaseSource& s : suite.sources()) {
     const CaseFigures& f = suite.figures(s.name);
     if (f.activationNs == 0) continue;
     const double firstTouch = f.faults * suite.faultNs();
     std::fprintf(out,
                  "| %s | %" PRIu64 " | %" PRIu64
-                 " | %u | %.2f | %.2f | %.1f | %.1f | %.1f | %.2f | %.0f | %.0f (%.0f%%) | %.1f | "
-                 "%.1f | %.0f | %.1f |\n",
+                 " | %u | %.2f | %.2f | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.0f | %.0f "
+                 "(%.0f%%) | %.1f | %.1f | %.0f | %.1f |\n",
                  s.name.c_str(), f.polygons, f.positions, f.parts, f.readNs / 1e6,
-                 f.unionFindNs / 1e6, f.activationNs / 1e6, ratio(f.activationNs, f.unionFindNs),
+                 f.unionFindNs / 1e6, f.floorNs / 1e6, f.activationNs / 1e6,
+                 ratio(f.activationNs, f.floorNs), ratio(f.activationNs, f.unionFindNs),
                  f.activationNs / static_cast<double>(f.positions),
                  static_cast<double>(f.polygons) / f.activationNs * 1e3, f.faults, firstTouch / 1e6,
                  firstTouch / f.activationNs * 100, f.hugeNs / 1e6, ratio(f.hugeNs, f.unionFindNs),
