@@ -97,14 +97,18 @@ void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& 
   uint32_t* const buffers = polygonBuffers_.data();
   const size_t count = polygonBuffers_.size();
   bool anySelected = false;
+  bool everySelected = true;
   for (uint32_t q = 0; q < count; ++q) {
     const bool selected = mesh_.selected(q);
     buffers[q] = 0;
     polygonFlags_[q] = selected ? EDFLAG_SELECTED : 0;
     anySelected = anySelected || (selected && coverage.polygon(q));
+    everySelected = everySelected && selected;
   }
-  // Global, or the user's selection when it is empty: every polygon counts as selected.
-  allSelected_ = select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected);
+  // Global, or the user's selection when it is empty: every polygon counts as
+  // selected; and when the user selected every one, lookups read no flag.
+  allSelected_ =
+      select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected) || everySelected;
 }
 
 const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {

@@ -160,6 +160,8 @@ inline st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* point) {
 inline st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* polygon) {
   uint32_t number;
   if (!polygonNumber(polygon, &number)) return nullptr;
+  // The caller reads the buffer next: its line comes while the point list is made.
+  prefetchRecord(polygonBuffers_.data() + number);
   showPolygon(number, &polygonView_);
   return &polygonView_.info;
 }
