@@ -209,12 +209,6 @@ bool FileSystem::identity(int fd, Identity* identity) {
 #endif
 }
 
-bool FileSystem::sameFile(const std::string& a, const std::string& b) {
-  Identity first;
-  Identity second;
-  return identity(a, &first) && identity(b, &second) && first == second;
-}
-
 uint64_t FileSystem::sizeOf(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;

@@ -76,9 +76,6 @@ class FileSystem {
   static bool identity(const std::string& path, Identity* identity);
   // The identity of the file open at `fd`; false when it cannot be told.
   static bool identity(int fd, Identity* identity);
-  // Whether `a` and `b` name one existing file (by its identity, not its
-  // name: links and different spellings of a path count as the same).
-  static bool sameFile(const std::string& a, const std::string& b);
   // The size of the file at `path` in bytes; 0 when it cannot be told.
   static uint64_t sizeOf(const std::string& path);
   // Whether the file at `path` exists and may be read.
