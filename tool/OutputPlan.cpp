@@ -225,10 +225,12 @@ std::string othersApart(const Files& files) {
   return {};
 }
 
-// A file the call will write, as OutputTarget finds it.
-Target targetOf(const std::string& path) {
+// A file the call will write, as OutputTarget finds it; in a folder still
+// to be made (`inNewFolder`) it is a new file, which that folder takes.
+Target targetOf(const std::string& path, bool inNewFolder) {
   Target target;
-  target.path = path;
+  target.path = target.file = path;
+  if (inNewFolder) return target;
   switch (OutputTarget::check(path, &target.file, &target.error)) {
     case OutputTarget::Verdict::writable:
       target.status = exitSuccess;
@@ -260,7 +262,7 @@ std::vector<Target> resultPaths(const Options& options) {
 }
 
 // The picture's target: a PNG name, and a file that may be written.
-Target previewTarget(const std::string& path) {
+Target previewTarget(const std::string& path, bool inNewFolder) {
   if (!namesPng(path)) {
     Target target;
     target.path = path;
@@ -268,14 +270,15 @@ Target previewTarget(const std::string& path) {
     target.error = path + ": the preview is a PNG picture; give a file name ending in .png";
     return target;
   }
-  return targetOf(path);
+  return targetOf(path, inNewFolder);
 }
 
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
                      std::string* error) {
-  // A missing --out-dir is made once the plan is made (its results are new files then).
+  // A missing --out-dir is made once the plan is made (its files are new files then).
+  const bool caseBlind = settings.caseBlindNames;
   FileSystem::Status folder;
   const bool folderToMake =
       !options.outDir.empty() && !FileSystem::status(options.outDir, true, &folder);
@@ -296,15 +299,25 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   }
   // Each target on its own: a result's problem is its input's alone.
   for (Target& output : plan->outputs_) {
-    if (!output.path.empty() && output.path != "-" && output.status == exitSuccess &&
-        !folderToMake) {
-      output = targetOf(output.path);
+    if (!output.path.empty() && output.path != "-" && output.status == exitSuccess) {
+      output = targetOf(output.path, folderToMake);
     }
   }
-  plan->preview_ = options.preview.empty() ? Target() : previewTarget(options.preview);
+  const auto inFolderToMake = [&](const std::string& path) {
+    const size_t nameStart = FileSystem::nameStart(path);
+    return folderToMake &&
+           samePlace(placeOf(nameStart == 0 ? "." : path.substr(0, nameStart), caseBlind),
+                     placeOf(options.outDir, caseBlind));
+  };
+  plan->preview_ = Target();
+  if (!options.preview.empty()) {
+    plan->preview_ = previewTarget(options.preview, inFolderToMake(options.preview));
+  }
   plan->report_ = Target();
   if (options.report == "-") plan->report_.path = plan->report_.file = "-";
-  if (!options.report.empty() && options.report != "-") plan->report_ = targetOf(options.report);
+  if (!options.report.empty() && options.report != "-") {
+    plan->report_ = targetOf(options.report, inFolderToMake(options.report));
+  }
   for (const Target* whole : {&plan->preview_, &plan->report_}) {
     if (whole->status != exitSuccess) {
       *error = whole->error;

@@ -203,6 +203,10 @@ TEST_F(OutputPlanFolder, FilesApartArePlanned) {
        "a.obj b.obj --out-dir new/er/",
        nullptr,
        {"new/er/a.obj", "new/er/b.obj"}},
+      {"ReportAndPreviewInTheFolderToBeMade",
+       "a.obj --out-dir new --report new/r.json --preview ./new/p.png",
+       nullptr,
+       {"new/a.obj"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,6 +216,8 @@ TEST_F(OutputPlanFolder, FilesApartArePlanned) {
     OutputPlan plan;
     std::string error;
     EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitSuccess) << error;
+    EXPECT_EQ(plan.report().status, exitSuccess) << plan.report().error;
+    EXPECT_EQ(plan.preview().status, exitSuccess) << plan.preview().error;
     for (size_t k = 0; k < c.files.size(); ++k) {
       EXPECT_EQ(plan.output(k).file, c.files[k]);
       EXPECT_EQ(plan.output(k).status, exitSuccess) << plan.output(k).error;
