@@ -15,12 +15,28 @@ thread_local IdealHost* activeHost = nullptr;
 IdealHost::IdealHost(const standin::Mesh& mesh)
     : mesh_(mesh),
       pointBuffers_(mesh.pointCount(), 0),
-      polygonBuffers_(mesh.polygonCount(), 0),
-      identities_(mesh.positionCount()) {
-  // Every position's identity, made once.
-  const uint32_t* numbers = mesh.allPolygonPoints();
-  for (uint64_t i = 0; i < mesh.positionCount(); ++i) {
-    identities_[i] = reinterpret_cast<st_GCorePoint*>(&pointBuffers_[numbers[i]]);
+      arena_(recordWords * mesh.polygonCount() + mesh.positionCount(), 0),
+      polygons_(mesh.polygonCount()) {
+  // Every polygon's record, made once.
+  uint64_t* at = arena_.data();
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    auto* polygon = reinterpret_cast<PolygonRecord*>(at);
+    auto** identities = reinterpret_cast<st_GCorePoint**>(at + recordWords);
+    const uint32_t size = mesh.polygonSize(q);
+    const uint32_t* numbers = mesh.polygonPoints(q);
+    for (uint32_t i = 0; i < size; ++i) {
+      identities[i] = reinterpret_cast<st_GCorePoint*>(&pointBuffers_[numbers[i]]);
+    }
+    polygon->info.pol = reinterpret_cast<st_GCorePolygon*>(&polygon->info);
+    polygon->info.userData = &polygon->buffer;
+    polygon->info.layer = mesh.polygonLayer(q);
+    polygon->info.numPnts = static_cast<int>(size);
+    polygon->info.points = identities;
+    polygon->info.surface = "Default";
+    polygon->info.type = ED_TAG_FACE;
+    polygon->number = q;
+    polygons_[q] = polygon;
+    at += recordWords + size;
   }
   op_.state = reinterpret_cast<st_EDState*>(this);
   op_.layerNum = 1;
@@ -33,11 +49,10 @@ IdealHost::IdealHost(const standin::Mesh& mesh)
   op_.polTag = &IdealHost::polTag;
   pointView_.layer = 1;
   pointView_.flags = EDFLAG_SELECTED;
-  for (st_EDPolygonInfo* view : {&scanView_, &lookupView_}) {
-    view->layer = 1;
-    view->surface = "Default";
-    view->type = ED_TAG_FACE;
-  }
+}
+
+uint32_t IdealHost::polygonBuffer(uint32_t polygon) const {
+  return polygons_[polygon]->buffer;
 }
 
 int IdealHost::activate(ActivateFunc activation) {
@@ -53,8 +68,15 @@ st_MeshEditOp* IdealHost::begin(int pointBytes, int polygonBytes, EltOpSelect /*
   IdealHost* host = activeHost;
   // Buffers of four bytes, the plug-in's, are all this host keeps.
   if (host == nullptr || pointBytes > 4 || polygonBytes > 4) return nullptr;
+  // Zeroed buffers, the user's selection (every element when none is selected).
   std::memset(host->pointBuffers_.data(), 0, host->pointBuffers_.size() * sizeof(uint32_t));
-  std::memset(host->polygonBuffers_.data(), 0, host->polygonBuffers_.size() * sizeof(uint32_t));
+  bool any = false;
+  for (uint32_t q = 0; q < host->polygons_.size(); ++q) any = any || host->mesh_.selected(q);
+  for (uint32_t q = 0; q < host->polygons_.size(); ++q) {
+    PolygonRecord& polygon = *host->polygons_[q];
+    polygon.buffer = 0;
+    polygon.info.flags = !any || host->mesh_.selected(q) ? EDFLAG_SELECTED : 0;
+  }
   host->tagIds_ = host->mesh_.tagIds();
   host->addedTexts_.clear();
   host->addedIds_.clear();
@@ -79,22 +101,10 @@ EDError IdealHost::pointScan(st_EDState* state, EDPointScanFunc func, void* data
   return EDERR_NONE;
 }
 
-void IdealHost::showPolygon(uint32_t polygon, st_EDPolygonInfo* view) {
-  const uint64_t* starts = mesh_.polygonStarts();
-  view->pol = reinterpret_cast<st_GCorePolygon*>(&polygonBuffers_[polygon]);
-  view->userData = &polygonBuffers_[polygon];
-  view->flags = mesh_.selected(polygon) ? EDFLAG_SELECTED : 0;
-  view->numPnts = static_cast<int>(starts[polygon + 1] - starts[polygon]);
-  view->points = identities_.data() + starts[polygon];
-}
-
 EDError IdealHost::polyScan(st_EDState* state, EDPolyScanFunc func, void* data,
                             EltOpLayer /*layer*/) {
-  IdealHost* host = self(state);
-  const auto count = static_cast<uint32_t>(host->polygonBuffers_.size());
-  for (uint32_t q = 0; q < count; ++q) {
-    host->showPolygon(q, &host->scanView_);
-    const EDError result = func(data, &host->scanView_);
+  for (PolygonRecord* polygon : self(state)->polygons_) {
+    const EDError result = func(data, &polygon->info);
     if (result != EDERR_NONE) return result;
   }
   return EDERR_NONE;
@@ -107,15 +117,13 @@ st_EDPointInfo* IdealHost::pointInfo(st_EDState* state, st_GCorePoint* point) {
   return &view;
 }
 
-st_EDPolygonInfo* IdealHost::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {
-  IdealHost* host = self(state);
-  host->showPolygon(host->polygonNumber(polygon), &host->lookupView_);
-  return &host->lookupView_;
+st_EDPolygonInfo* IdealHost::polyInfo(st_EDState* /*state*/, st_GCorePolygon* polygon) {
+  return &record(polygon)->info;
 }
 
 const char* IdealHost::polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType /*type*/) {
   IdealHost* host = self(state);
-  const int32_t id = host->tagIds_[host->polygonNumber(polygon)];
+  const int32_t id = host->tagIds_[record(polygon)->number];
   if (id < 0) return nullptr;
   const int32_t meshTexts = host->mesh_.tags().size();
   return id < meshTexts ? host->mesh_.tags().text(id).c_str()
@@ -133,7 +141,7 @@ EDError IdealHost::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType
     if (added) host->addedTexts_.push_back(host->lastText_);
     host->lastId_ = at->second;
   }
-  host->tagIds_[host->polygonNumber(polygon)] = host->lastId_;
+  host->tagIds_[record(polygon)->number] = host->lastId_;
   return EDERR_NONE;
 }
 

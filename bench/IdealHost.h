@@ -3,10 +3,12 @@
 //
 // An activation through the stand-in host costs the plug-in's passes plus
 // the host's operations. This host does as little as a host can and still
-// answer the plug-in truthfully: its identities are the addresses of the
-// buffers, its point lists are made once (outside any timing) as arrays of
-// identities that polyInfo and the polygon scan point into, and pointInfo
-// and polyInfo fill one reused record without a check or a count. It
+// answer the plug-in truthfully. A polygon's record (its info, its buffer
+// and its point identities, back to back) is made once, outside any
+// timing, and its identity is the record's address: polyInfo and the scan
+// hand the record itself out, a cast and nothing more. A point's identity
+// is its buffer's address, and pointInfo fills one reused record without
+// a check or a count. It
 // offers only what this plug-in calls (begin, the two scans, pointInfo,
 // polyInfo, polyTag, polTag, done); the other members are null. The same
 // module through it, timed like an activation, is the floor of the module's
@@ -38,7 +40,7 @@ class IdealHost {
   // Runs one activation; returns what the activation function returned.
   int activate(ActivateFunc activation);
   // The first four bytes of the polygon's buffer after the last activation.
-  uint32_t polygonBuffer(uint32_t polygon) const { return polygonBuffers_[polygon]; }
+  uint32_t polygonBuffer(uint32_t polygon) const;
   // The tag ids polTag set, and whether the last activation's done kept them.
   bool committed() const { return committed_; }
 
@@ -53,27 +55,32 @@ class IdealHost {
   static EDError polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
                         const char* text);
 
+  // A polygon's record: its info, then its number and buffer, then its
+  // info.numPnts point identities (in the words after it).
+  struct PolygonRecord {
+    st_EDPolygonInfo info;  // info.pol is &info, info.userData &buffer
+    uint32_t number;        // the mesh polygon's number
+    uint32_t buffer;        // the polygon's 4-byte buffer
+  };
+  static constexpr size_t recordWords = (sizeof(PolygonRecord) + 7) / 8;
+
   static IdealHost* self(st_EDState* state) { return reinterpret_cast<IdealHost*>(state); }
-  uint32_t polygonNumber(const st_GCorePolygon* polygon) const {
-    return static_cast<uint32_t>(reinterpret_cast<const uint32_t*>(polygon) -
-                                 polygonBuffers_.data());
+  static PolygonRecord* record(st_GCorePolygon* polygon) {
+    return reinterpret_cast<PolygonRecord*>(polygon);
   }
-  void showPolygon(uint32_t polygon, st_EDPolygonInfo* view);
 
   const standin::Mesh& mesh_;
-  std::vector<uint32_t> pointBuffers_;      // per point; a point's identity is its entry's address
-  std::vector<uint32_t> polygonBuffers_;    // per polygon; its identity likewise
-  std::vector<st_GCorePoint*> identities_;  // per position, the identity of its point
-  std::vector<int32_t> tagIds_;             // per polygon, the edit's tag id (mesh ids first)
-  std::vector<std::string> addedTexts_;     // texts the edit added; id mesh size + k
+  std::vector<uint32_t> pointBuffers_;    // per point; a point's identity is its entry's address
+  std::vector<uint64_t> arena_;           // the polygon records back to back, in mesh order
+  std::vector<PolygonRecord*> polygons_;  // per polygon, its record in arena_
+  std::vector<int32_t> tagIds_;           // per polygon, the edit's tag id (mesh ids first)
+  std::vector<std::string> addedTexts_;   // texts the edit added; id mesh size + k
   std::unordered_map<std::string, int32_t> addedIds_;  // addedTexts_ -> their ids
-  int32_t lastId_ = -1;            // id of the text polTag set last; -1 before any
-  std::string lastText_;           // that text
-  bool committed_ = false;         // the last done kept the edit
-  st_MeshEditOp op_{};             // handed out by begin; state == this
-  st_EDPointInfo pointView_{};     // refilled by pointInfo and the point scan
-  st_EDPolygonInfo scanView_{};    // refilled by the polygon scan
-  st_EDPolygonInfo lookupView_{};  // refilled by polyInfo
+  int32_t lastId_ = -1;         // id of the text polTag set last; -1 before any
+  std::string lastText_;        // that text
+  bool committed_ = false;      // the last done kept the edit
+  st_MeshEditOp op_{};          // handed out by begin; state == this
+  st_EDPointInfo pointView_{};  // refilled by pointInfo and the point scan
 };
 
 }  // namespace bench
