@@ -9,6 +9,11 @@ PolyPartAssigner::~PolyPartAssigner() {
   delete[] stack;
 }
 
+// The flood's steps compiled into this loop, each call included (GCC keeps
+// assignPart apart otherwise, as it has two callers).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((flatten))
+#endif
 void PolyPartAssigner::scan(const st_EDPolygonInfo* info) {
   uint32_t number;
   std::memcpy(&number, info->userData, sizeof number);
