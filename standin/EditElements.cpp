@@ -1,6 +1,7 @@
 #include "standin/EditElements.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "standin/ParallelRanges.h"
 
@@ -30,14 +31,12 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
   });
   // Whether a lookup can show one layer without reading the mesh's.
   firstLayer_ = polygonCount == 0 ? 0 : mesh.polygonLayer(0);
-  uint32_t longest = 0;
   for (uint32_t q = 0; q < polygonCount; ++q) {
     oneLayer_ = oneLayer_ && mesh.polygonLayer(q) == firstLayer_;
-    longest = std::max(longest, mesh.polygonSize(q));
   }
-  // The views: room for the longest point list, the members that never change.
+  makeLongPointLists();
+  // The views' members that never change.
   for (PolygonView* view : {&scanPolygonView_, &polygonView_}) {
-    view->points.assign(std::max<uint32_t>(longest, 1), nullptr);
     view->info.surface = defaultSurface;
     view->info.type = ED_TAG_FACE;
   }
@@ -47,6 +46,32 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
     view->vmapVec = nullptr;
   }
   close();
+}
+
+void EditElements::makeLongPointLists() {
+  uint64_t positions = 0;
+  for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
+    const uint32_t size = mesh_.polygonSize(q);
+    if (size <= viewPoints) continue;
+    longPolygons_.push_back(LongPolygon{q, positions});
+    positions += size;
+  }
+  longIdentities_.resize(positions);
+  for (const LongPolygon& polygon : longPolygons_) {
+    const uint32_t* numbers = mesh_.polygonPoints(polygon.polygon);
+    for (uint32_t i = 0; i < mesh_.polygonSize(polygon.polygon); ++i) {
+      longIdentities_[polygon.first + i] = pointIdentity(numbers[i]);
+    }
+  }
+}
+
+st_GCorePoint* const* EditElements::longPointList(uint32_t polygon) const {
+  // Sorted by polygon: a binary search, for the rare polygons this long.
+  const auto it = std::lower_bound(
+      longPolygons_.begin(), longPolygons_.end(), polygon,
+      [](const LongPolygon& entry, uint32_t number) { return entry.polygon < number; });
+  assert(it != longPolygons_.end() && it->polygon == polygon && "a polygon of a long list");
+  return longIdentities_.data() + it->first;
 }
 
 void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,

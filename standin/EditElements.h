@@ -9,7 +9,8 @@
 // that a scan or a lookup hands out is filled from the mesh's arrays at
 // that call, in one of two records (the scan's and the lookup's) that the
 // next call of the same kind refills; its point list lies in storage of the
-// same record, so it stays readable while points are looked up. Likewise
+// same record (for a polygon of more than 64 points, in a list made once),
+// so it stays readable while points are looked up. Likewise
 // one st_EDPointInfo for the point scan and one for lookups. Identities are
 // checked by range: a lookup costs a subtraction and a compare.
 //
@@ -82,10 +83,19 @@ class EditElements {
     alignas(4) unsigned char buffer[4];
     int32_t layer;  // the mesh point's layer
   };
-  // An st_EDPolygonInfo with room for the longest polygon's point list.
+  // A polygon of more points than this keeps its point identities in
+  // longIdentities_, made once, so that no view needs room for the longest
+  // polygon (a face of millions of corners would take that room twice).
+  static constexpr uint32_t viewPoints = 64;
+  // An st_EDPolygonInfo with room for a point list of viewPoints.
   struct PolygonView {
     st_EDPolygonInfo info{};
-    std::vector<st_GCorePoint*> points;  // info.points; as long as the mesh's longest polygon
+    st_GCorePoint* points[viewPoints];  // info.points for polygons of viewPoints or fewer
+  };
+  // Where a long polygon's identities lie in longIdentities_.
+  struct LongPolygon {
+    uint32_t polygon;  // the mesh polygon's number
+    uint64_t first;    // its first identity's index in longIdentities_
   };
 
   // The polygon scan fetches the point records of the polygon this many
@@ -95,6 +105,8 @@ class EditElements {
   static constexpr uint32_t scanAhead = 2;
   static constexpr uint64_t pointsAhead = 8;
 
+  // Fills longPolygons_ and longIdentities_ from the mesh.
+  void makeLongPointLists();
   void clearPointBuffers();
   void clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage);
   void* pointUserData(uint32_t point);
@@ -104,6 +116,8 @@ class EditElements {
   }
   void showPoint(uint32_t point, st_EDPointInfo* view);
   void showPolygon(uint32_t polygon, PolygonView* view);
+  // The identities of a polygon of more than viewPoints points.
+  st_GCorePoint* const* longPointList(uint32_t polygon) const;
   STANDIN_FORCE_INLINE void prefetchPoints(uint32_t polygon) const;
 
   const Mesh& mesh_;
@@ -124,10 +138,12 @@ class EditElements {
   size_t pointLimit_ = 0;      // offsets from pointBase_ below it are identities; 0 unless open
   uintptr_t polygonBase_ = 0;  // address of polygonBuffers_'s first entry
   size_t polygonLimit_ = 0;    // offsets from polygonBase_ below it are identities; 0 unless open
-  st_EDPointInfo scanPointView_{};  // what the point scan shows its callback now
-  st_EDPointInfo pointView_{};      // what lookUpPoint returned last
-  PolygonView scanPolygonView_;     // what the polygon scan shows its callback now
-  PolygonView polygonView_;         // what lookUpPolygon returned last
+  st_EDPointInfo scanPointView_{};              // what the point scan shows its callback now
+  st_EDPointInfo pointView_{};                  // what lookUpPoint returned last
+  std::vector<LongPolygon> longPolygons_;       // the polygons of more than viewPoints points
+  std::vector<st_GCorePoint*> longIdentities_;  // their point identities, in their order
+  PolygonView scanPolygonView_;                 // what the polygon scan shows its callback now
+  PolygonView polygonView_;                     // what lookUpPolygon returned last
 };
 
 inline bool EditElements::pointNumber(const st_GCorePoint* point, uint32_t* number) const {
@@ -176,15 +192,17 @@ inline void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
   const uint64_t start = starts_[polygon];
   const auto count = static_cast<int32_t>(starts_[polygon + 1] - start);
   const uint32_t* numbers = numbers_ + start;
-  st_GCorePoint** points = view->points.data();
-  for (int32_t i = 0; i < count; ++i) points[i] = pointIdentity(numbers[i]);
+  st_GCorePoint** points = view->points;
+  for (int32_t i = 0; i < count && i < static_cast<int32_t>(viewPoints); ++i) {
+    points[i] = pointIdentity(numbers[i]);
+  }
   st_EDPolygonInfo& info = view->info;
   info.pol = reinterpret_cast<st_GCorePolygon*>(polygonBuffers_.data() + polygon);
   info.userData = polygonUserData(polygon);
   info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
   info.flags = allSelected_ ? EDFLAG_SELECTED : polygonFlags_[polygon];
   info.numPnts = count;
-  info.points = points;
+  info.points = count <= static_cast<int32_t>(viewPoints) ? points : longPointList(polygon);
 }
 
 inline void* EditElements::polygonUserData(uint32_t polygon) {
