@@ -349,12 +349,16 @@ Options:
                        standard output (with several inputs, each table
                        under its file's name)
       --report FILE    write what the run found to FILE ("-": standard
-                       output) for scripts: every part with its number,
-                       name, polygons, selected polygons, points and
-                       bounding box, and the part names of your own
+                       output) for scripts: per file its exit status (and
+                       message, when it failed) and part count; every part
+                       with its number, name, polygons, selected polygons,
+                       points, bounding box, layer, area, centroid and the
+                       names its polygons carry with their counts; and the
+                       part names of your own. Its "version" is 2; the
+                       schema is in the manual (docs/tool.md)
       --report-format json|csv
                        the report's form (default json; csv gives a row per
-                       part)
+                       part, and one per file that failed)
       --timings        show how long reading, the run and writing took,
                        and the peak memory after each
       --preview FILE.png

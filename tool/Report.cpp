@@ -1,6 +1,7 @@
 #include "tool/Report.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace tool {
@@ -73,6 +74,33 @@ std::string point(const float xyz[3]) {
   return "[" + number(xyz[0]) + ", " + number(xyz[1]) + ", " + number(xyz[2]) + "]";
 }
 
+// A figure worked out in double precision (an area, a centroid), written as
+// a coordinate is: the shortest decimal of its single-precision number, or
+// of the double beyond that range.
+std::string measure(double value) {
+  const auto single = static_cast<float>(value);
+  if (std::isfinite(single)) return number(single);
+  char digits[32];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+std::string centroidOf(const RunResult::Part& part) {
+  if (!part.centred) return "null";
+  return "[" + measure(part.centroid[0]) + ", " + measure(part.centroid[1]) + ", " +
+         measure(part.centroid[2]) + "]";
+}
+
+// A name in the CSV's list of names: ';' and '\\' escaped by a '\\'.
+std::string listedName(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ';' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // `text` as a CSV field: quoted when it holds a comma, quote or line break.
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -90,12 +118,25 @@ std::string Report::entry(const ReportEntry& entry, const RunResult& result) con
   return format_ == ReportFormat::json ? json(entry, result) : csv(entry, result);
 }
 
+std::string Report::entry(const ReportFailure& failure) const {
+  if (format_ == ReportFormat::json) {
+    return "{\"version\": " + std::to_string(version) +
+           ", \"input\": " + jsonString(failure.input) +
+           ", \"status\": " + std::to_string(failure.status) +
+           ", \"message\": " + jsonString(failure.message) + "}";
+  }
+  return csvField(failure.input) + std::string(18, ',') + "," + std::to_string(failure.status) +
+         "," + csvField(failure.message) + "," + std::to_string(version) + "\n";
+}
+
 std::string Report::json(const ReportEntry& entry, const RunResult& result) const {
-  // The file, then one line per part and per user name.
+  // The file, then one entry per part and a line per user name.
   std::string out =
-      "{\"input\": " + jsonString(entry.input) + ", \"format\": " + jsonString(entry.format) +
-      ", \"output\": " + jsonText(entry.output) +
-      ",\n \"points\": " + std::to_string(entry.points) +
+      "{\"version\": " + std::to_string(version) + ", \"input\": " + jsonString(entry.input) +
+      ", \"format\": " + jsonString(entry.format) + ", \"output\": " + jsonText(entry.output) +
+      ", \"status\": 0, \"message\": null" +
+      ",\n \"partCount\": " + std::to_string(result.parts().size()) +
+      ", \"points\": " + std::to_string(entry.points) +
       ", \"polygons\": " + std::to_string(entry.polygons) +
       ", \"selected\": " + std::to_string(entry.selected) +
       ",\n \"coincidentPoints\": " + std::to_string(entry.coincidentPoints) +
@@ -104,13 +145,7 @@ std::string Report::json(const ReportEntry& entry, const RunResult& result) cons
   for (const RunResult::Part& part : result.parts()) {
     out += separator;
     separator = ",\n  ";
-    out += "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
-           ", \"polygons\": " + std::to_string(part.polygons) +
-           ", \"selected\": " + std::to_string(part.selected) +
-           ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
-           (part.boxed ? "{\"min\": " + point(part.min) + ", \"max\": " + point(part.max) + "}"
-                       : std::string("null")) +
-           "}";
+    out += jsonPart(part, result);
   }
   out += result.parts().empty() ? "],\n \"userNames\": [" : "\n ],\n \"userNames\": [";
   separator = "\n  ";
@@ -128,27 +163,63 @@ std::string Report::json(const ReportEntry& entry, const RunResult& result) cons
   return out;
 }
 
+std::string Report::jsonPart(const RunResult::Part& part, const RunResult& result) {
+  // The first version's fields on one line, the later ones on the next.
+  std::string out =
+      "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
+      ", \"polygons\": " + std::to_string(part.polygons) +
+      ", \"selected\": " + std::to_string(part.selected) +
+      ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
+      (part.boxed ? "{\"min\": " + point(part.min) + ", \"max\": " + point(part.max) + "}"
+                  : std::string("null")) +
+      ",\n   \"layer\": " + std::to_string(part.layer) + ", \"area\": " + measure(part.area) +
+      ", \"centroid\": " + centroidOf(part) + ", \"names\": [";
+  for (uint32_t k = 0; k < part.nameCount; ++k) {
+    const RunResult::PartName& name = result.partNames()[part.firstName + k];
+    out += (k == 0 ? "{\"name\": " : ", {\"name\": ") +
+           jsonString(result.tagsAfter().text(name.tag)) +
+           ", \"polygons\": " + std::to_string(name.polygons) + "}";
+  }
+  return out + "], \"unnamed\": " + std::to_string(part.unnamed) + "}";
+}
+
 std::string Report::csv(const ReportEntry& entry, const RunResult& result) const {
   std::string out;
   const std::string input = csvField(entry.input);
   for (const RunResult::Part& part : result.parts()) {
-    out += input + "," + std::to_string(part.number) + "," + csvField(part.name.value_or("")) +
-           "," + std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
-           std::to_string(part.points);
-    for (const float* corner : {part.min, part.max}) {
-      for (int axis = 0; axis < 3; ++axis) {
-        out += "," + (part.boxed ? number(corner[axis]) : std::string());
-      }
-    }
-    out += "\n";
+    out += input + "," + csvPart(part, result) + ",0,," + std::to_string(version) + "\n";
   }
   return out;
+}
+
+std::string Report::csvPart(const RunResult::Part& part, const RunResult& result) {
+  std::string out = std::to_string(part.number) + "," + csvField(part.name.value_or("")) + "," +
+                    std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
+                    std::to_string(part.points);
+  for (const float* corner : {part.min, part.max}) {
+    for (int axis = 0; axis < 3; ++axis) {
+      out += "," + (part.boxed ? number(corner[axis]) : std::string());
+    }
+  }
+  out += "," + std::to_string(part.layer) + "," + measure(part.area);
+  for (int axis = 0; axis < 3; ++axis) {
+    out += "," + (part.centred ? measure(part.centroid[axis]) : std::string());
+  }
+  std::string names;
+  for (uint32_t k = 0; k < part.nameCount; ++k) {
+    const RunResult::PartName& name = result.partNames()[part.firstName + k];
+    names += (k == 0 ? "" : ";") + listedName(result.tagsAfter().text(name.tag)) + ":" +
+             std::to_string(name.polygons);
+  }
+  return out + "," + csvField(names) + "," + std::to_string(part.unnamed);
 }
 
 std::string Report::document(const std::vector<std::string>& entries, bool several) const {
   std::string out;
   if (format_ == ReportFormat::csv) {
-    out = "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z\n";
+    out =
+        "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z,layer,"
+        "area,centroid_x,centroid_y,centroid_z,names,unnamed,status,message,version\n";
     for (const std::string& entry : entries) out += entry;
     return out;
   }

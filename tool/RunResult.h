@@ -8,8 +8,9 @@
 //
 // Per polygon: its part (0 for a polygon no scan covered), whether the user
 // selected it and whether the run covered it, its tag before and after.
-// Per part in use: its polygons, how many of them were selected, the
-// automatic name the run gave it, and with positions its points and box.
+// Per part in use: its polygons, how many of them were selected, its layer,
+// the automatic name the run gave it and every name its polygons carry
+// after the run, and with positions its points, box, area and centroid.
 // Per tag after the run: its polygons and the parts they lie in.
 #pragma once
 
@@ -34,6 +35,18 @@ class RunResult {
     bool boxed = false;               // min and max hold: some point has finite coordinates
     float min[3] = {0, 0, 0};         // the box around those points, when boxed
     float max[3] = {0, 0, 0};
+    int32_t layer = 1;       // the layer of its first polygon (a part lies on one)
+    uint32_t firstName = 0;  // its names are partNames()[firstName, firstName + nameCount)
+    uint32_t nameCount = 0;  //   in order of first use
+    uint32_t unnamed = 0;    // its polygons without a name after the run
+    double area = 0;         // its polygons' area, each fanned into triangles (0 without positions)
+    bool centred = false;    // centroid holds: area is above 0
+    double centroid[3] = {0, 0, 0};  // the area-weighted centre of its triangles, when centred
+  };
+  // One name on the polygons of one part.
+  struct PartName {
+    int32_t tag = 0;        // its id in tagsAfter(), never none
+    uint32_t polygons = 0;  // the part's polygons carrying it, at least 1
   };
   struct Name {
     std::string text;        // a tag the mesh holds after the run
@@ -62,6 +75,8 @@ class RunResult {
 
   // Every part number in use, in part order.
   const std::vector<Part>& parts() const { return partList_; }
+  // The names of every part, part after part (see Part::firstName).
+  const std::vector<PartName>& partNames() const { return partNames_; }
   // Every tag after the run, in order of first use in the polygon order.
   const std::vector<Name>& names() const { return names_; }
   // Polygons without a tag after the run.
@@ -95,6 +110,7 @@ class RunResult {
   standin::TagTable tableBefore_;        // the tags before the run
   std::vector<Part> partList_;           // by part number in use, ascending
   std::vector<Name> names_;              // first use order
+  std::vector<PartName> partNames_;      // grouped by part, in partList_ order
   uint32_t untagged_ = 0;                // polygons without a tag after the run
   uint32_t selectedPolygons_ = 0;        // selected and covered
   uint64_t named_ = 0;                   // selected polygons given an automatic name

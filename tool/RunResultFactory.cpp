@@ -1,6 +1,7 @@
 #include "tool/RunResultFactory.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -13,6 +14,67 @@ namespace {
 
 constexpr uint32_t unused = UINT32_MAX;    // a row no part or name has
 constexpr uint64_t distinctNames = 99999;  // part numbers beyond it repeat in five digits
+
+using Vector = std::array<double, 3>;
+
+Vector pointAt(const std::vector<float>& positions, uint32_t point) {
+  const float* xyz = &positions[size_t{3} * point];
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+bool finite(const Vector& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// (b - a) x (c - a): twice the triangle's area, along its facing.
+Vector twiceArea(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const Vector v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// The area of polygon `q` fanned from its first point into triangles, and
+// its area-weighted centre in `*centre`. A triangle that faces against the
+// polygon as a whole (the notch of a concave polygon) counts against it,
+// so that a flat polygon's area is exact whatever its shape; triangles
+// with a corner of no finite position are left out. 0 for fewer than three
+// points or no area; never below 0.
+double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<float>& positions,
+                   double centre[3]) {
+  const uint32_t* points = mesh.polygonPoints(q);
+  const uint32_t size = mesh.polygonSize(q);
+  if (size < 3) return 0;
+  // The polygon's facing: the sum of its triangles' own.
+  const Vector first = pointAt(positions, points[0]);
+  Vector facing = {0, 0, 0};
+  for (uint32_t i = 1; i + 1 < size; ++i) {
+    const Vector b = pointAt(positions, points[i]);
+    const Vector c = pointAt(positions, points[i + 1]);
+    if (!finite(first) || !finite(b) || !finite(c)) continue;
+    const Vector twice = twiceArea(first, b, c);
+    for (int axis = 0; axis < 3; ++axis) facing[axis] += twice[axis];
+  }
+  // Each triangle's area, signed by its facing against the polygon's.
+  double area = 0;
+  double sum[3] = {0, 0, 0};
+  for (uint32_t i = 1; i + 1 < size; ++i) {
+    const Vector b = pointAt(positions, points[i]);
+    const Vector c = pointAt(positions, points[i + 1]);
+    if (!finite(first) || !finite(b) || !finite(c)) continue;
+    const Vector twice = twiceArea(first, b, c);
+    const double along = twice[0] * facing[0] + twice[1] * facing[1] + twice[2] * facing[2];
+    const double triangle =
+        std::copysign(std::sqrt(twice[0] * twice[0] + twice[1] * twice[1] + twice[2] * twice[2]),
+                      along < 0 ? -1.0 : 1.0) /
+        2;
+    area += triangle;
+    for (int axis = 0; axis < 3; ++axis)
+      sum[axis] += triangle * (first[axis] + b[axis] + c[axis]) / 3;
+  }
+  if (!(area > 0)) return 0;
+  for (int axis = 0; axis < 3; ++axis) centre[axis] = sum[axis] / area;
+  return area;
+}
 
 }  // namespace
 
@@ -99,12 +161,14 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
 void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
                               std::optional<std::vector<float>> positions) {
   countNames(result);
+  countPartNames(result, row);
   countRun(result);
   if (!positions) return;
   assert(positions->size() == size_t{3} * result->pointCount() && "three coordinates per point");
   result->positions_ = std::move(*positions);
   result->positionsRead_ = true;
   countPoints(result, row);
+  measureAreas(result, row);
 }
 
 void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row) {
@@ -124,6 +188,7 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     if (result->parts_[q] == 0) continue;
     RunResult::Part& part = result->partList_[(*row)[result->parts_[q]]];
+    if (part.polygons == 0) part.layer = mesh.polygonLayer(q);
     ++part.polygons;
     if (!result->selected(q)) continue;
     ++part.selected;
@@ -158,6 +223,41 @@ void RunResultFactory::countNames(RunResult* result) {
     std::sort(parts.begin(), parts.end());
     result->names_[row].parts =
         static_cast<uint32_t>(std::unique(parts.begin(), parts.end()) - parts.begin());
+  }
+}
+
+void RunResultFactory::countPartNames(RunResult* result, const std::vector<uint32_t>& row) {
+  // The polygons of each part together, in polygon order within it.
+  std::vector<RunResult::Part>& parts = result->partList_;
+  std::vector<uint32_t> start(parts.size() + 1, 0);
+  for (size_t k = 0; k < parts.size(); ++k) start[k + 1] = start[k] + parts[k].polygons;
+  std::vector<uint32_t> order(start.back());
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (result->parts_[q] != 0) order[next[row[result->parts_[q]]]++] = q;
+  }
+  // Each part's distinct names in order of first use, with their polygons.
+  const size_t tags = static_cast<size_t>(result->tagsAfter().size());
+  std::vector<uint32_t> seenIn(tags, unused);  // per tag id: the last part row it was met in
+  std::vector<uint32_t> slot(tags, 0);         // per tag id: its entry in that part's names
+  for (uint32_t k = 0; k < parts.size(); ++k) {
+    RunResult::Part& part = parts[k];
+    part.firstName = static_cast<uint32_t>(result->partNames_.size());
+    for (uint32_t at = start[k]; at < start[k + 1]; ++at) {
+      const int32_t id = result->tagAfter(order[at]);
+      if (id == standin::TagTable::none) {
+        ++part.unnamed;
+        continue;
+      }
+      const auto tag = static_cast<size_t>(id);
+      if (seenIn[tag] != k) {
+        seenIn[tag] = k;
+        slot[tag] = static_cast<uint32_t>(result->partNames_.size());
+        result->partNames_.push_back(RunResult::PartName{id, 0});
+      }
+      ++result->partNames_[slot[tag]].polygons;
+    }
+    part.nameCount = static_cast<uint32_t>(result->partNames_.size()) - part.firstName;
   }
 }
 
@@ -216,6 +316,26 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
       }
       part.boxed = true;
     }
+  }
+}
+
+void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_t>& row) {
+  // Per part, the sums of its triangles' areas and of their centres weighted by area.
+  std::vector<std::array<double, 3>> weighted(result->partList_.size(), {0, 0, 0});
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (result->parts_[q] == 0) continue;
+    const size_t k = row[result->parts_[q]];
+    double centre[3] = {0, 0, 0};
+    const double area = polygonArea(result->mesh(), q, result->positions_, centre);
+    if (area <= 0) continue;
+    result->partList_[k].area += area;
+    for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];
+  }
+  for (size_t k = 0; k < result->partList_.size(); ++k) {
+    RunResult::Part& part = result->partList_[k];
+    part.centred = part.area > 0;
+    if (!part.centred) continue;
+    for (int axis = 0; axis < 3; ++axis) part.centroid[axis] = weighted[k][axis] / part.area;
   }
 }
 

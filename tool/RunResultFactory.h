@@ -64,7 +64,8 @@ class RunResultFactory {
  private:
   // The steps, in order: part numbers read and checked, the parts (with
   // `*row`, part number -> index in the result's parts), then the names,
-  // the run's counts, and with positions the points and boxes.
+  // each part's names, the run's counts, and with positions the points and
+  // boxes, then the areas and centroids.
   static bool readParts(const standin::Mesh& mesh, const standin::Host& host,
                         const standin::ActivationReport& report, RunResult* result,
                         std::string* error);
@@ -72,8 +73,10 @@ class RunResultFactory {
   static void finish(RunResult* result, const std::vector<uint32_t>& row,
                      std::optional<std::vector<float>> positions);
   static void countNames(RunResult* result);
+  static void countPartNames(RunResult* result, const std::vector<uint32_t>& row);
   static void countRun(RunResult* result);
   static void countPoints(RunResult* result, const std::vector<uint32_t>& row);
+  static void measureAreas(RunResult* result, const std::vector<uint32_t>& row);
   static bool partsAreSmall(const RunResult& result);
 };
 

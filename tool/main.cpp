@@ -100,11 +100,14 @@ struct Run {
   std::unique_ptr<RunResult> result;    // what the run found; set once the run is over
   std::string reportEntry;              // this file's part of --report; empty: none
   std::string weldingWarning;           // the welding hint's lines; empty: none
+  mutable std::string failure;          // the message of the error the run ended with; empty: none
   StepFigures read, records, activation, write, check, preview;
 
-  // Prints `message` as this file's error and gives `status`, for the run to end with.
+  // Prints `message` as this file's error and gives `status`, for the run to
+  // end with; the message is kept for the report.
   int fail(int status, const std::string& message) const {
     *messages << "autoparts: " << forStandardError(message) << "\n";
+    failure = message;
     return status;
   }
 };
@@ -475,6 +478,12 @@ std::string reportEntry(const Run& run, const WeldingHint& hint) {
   return Report(run.options->reportFormat).entry(entry, result);
 }
 
+// The entry of --report for a file that failed with `status`.
+std::string failureEntry(const Options& options, const Run& run, int status) {
+  if (options.report.empty()) return {};
+  return Report(options.reportFormat).entry(ReportFailure{run.input, status, run.failure});
+}
+
 // Parts that merging coincident points would join, wherever the positions
 // were read, and the report's entry (which always has them).
 void checkParts(Run& run) {
@@ -701,21 +710,22 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   // Every file on its own; a failure of one does not stop the others.
   std::vector<std::string> entries(options.inputs.size());
   Batch batch(options.jobs, std::cerr, out);
-  status = batch.run(options.inputs.size(),
-                     [&](size_t index, std::ostream& messages, std::ostream& data) {
-                       Run run;
-                       run.options = &options;
-                       run.input = options.inputs[index];
-                       run.target = &plan.output(index);
-                       run.output = run.target->path;
-                       run.picture = &plan.preview();
-                       run.module = module.get();
-                       run.messages = &messages;
-                       run.data = &data;
-                       const int fileStatus = runFileWithinMemory(run);
-                       if (fileStatus == exitSuccess) entries[index] = std::move(run.reportEntry);
-                       return fileStatus;
-                     });
+  status = batch.run(
+      options.inputs.size(), [&](size_t index, std::ostream& messages, std::ostream& data) {
+        Run run;
+        run.options = &options;
+        run.input = options.inputs[index];
+        run.target = &plan.output(index);
+        run.output = run.target->path;
+        run.picture = &plan.preview();
+        run.module = module.get();
+        run.messages = &messages;
+        run.data = &data;
+        const int fileStatus = runFileWithinMemory(run);
+        entries[index] = fileStatus == exitSuccess ? std::move(run.reportEntry)
+                                                   : failureEntry(options, run, fileStatus);
+        return fileStatus;
+      });
   if (!options.report.empty()) {
     status = std::max(
         status, writeReportWithinMemory(options, plan.report().file, entries, out, outBuffer));

@@ -650,14 +650,19 @@ TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
   const ToolRun json = autopartsOutput("in.obj --select 1,3 --report -");
   ASSERT_EQ(json.status, 0) << json.output;
   EXPECT_EQ(json.output,
-            "{\"input\": \"in.obj\", \"format\": \"OBJ\", \"output\": null,\n"
-            " \"points\": 10, \"polygons\": 3, \"selected\": 2,\n"
+            "{\"version\": 2, \"input\": \"in.obj\", \"format\": \"OBJ\", \"output\": null, "
+            "\"status\": 0, \"message\": null,\n"
+            " \"partCount\": 2, \"points\": 10, \"polygons\": 3, \"selected\": 2,\n"
             " \"coincidentPoints\": 0, \"partsIfWelded\": 2,\n"
             " \"parts\": [\n"
             "  {\"number\": 1, \"name\": \"AutoPart00001\", \"polygons\": 2, \"selected\": 1, "
-            "\"points\": 6, \"bbox\": {\"min\": [0, 0, 0], \"max\": [2, 1, 0]}},\n"
+            "\"points\": 6, \"bbox\": {\"min\": [0, 0, 0], \"max\": [2, 1, 0]},\n"
+            "   \"layer\": 1, \"area\": 2, \"centroid\": [1, 0.5, 0], "
+            "\"names\": [{\"name\": \"AutoPart00001\", \"polygons\": 1}], \"unnamed\": 1},\n"
             "  {\"number\": 2, \"name\": null, \"polygons\": 1, \"selected\": 1, \"points\": 4, "
-            "\"bbox\": {\"min\": [3, 0, 0], \"max\": [4, 1, 0]}}\n"
+            "\"bbox\": {\"min\": [3, 0, 0], \"max\": [4, 1, 0]},\n"
+            "   \"layer\": 1, \"area\": 1, \"centroid\": [3.5, 0.5, 0], "
+            "\"names\": [{\"name\": \"lid\", \"polygons\": 1}], \"unnamed\": 0}\n"
             " ],\n"
             " \"userNames\": [\n"
             "  {\"name\": \"lid\", \"polygons\": 1, \"parts\": 1}\n"
@@ -666,9 +671,10 @@ TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
   const ToolRun csv = autopartsOutput("in.obj --report - --report-format csv -o out.obj");
   ASSERT_EQ(csv.status, 0) << csv.output;
   EXPECT_EQ(csv.output,
-            "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z\n"
-            "in.obj,1,AutoPart00001,2,2,6,0,0,0,2,1,0\n"
-            "in.obj,2,,1,1,4,3,0,0,4,1,0\n");
+            "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z,"
+            "layer,area,centroid_x,centroid_y,centroid_z,names,unnamed,status,message,version\n"
+            "in.obj,1,AutoPart00001,2,2,6,0,0,0,2,1,0,1,2,1,0.5,0,AutoPart00001:2,0,0,,2\n"
+            "in.obj,2,,1,1,4,3,0,0,4,1,0,1,1,3.5,0.5,0,lid:1,0,0,,2\n");
 
   // To a file, written whole; the summary still on standard error.
   const ToolRun file = autoparts("in.obj --select 1,3 --report parts.json");
@@ -685,7 +691,7 @@ TEST_F(Autoparts, ReportWritesNegativeZeroAsZero) {
     const char* box;
   } cases[] = {
       {"json", "\"bbox\": {\"min\": [0, 0, 0], \"max\": [1, 0, 0]}"},
-      {"csv", ",2,0,0,0,1,0,0\n"},
+      {"csv", ",2,0,0,0,1,0,0,1,0,,,,AutoPart00001:1,0,0,,2\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
@@ -713,12 +719,106 @@ TEST_F(Autoparts, ManualsReportExamplesAreOneRunsOutput) {
   }
 }
 
+// Every JSON key the tool writes is in the manual's table of keys, so that
+// the documented schema is the one a run gives.
+TEST_F(Autoparts, ManualDocumentsEveryKeyOfTheReport) {
+  put("in.obj", TWO_PARTS_AND_A_LID);
+  put("bad.obj", "v 0 0 0\nf 2\n");
+  const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
+  const size_t table = manual.find("| Key | Meaning |");
+  ASSERT_NE(table, std::string::npos);
+  const std::string keys = manual.substr(table, manual.find("\n\n", table) - table);
+  const ToolRun run = autopartsOutput("in.obj bad.obj --report -");
+  ASSERT_EQ(run.status, 2) << run.output;
+  size_t checked = 0;
+  for (size_t at = run.output.find("\"", 0); at != std::string::npos;
+       at = run.output.find('"', at + 1)) {
+    const size_t end = run.output.find('"', at + 1);
+    if (run.output.compare(end + 1, 1, ":") != 0) {
+      at = end;
+      continue;
+    }
+    const std::string key = run.output.substr(at + 1, end - at - 1);
+    SCOPED_TRACE(key);
+    // The table names a key as `key`, `parts[].key` or `.key` after its parent.
+    EXPECT_TRUE(keys.find("`" + key + "`") != std::string::npos ||
+                keys.find("." + key + "`") != std::string::npos ||
+                keys.find("`." + key) != std::string::npos);
+    ++checked;
+    at = end;
+  }
+  EXPECT_GT(checked, 30u);
+}
+
+// With several inputs a file that failed is an entry with its exit status
+// and its message, in its place; one input that failed is such an entry too.
+TEST_F(Autoparts, ReportGivesAFailedFileItsStatusAndMessage) {
+  put("a.obj", "v 0 0 0\nf 1\n");
+  put("bad.obj", "v 0 0 0\nf 2\n");
+  put("c.obj", "v 0 0 0\nf 1\n");
+  const char message[] = "bad.obj:2: point 2 is out of range: the file has 1 point";
+  const std::string failed =
+      std::string("{\"version\": 2, \"input\": \"bad.obj\", \"status\": 2, ") + "\"message\": \"" +
+      message + "\"}";
+  const struct {
+    const char* arguments;
+    std::string expected;  // a part of the report, whole lines
+  } cases[] = {
+      {"a.obj bad.obj c.obj --report -",
+       "},\n" + failed + ",\n{\"version\": 2, \"input\": \"c.obj\""},
+      {"a.obj bad.obj c.obj -j 3 --report -",
+       "},\n" + failed + ",\n{\"version\": 2, \"input\": \"c.obj\""},
+      {"bad.obj --report -", failed + "\n"},
+      {"a.obj bad.obj --report - --report-format csv",
+       "a.obj,1,AutoPart00001,1,1,1,0,0,0,0,0,0,1,0,,,,AutoPart00001:1,0,0,,2\n"
+       "bad.obj,,,,,,,,,,,,,,,,,,,2," +
+           std::string(message) + ",2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autopartsOutput(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find(c.expected), std::string::npos) << run.output;
+  }
+}
+
+// A CSV report of files without parts still has its header, the same one
+// with parts: a script reads its columns by name.
+TEST_F(Autoparts, ReportCsvOfAFileWithoutPartsHasItsHeader) {
+  put("points.obj", "v 0 0 0\nv 1 0 0\n");
+  const ToolRun run = autopartsOutput("points.obj --report - --report-format csv");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z,"
+            "layer,area,centroid_x,centroid_y,centroid_z,names,unnamed,status,message,version\n");
+}
+
+// A part's names in the CSV: every name with its polygons, the user's too,
+// a ';' or '\' in a name marked by a '\'. Three triangles in a row, of
+// one part (area 3, centroid (7/3, 4/9)); the middle one unselected and
+// without a name:
+//
+//   1---3---5
+//    \ / \ / \       tabletop, (none), a;b\c
+//     2---4---6
+TEST_F(Autoparts, ReportCsvListsEveryNameOnAPart) {
+  put("in.obj",
+      "v 0 1 0\nv 1 0 0\nv 2 1 0\nv 3 0 0\nv 4 1 0\nv 5 0 0\n"
+      "g tabletop\nf 1 2 3\ng\nf 2 4 3\ng a;b\\c\nf 4 6 5\n");
+  const ToolRun run = autopartsOutput("in.obj --select 1,3 --report - --report-format csv");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(",1,3,2.3333333,0.44444445,0,tabletop:1;a\\;b\\\\c:1,1,0,,2\n"),
+            std::string::npos)
+      << run.output;
+}
+
 // A CSV field with a comma or a quote is quoted, its quotes doubled.
 TEST_F(Autoparts, ReportCsvQuotesFieldsThatNeedIt) {
   put("a,\"b\".obj", "v 0 0 0\nf 1\n");
   const ToolRun csv = autopartsOutput("'a,\"b\".obj' --report - --report-format csv");
   ASSERT_EQ(csv.status, 0) << csv.output;
-  EXPECT_NE(csv.output.find("\n\"a,\"\"b\"\".obj\",1,AutoPart00001,1,1,1,0,0,0,0,0,0\n"),
+  EXPECT_NE(csv.output.find("\n\"a,\"\"b\"\".obj\",1,AutoPart00001,1,1,1,0,0,0,0,0,0,1,0,,,,"
+                            "AutoPart00001:1,0,0,,2\n"),
             std::string::npos)
       << csv.output;
 }
@@ -893,8 +993,8 @@ TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {
   EXPECT_EQ(inPlace.status, 0) << inPlace.output;
   EXPECT_EQ(slurp(path("a.obj")), slurp(path("out/a.obj")));
   const std::string report = slurp(path("report.json"));
-  EXPECT_EQ(report.rfind("[\n{\"input\": \"a.obj\"", 0), 0u) << report;
-  EXPECT_NE(report.find("},\n{\"input\": \"c.obj\""), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("[\n{\"version\": 2, \"input\": \"a.obj\"", 0), 0u) << report;
+  EXPECT_NE(report.find("},\n{\"version\": 2, \"input\": \"c.obj\""), std::string::npos) << report;
 }
 
 TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {

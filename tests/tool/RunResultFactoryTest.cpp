@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -151,6 +152,124 @@ TEST(RunResultFactory, CountsPartsNamesAndPositions) {
   EXPECT_EQ(result.userKept(), 1u);
   EXPECT_EQ(result.userNamesKept(), 1u);
   EXPECT_EQ(result.repeatedNames(), 0u);
+}
+
+// Each part's names after the run, in order of first use, with the
+// polygons carrying each and those carrying none; and its layer:
+//
+//   layer 3: P0 (0 1) "lid", P1 (1 2) none, P2 (2 3) "AutoPart00001",
+//            P3 (3 4) "lid"                                       part 1
+//   layer 5: P4 (5 6) "lid"                                       part 2
+TEST(RunResultFactory, GivesEachPartItsNamesAndLayer) {
+  standin::Mesh mesh;
+  mesh.addPoints(5, 3);
+  mesh.addPoints(2, 5);
+  for (uint32_t first = 0; first < 4; ++first) {
+    mesh.addPolygon({first, first + 1}, true, std::nullopt, 3);
+  }
+  mesh.addPolygon({5, 6}, true, std::nullopt, 5);
+  for (uint32_t polygon : {0u, 3u, 4u}) mesh.setTag(polygon, "lid");
+  mesh.setTag(2, "AutoPart00001");
+  const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 1, 1, 1, 2});
+
+  struct Listed {
+    std::string name;
+    uint32_t polygons;
+    bool operator==(const Listed& other) const {
+      return name == other.name && polygons == other.polygons;
+    }
+  };
+  const auto namesOf = [&result](const RunResult::Part& part) {
+    std::vector<Listed> names;
+    for (uint32_t k = 0; k < part.nameCount; ++k) {
+      const RunResult::PartName& name = result.partNames()[part.firstName + k];
+      names.push_back({result.tagsAfter().text(name.tag), name.polygons});
+    }
+    return names;
+  };
+  ASSERT_EQ(result.parts().size(), 2u);
+  const RunResult::Part& first = result.parts()[0];
+  EXPECT_EQ(namesOf(first), (std::vector<Listed>{{"lid", 2}, {"AutoPart00001", 1}}));
+  EXPECT_EQ(first.unnamed, 1u);
+  EXPECT_EQ(first.layer, 3);
+  const RunResult::Part& second = result.parts()[1];
+  EXPECT_EQ(namesOf(second), (std::vector<Listed>{{"lid", 1}}));
+  EXPECT_EQ(second.unnamed, 0u);
+  EXPECT_EQ(second.layer, 5);
+}
+
+// A part's area is its polygons' fanned into triangles, its centroid the
+// triangles' centres weighted by their areas. One polygon per case, alone
+// in its part; positions x y z per point, in the polygon's order.
+TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
+  const double inf = INFINITY;
+  struct Case {
+    const char* name;
+    std::vector<double> xyz;
+    double area;
+    bool centred;
+    double centroid[3];
+  };
+  const Case cases[] = {
+      // 5---4        An L, fanned from 0: triangle 0 3 4 lies outside it
+      // |   |        and counts against it (added whole it would give 4).
+      // |   3---2
+      // |       |
+      // 0-------1    drawn from 0 = (1, 2) round to 5 = (1, 1):
+      {"concave, fanned from a corner that sees out of it",
+       {1, 2, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0},
+       3,
+       true,
+       {5.0 / 6, 5.0 / 6, 0}},
+      // A quad with one corner lifted: two triangles of sqrt(2)/2 each.
+      {"bent quad",
+       {0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0},
+       std::sqrt(2.0),
+       true,
+       {0.5, 0.5, 1.0 / 3}},
+      {"square facing away", {0, 0, 0, 0, 2, 0, 2, 2, 0, 2, 0, 0}, 4, true, {1, 1, 0}},
+      {"line", {0, 0, 0, 3, 0, 0}, 0, false, {0, 0, 0}},
+      {"all on one line", {0, 0, 0, 1, 0, 0, 2, 0, 0}, 0, false, {0, 0, 0}},
+      // The triangles with the infinite corner are left out: 0 1 2 stays.
+      {"a corner at infinity",
+       {0, 0, 0, 2, 0, 0, 2, 2, 0, inf, 5, 0},
+       2,
+       true,
+       {4.0 / 3, 2.0 / 3, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto points = static_cast<uint32_t>(c.xyz.size() / 3);
+    standin::Mesh mesh;
+    mesh.addPoints(points);
+    std::vector<uint32_t> polygon;
+    for (uint32_t point = 0; point < points; ++point) polygon.push_back(point);
+    mesh.addPolygon(polygon.data(), points);
+    const std::vector<float> positions(c.xyz.begin(), c.xyz.end());
+    const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
+    ASSERT_EQ(result.parts().size(), 1u);
+    const RunResult::Part& part = result.parts()[0];
+    EXPECT_NEAR(part.area, c.area, 1e-9);
+    ASSERT_EQ(part.centred, c.centred);
+    if (!c.centred) continue;
+    for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(part.centroid[axis], c.centroid[axis], 1e-9);
+  }
+}
+
+// Two triangles of one part: the centroid weighs each by its area.
+//
+//   2           5
+//   | \         | \        triangle 0 1 2: area 2, centre (2/3, 2/3)
+//   0--1        3----4    triangle 3 4 5: area 8, centre (10 + 2/3 ..)
+TEST(RunResultFactory, WeighsAPartsPolygonsByTheirAreas) {
+  standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
+  const std::vector<float> positions = {0, 0, 0, 2, 0, 0, 0, 2, 0, 10, 0, 0, 14, 0, 0, 10, 4, 0};
+  const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 1}, positions);
+  ASSERT_EQ(result.parts().size(), 1u);
+  const RunResult::Part& part = result.parts()[0];
+  EXPECT_NEAR(part.area, 10, 1e-9);
+  EXPECT_NEAR(part.centroid[0], (2 * (2.0 / 3) + 8 * (10 + 4.0 / 3)) / 10, 1e-9);
+  EXPECT_NEAR(part.centroid[1], (2 * (2.0 / 3) + 8 * (4.0 / 3)) / 10, 1e-9);
 }
 
 }  // namespace tool

@@ -345,4 +345,33 @@ TEST_F(AutopartsLwo2, ReportCountsTheSelectionOnTheForegroundLayers) {
       << run.output;
 }
 
+// Each part of the report gives its layer as Modeler numbers it, in both
+// forms: parts 1 and 2 (A with B, C) on layer 1, part 3 (D) on layer 2.
+TEST_F(AutopartsLwo2, ReportGivesEachPartItsLayer) {
+  put("object.lwo", twoLayers());
+  const ToolRun json = autopartsOutput("object.lwo --report -");
+  ASSERT_EQ(json.status, 0) << json.output;
+  for (const char* part : {"{\"number\": 1, ", "{\"number\": 2, ", "{\"number\": 3, "}) {
+    EXPECT_NE(json.output.find(part), std::string::npos) << json.output;
+  }
+  const size_t third = json.output.find("{\"number\": 3, ");
+  EXPECT_EQ(json.output.find("\"layer\": 2", third), json.output.find("\"layer\": 2"));
+  EXPECT_NE(json.output.find("\"layer\": 2", third), std::string::npos) << json.output;
+  EXPECT_LT(json.output.find("\"layer\": 1"), third) << json.output;
+
+  // The layer is the 13th field of the CSV's row.
+  const ToolRun csv = autopartsOutput("object.lwo --report - --report-format csv");
+  ASSERT_EQ(csv.status, 0) << csv.output;
+  std::istringstream rows(csv.output);
+  std::string row;
+  std::vector<std::string> layers;
+  while (std::getline(rows, row)) {
+    std::istringstream fields(row);
+    std::string field;
+    for (int k = 0; k < 13; ++k) std::getline(fields, field, ',');
+    layers.push_back(field);
+  }
+  EXPECT_EQ(layers, (std::vector<std::string>{"layer", "1", "1", "2"})) << csv.output;
+}
+
 }  // namespace tool
