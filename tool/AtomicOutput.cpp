@@ -32,7 +32,7 @@ AtomicOutput::~AtomicOutput() {
 void AtomicOutput::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  if (!temporary_.empty()) FileSystem::remove(temporary_);
   PendingFiles::forget(pending_);
   pending_ = PendingFiles::none;
   temporary_.clear();

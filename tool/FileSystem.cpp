@@ -20,7 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+#if defined(_WIN32)
+#include <atomic>
+#endif
 
 // Whether a sanitizer's allocator stands in for glibc's (GCC and clang spell it apart).
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,11 +44,58 @@ namespace {
 // in text mode (CR LF turned into LF) unless told binary.
 constexpr int readFlags = O_RDONLY | _O_NOINHERIT | _O_BINARY;
 
+// A narrow path (the ANSI code page, as the command line comes) as a wide one.
+std::wstring widened(const std::string& text) {
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  if (size > 0) {
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+  }
+  return wide;
+}
+
+// A wide path back in the ANSI code page.
+std::string narrowed(const std::wstring& wide) {
+  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  if (size > 0) {
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size,
+                        nullptr, nullptr);
+  }
+  return text;
+}
+
+// The absolute form of `path` (backslashes, no "." or ".."), of any length;
+// empty when the system cannot tell it.
+std::wstring fullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return {};
+  full.resize(length);
+  return full;
+}
+
+// `path` as the wide file calls take it whatever its length: absolute, with
+// the \\?\ prefix that lifts the 260-character limit (MAX_PATH) of the
+// ANSI calls and of plain wide paths.
+std::wstring longPath(const std::string& path) {
+  const std::wstring wide = widened(path);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const std::wstring full = fullPath(wide);
+  if (full.empty()) return wide;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
 // Windows' stat has no inode numbers; a file is known by its volume and index.
 bool fileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
   const HANDLE file =
-      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   const bool known = GetFileInformationByHandle(file, info) != 0;
   CloseHandle(file);
@@ -58,6 +109,41 @@ FileSystem::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 #else
 constexpr int readFlags = O_RDONLY | O_CLOEXEC;
 #endif
+
+// The file calls on a path: on Windows the wide ones on its long form.
+int openPath(const std::string& path, int flags, int mode = 0) {
+#if defined(_WIN32)
+  return ::_wopen(longPath(path).c_str(), flags, mode);
+#else
+  return ::open(path.c_str(), flags, mode);
+#endif
+}
+
+bool statPath(const std::string& path, struct stat* info) {
+#if defined(_WIN32)
+  // The C runtime's stat finds no folder by a long name that ends in a separator.
+  std::wstring name = longPath(path);
+  while (name.size() > 7 && name.back() == L'\\' && name[name.size() - 2] != L':') name.pop_back();
+  struct _stat64 wide {};
+  if (::_wstat64(name.c_str(), &wide) != 0) return false;
+  *info = {};
+  info->st_mode = static_cast<decltype(info->st_mode)>(wide.st_mode);
+  info->st_nlink = static_cast<decltype(info->st_nlink)>(wide.st_nlink);
+  info->st_size = static_cast<decltype(info->st_size)>(wide.st_size);
+  info->st_mtime = static_cast<decltype(info->st_mtime)>(wide.st_mtime);
+  return true;
+#else
+  return ::stat(path.c_str(), info) == 0;
+#endif
+}
+
+bool accessPath(const std::string& path, int mode) {
+#if defined(_WIN32)
+  return ::_waccess(longPath(path).c_str(), mode) == 0;
+#else
+  return ::access(path.c_str(), mode) == 0;
+#endif
+}
 
 int64_t modificationTime(const struct stat& status) {
 #if defined(_WIN32)
@@ -104,7 +190,7 @@ std::string programPath() {
 }  // namespace
 
 int FileSystem::openForReading(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), readFlags);
+  const int fd = openPath(path, readFlags);
   if (fd < 0) *error = path + ": cannot open: " + std::strerror(errno);
   return fd;
 }
@@ -120,7 +206,7 @@ bool FileSystem::status(const std::string& path, bool follow, Status* status) {
   struct stat info {};
 #if defined(_WIN32)
   (void)follow;
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (!statPath(path, &info)) return false;
 #else
   if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return false;
 #endif
@@ -130,7 +216,7 @@ bool FileSystem::status(const std::string& path, bool follow, Status* status) {
 
 std::string FileSystem::kindOf(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return "not a file";
+  if (!statPath(path, &info)) return "not a file";
   const auto mode = info.st_mode;
   if (S_ISREG(mode)) return "a regular file";
   if (S_ISDIR(mode)) return "a folder";
@@ -211,21 +297,20 @@ bool FileSystem::identity(int fd, Identity* identity) {
 
 uint64_t FileSystem::sizeOf(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  return statPath(path, &info) ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 bool FileSystem::readable(const std::string& path) {
-  return ::access(path.c_str(), R_OK) == 0;
+  return accessPath(path, R_OK);
 }
 
 bool FileSystem::writable(const std::string& path) {
-  return ::access(path.c_str(), W_OK) == 0;
+  return accessPath(path, W_OK);
 }
 
 std::string FileSystem::resolved(const std::string& path) {
 #if defined(_WIN32)
-  char buffer[MAX_PATH];
-  return _fullpath(buffer, path.c_str(), sizeof buffer) != nullptr ? std::string(buffer) : "";
+  return narrowed(fullPath(widened(path)));
 #else
   char* real = ::realpath(path.c_str(), nullptr);
   if (real == nullptr) return {};
@@ -269,15 +354,50 @@ size_t FileSystem::nameLimit(const std::string& folder) {
 #endif
 }
 
+#if defined(_WIN32)
+// mkstemp's work with the wide call on the long path: the six X's become
+// letters and digits until a file of that name can be made.
+int FileSystem::createUnique(std::string* pattern) {
+  static const char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> calls{0};
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  uint64_t state = static_cast<uint64_t>(now.QuadPart) ^
+                   (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ (calls++ << 48);
+  const size_t first = pattern->size() - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = *pattern;
+    for (size_t at = first; at < name.size(); ++at) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name[at] = characters[(state >> 33) % (sizeof characters - 1)];
+    }
+    const int fd = openPath(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                            _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      *pattern = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+#else
 int FileSystem::createUnique(std::string* pattern) {
   std::vector<char> name(pattern->begin(), pattern->end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd >= 0) pattern->assign(name.data());
-#if !defined(_WIN32)
   if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-#endif
   return fd;
+}
+#endif
+
+bool FileSystem::remove(const std::string& path) {
+#if defined(_WIN32)
+  return ::_wunlink(longPath(path).c_str()) == 0;
+#else
+  return ::unlink(path.c_str()) == 0;
+#endif
 }
 
 void FileSystem::takeOver(int fd, const Status& replaced) {
@@ -350,7 +470,9 @@ void FileSystem::unlock(int lock) {
 bool FileSystem::replace(const std::string& from, const std::string& to, std::string* error) {
 #if defined(_WIN32)
   // Windows' rename refuses an existing target; MoveFileEx replaces it.
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  if (MoveFileExW(longPath(from).c_str(), longPath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0) {
+    return true;
+  }
   *error = "Windows error " + std::to_string(GetLastError());
 #else
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;

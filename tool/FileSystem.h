@@ -8,7 +8,10 @@
 // identity, links, the running program's folder, peak memory), lives here,
 // so that the rest of the tool holds no platform test. Where Windows lacks
 // a notion (symbolic links as POSIX has them, owners, inodes) the Windows
-// side answers as for a plain file.
+// side answers as for a plain file. On Windows every call on a path uses
+// the wide file functions on the path's long form (absolute, prefixed with
+// \\?\), so that a path longer than 260 characters is read and written
+// alike.
 #pragma once
 
 #include <cstddef>
@@ -103,6 +106,8 @@ class FileSystem {
   // XXXXXX and become unique ones: its descriptor, open for writing, or -1
   // with errno set.
   static int createUnique(std::string* pattern);
+  // Removes the file at `path`; false with errno set when it cannot be.
+  static bool remove(const std::string& path);
   // Gives the file open at `fd` the permission bits `permissions` and, where
   // the user may, the owner and group of the file it replaces.
   static void takeOver(int fd, const Status& replaced);

@@ -7,11 +7,13 @@
 #   cmake -DLINUX_BUILD=<Linux build folder> -DWINDOWS_TOOL=<autoparts.exe>
 #         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
 #         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
-#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] -DARGS=<arguments, separated by |>
-#         -P CompareWithLinux.cmake
+#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON]
+#         -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
 #
 # CRLF=ON gives both tools the input with CR LF line ends; DEFAULT_MODULE=ON
-# leaves out --module, so that each tool finds the module built beside it.
+# leaves out --module, so that each tool finds the module built beside it;
+# DEEP=ON puts the input in a folder whose relative path is 306 characters
+# long (past Windows' 260 of MAX_PATH), written @DEEP@ in the arguments.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -24,22 +26,30 @@ foreach(file ${linuxTool} ${linuxModule})
   endif()
 endforeach()
 
-string(REPLACE "|" ";" arguments "${ARGS}")
+set(deep .)
+if(DEEP)
+  string(REPEAT d 50 component)
+  string(REPEAT "${component}/" 5 deep)
+  string(APPEND deep ${component})
+endif()
+string(REPLACE "@DEEP@" "${deep}" arguments "${ARGS}")
+string(REPLACE "|" ";" arguments "${arguments}")
 get_filename_component(extension ${INPUT} LAST_EXT)
 
 # One run in WORK/<side>: the copied input, then the tool.
 function(run side)
   set(folder ${WORK}/${side})
   file(REMOVE_RECURSE ${folder})
-  file(MAKE_DIRECTORY ${folder})
+  file(MAKE_DIRECTORY ${folder}/${deep})
+  set(input ${deep}/input${extension})
   if(CRLF)
     file(READ ${INPUT} text)
     string(REPLACE "\n" "\r\n" text "${text}")
-    file(WRITE ${folder}/input${extension} "${text}")
+    file(WRITE ${folder}/${input} "${text}")
   else()
-    file(COPY_FILE ${INPUT} ${folder}/input${extension})
+    file(COPY_FILE ${INPUT} ${folder}/${input})
   endif()
-  execute_process(COMMAND ${ARGN} input${extension} ${arguments}
+  execute_process(COMMAND ${ARGN} ${input} ${arguments}
                   WORKING_DIRECTORY ${folder} RESULT_VARIABLE status
                   OUTPUT_FILE ${WORK}/${side}.stdout ERROR_FILE ${WORK}/${side}.stderr)
   set(${side}_status "${status}" PARENT_SCOPE)
@@ -69,9 +79,9 @@ foreach(stream out err)
   endif()
 endforeach()
 
-# Every file either side left, byte for byte.
-file(GLOB linuxFiles RELATIVE ${WORK}/linux ${WORK}/linux/*)
-file(GLOB windowsFiles RELATIVE ${WORK}/windows ${WORK}/windows/*)
+# Every file either side left, in any folder, byte for byte.
+file(GLOB_RECURSE linuxFiles RELATIVE ${WORK}/linux ${WORK}/linux/*)
+file(GLOB_RECURSE windowsFiles RELATIVE ${WORK}/windows ${WORK}/windows/*)
 if(NOT linuxFiles STREQUAL windowsFiles)
   list(APPEND faults "files left: Linux {${linuxFiles}}, Windows {${windowsFiles}}")
 endif()
