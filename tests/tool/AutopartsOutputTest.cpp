@@ -41,6 +41,22 @@ using testsupport::ToolRun;
 //   3
 //   | `.
 //   1--2
+// A sanitizer's runtime reserves its shadow memory at start (no run under
+// `ulimit -v`) and its leak check needs threads of its own (none under a
+// limit on the user's processes).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool underSanitizer = true;
+#else
+constexpr bool underSanitizer = false;
+#endif
+#else
+constexpr bool underSanitizer = false;
+#endif
+
 const char triangle[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 const char triangleNamed[] = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\nf 1 2 3\n";
 
@@ -362,43 +378,43 @@ TEST_F(AutopartsOutput, StandardOutputThatTakesNoMoreIsTold) {
 
 // Memory that runs out is a failure of the file, told as such (it ended the
 // tool with std::terminate, status 134). One face of three million corners
-// needs some 100 MB: under `ulimit -v` of 30 MB reading or the host's records
-// run out; under 80 MB the tool's own work fits (some 40 MB) and the
-// plug-in's lists of each point's polygons do not, so the plug-in ends its
-// edit with the host's no-memory code, which names the file too (it was told
-// as "discarded its edit (error 1)"). A sanitizer's shadow memory alone is
-// more than the limits.
+// needs some 100 MB. Under a low `ulimit -v` reading or the host's records
+// run out; a little higher the tool's own work fits and the plug-in's lists
+// of each point's polygons do not, so the plug-in ends its edit with the
+// host's no-memory code, which names the file too (it was told as
+// "discarded its edit (error 1)"). Where the one gives way to the other
+// moves with the pointer width and the build, so the limits are swept: every
+// run ends whole or as the file's out of memory, and both kinds are met.
 TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
-#endif
-#endif
+  if (underSanitizer) GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
   std::string face = "f";
   for (int i = 0; i < 1000000; ++i) face += " 1 2 3";
   put("wide.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n" + face + "\n");
-  // The plug-in's share grows with the pointer width: 60 MB is past the
-  // tool's own need and short of the plug-in's in 32- and 64-bit builds alike.
-  const struct {
-    const char* limit;  // ulimit -v, in kB
-    const char* says;
-  } cases[] = {
-      {"30000", "autoparts: wide.obj: out of memory"},
-      {"60000",
-       "autoparts: wide.obj: out of memory in the plug-in: the file needs more than the system "
-       "gives; nothing was changed or written\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.limit);
-    const ToolRun run = shell(std::string("ulimit -v ") + c.limit + "; " + tool() +
+  const std::string toolRanOut = "autoparts: wide.obj: out of memory: the file needs more";
+  const std::string pluginRanOut =
+      "autoparts: wide.obj: out of memory in the plug-in: the file needs more than the system "
+      "gives; nothing was changed or written\n";
+  bool toolRanOutOnce = false;
+  bool pluginRanOutOnce = false;
+  for (int limit = 20000; limit <= 200000; limit += 10000) {  // ulimit -v, in kB
+    SCOPED_TRACE(limit);
+    const ToolRun run = shell("ulimit -v " + std::to_string(limit) + "; " + tool() +
                               " --threads 1 wide.obj -o out.obj");
+    if (run.status == 0) {
+      EXPECT_EQ(files(), (std::vector<std::string>{"out.obj", "wide.obj"}));
+      fs::remove(path("out.obj"));
+      continue;
+    }
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    const bool byTool = run.output.find(toolRanOut) != std::string::npos;
+    const bool byPlugin = run.output.find(pluginRanOut) != std::string::npos;
+    EXPECT_TRUE(byTool || byPlugin) << run.output;
+    toolRanOutOnce = toolRanOutOnce || byTool;
+    pluginRanOutOnce = pluginRanOutOnce || byPlugin;
     EXPECT_EQ(files(), std::vector<std::string>{"wide.obj"});
   }
+  EXPECT_TRUE(toolRanOutOnce) << "no limit made the tool itself run out";
+  EXPECT_TRUE(pluginRanOutOnce) << "no limit made the plug-in run out";
 }
 
 // Worker threads that the system will not start: under a limit on the
@@ -408,6 +424,7 @@ TEST_F(AutopartsOutput, MemoryRunningOutIsTheFilesFailure) {
 // or told to have run out of memory. Never an abort (std::system_error,
 // status 134), never a file half-written.
 TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) {
+  if (underSanitizer) GTEST_SKIP() << "a sanitizer's runtime does not start under these limits";
   constexpr int files = 16;
   std::string inputs;
   for (int i = 0; i < files; ++i) {
@@ -475,14 +492,7 @@ TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) 
 // does not fit. Either outcome is sound: the report whole, or status 1,
 // "out of memory" and no report at all.
 TEST_F(AutopartsOutput, MemoryRunningOutForTheReportWritesNoReport) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-  GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
-#endif
-#endif
+  if (underSanitizer) GTEST_SKIP() << "a sanitizer's memory does not fit under ulimit -v";
   std::string text;
   constexpr int parts = 50000;
   for (int i = 0; i < parts; ++i) text += "v " + std::to_string(i) + " 0 0\n";
