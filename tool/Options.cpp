@@ -224,9 +224,6 @@ bool checkAgreement(const Options& options, const bool given[], std::string* err
         "--report - writes the report to standard output; --parts cannot go there too (give "
         "--report FILE)");
   }
-  if (several && !options.preview.empty()) {
-    return refuse("--preview draws one picture; give it with one input file");
-  }
   if (given[singleValuedIndex("--report-format")] && options.report.empty()) {
     return refuse("--report-format needs --report FILE");
   }
@@ -366,6 +363,11 @@ Options:
                        part in its own colour and polygons whose part name
                        you gave (and the run kept) in a muted colour per
                        name, with a legend of the biggest parts
+      --preview DIR/   the same for every input (one or several, -j too): a
+                       picture each in DIR, named after its input (a/x.obj:
+                       DIR/x.png); DIR is made when missing, and an existing
+                       folder needs no trailing '/'. Two inputs of one name
+                       are refused before any file is read
       --preview-size WxH
                        the picture's size in pixels (default 1024x768; each
                        side 16 to 8192)
@@ -402,6 +404,8 @@ Examples:
                                            a folder of files, eight at once
   autoparts model.obj --preview parts.png --up z
                                            a picture of a Z-up model
+  autoparts -j 4 scans/*.obj --preview pictures/
+                                           a picture of every file
 
 Exit status (with several inputs, the highest of them):
   0  success

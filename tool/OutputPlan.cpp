@@ -106,6 +106,24 @@ std::string outputOf(const Options& options, const std::string& input) {
   return options.output;
 }
 
+// The picture of `input` in the --preview folder: its name with ".png" for
+// its extension (a/x.obj: DIR/x.png).
+std::string pictureOf(const std::string& folder, const std::string& input) {
+  std::string name = input.substr(FileSystem::nameStart(input));
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  const bool slash = folder.back() == '/' || folder.back() == '\\';
+  return folder + (slash ? "" : "/") + name + ".png";
+}
+
+// Whether --preview names a folder: it ends in a separator, or is one.
+bool previewIsFolder(const std::string& preview) {
+  if (preview.empty()) return false;
+  if (preview.back() == '/' || preview.back() == '\\') return true;
+  FileSystem::Status status;
+  return FileSystem::status(preview, true, &status) && status.folder;
+}
+
 // Whether `path` ends in ".png", in any letter case.
 bool namesPng(const std::string& path) {
   return path.size() >= 4 && comparedName(path.substr(path.size() - 4), true) == ".png";
@@ -113,16 +131,16 @@ bool namesPng(const std::string& path) {
 
 // Every file of the call, read or written, as the checks compare them.
 struct Files {
-  std::vector<Named> inputs;   // in the options' order
-  std::vector<Named> results;  // each input's result file; `shown` empty where none
-  Named preview;               // `shown` empty when not asked for
-  Named report;                // the same; standard output is `standardOutput`
-  Named standardOutput;        // `shown` empty when the call writes nothing there
-  bool inPlace = false;        // each result is its own input
+  std::vector<Named> inputs;    // in the options' order
+  std::vector<Named> results;   // each input's result file; `shown` empty where none
+  std::vector<Named> previews;  // the pictures, one or one per input; empty when not asked for
+  Named report;                 // the same; standard output is `standardOutput`
+  Named standardOutput;         // `shown` empty when the call writes nothing there
+  bool inPlace = false;         // each result is its own input
 };
 
 Files filesOf(const Options& options, const OutputPlan::Settings& settings,
-              const std::vector<Target>& outputs) {
+              const std::vector<Target>& outputs, const std::vector<Target>& previews) {
   const bool caseBlind = settings.caseBlindNames;
   Files files;
   files.inPlace = options.inPlace;
@@ -138,8 +156,8 @@ Files filesOf(const Options& options, const OutputPlan::Settings& settings,
     files.results.push_back(file ? Named{output, "the output file", placeOf(output, caseBlind)}
                                  : Named{});
   }
-  if (!options.preview.empty()) {
-    files.preview = {options.preview, "the preview", placeOf(options.preview, caseBlind)};
+  for (const Target& preview : previews) {
+    files.previews.push_back({preview.path, "the preview", placeOf(preview.path, caseBlind)});
   }
   if (!options.report.empty() && options.report != "-") {
     files.report = {options.report, "the report", placeOf(options.report, caseBlind)};
@@ -162,6 +180,20 @@ std::string resultsApart(const Options& options, const Files& files) {
       return options.inputs[first] + " and " + options.inputs[second] +
              " would both be written to " + files.results[second].shown +
              "; give each file once, or run them in two calls";
+    }
+  }
+  return {};
+}
+
+// No two inputs' pictures in one file of the --preview folder (a/x.obj and
+// b/x.obj, or x.obj and x.lwo, would both be drawn to DIR/x.png).
+std::string picturesApart(const Options& options, const Files& files) {
+  for (size_t second = 1; second < files.previews.size(); ++second) {
+    for (size_t first = 0; first < second; ++first) {
+      if (!samePlace(files.previews[first].place, files.previews[second].place)) continue;
+      return options.inputs[first] + " and " + options.inputs[second] + " would both be drawn to " +
+             files.previews[second].shown +
+             "; give each file once, or run the files of one name in two calls";
     }
   }
   return {};
@@ -203,21 +235,23 @@ std::string meeting(const Named& written, const std::vector<const Named*>& other
   return {};
 }
 
-// The preview, the report and standard output, each over none of the
+// The pictures, the report and standard output, each over none of the
 // inputs, the results and the ones before it.
 std::string othersApart(const Files& files) {
   std::vector<const Named*> before;
   for (const Named& input : files.inputs) before.push_back(&input);
   for (const Named& result : files.results) before.push_back(&result);
-  const struct {
+  struct Check {
     const Named* written;
     const char* advice;
-  } checks[] = {
-      {&files.preview, "give --preview a file of its own"},
-      {&files.report, "give --report a file of its own"},
-      {&files.standardOutput, "send standard output to another file"},
   };
-  for (const auto& check : checks) {
+  std::vector<Check> checks;
+  for (const Named& preview : files.previews) {
+    checks.push_back({&preview, "give --preview a file of its own"});
+  }
+  checks.push_back({&files.report, "give --report a file of its own"});
+  checks.push_back({&files.standardOutput, "send standard output to another file"});
+  for (const Check& check : checks) {
     std::string message = meeting(*check.written, before, check.advice);
     if (!message.empty()) return message;
     before.push_back(check.written);
@@ -273,6 +307,35 @@ Target previewTarget(const std::string& path, bool inNewFolder) {
   return targetOf(path, inNewFolder);
 }
 
+// The pictures --preview asks for, as paths: none, one file, or one per
+// input in a folder. exitSuccess, or the status the call ends with.
+int previewPaths(const Options& options, std::vector<Target>* previews, std::string* error) {
+  previews->clear();
+  if (options.preview.empty()) return exitSuccess;
+  if (!previewIsFolder(options.preview)) {
+    if (options.inputs.size() > 1) {
+      *error =
+          "--preview draws one picture; give it with one input file, or give a folder "
+          "(--preview DIR/) for a picture per file";
+      return exitBadInput;
+    }
+    previews->emplace_back();
+    previews->back().path = previews->back().file = options.preview;
+    return exitSuccess;
+  }
+  for (const std::string& input : options.inputs) {
+    if (input == "-") {
+      *error = "--preview " + options.preview +
+               " names each picture after its input; standard input has none (give --preview "
+               "FILE.png)";
+      return exitBadInput;
+    }
+    previews->emplace_back();
+    previews->back().path = previews->back().file = pictureOf(options.preview, input);
+  }
+  return exitSuccess;
+}
+
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
@@ -287,11 +350,20 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
              ", not a folder";
     return exitBadInput;
   }
+  // A missing --preview folder is made with it.
+  FileSystem::Status previewFolder;
+  const bool previewFolderToMake = previewIsFolder(options.preview) &&
+                                   !FileSystem::status(options.preview, true, &previewFolder);
+  plan->foldersToMake_.clear();
+  if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
+  if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
   // Which files meet, before any is looked at as a target.
   plan->outputs_ = resultPaths(options);
-  const Files files = filesOf(options, settings, plan->outputs_);
-  for (const std::string& message :
-       {resultsApart(options, files), resultsOffInputs(files), othersApart(files)}) {
+  const int previews = previewPaths(options, &plan->previews_, error);
+  if (previews != exitSuccess) return previews;
+  const Files files = filesOf(options, settings, plan->outputs_, plan->previews_);
+  for (const std::string& message : {resultsApart(options, files), picturesApart(options, files),
+                                     resultsOffInputs(files), othersApart(files)}) {
     if (!message.empty()) {
       *error = message;
       return exitBadInput;
@@ -309,16 +381,17 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
            samePlace(placeOf(nameStart == 0 ? "." : path.substr(0, nameStart), caseBlind),
                      placeOf(options.outDir, caseBlind));
   };
-  plan->preview_ = Target();
-  if (!options.preview.empty()) {
-    plan->preview_ = previewTarget(options.preview, inFolderToMake(options.preview));
+  for (Target& preview : plan->previews_) {
+    preview = previewTarget(preview.path, previewFolderToMake || inFolderToMake(preview.path));
   }
   plan->report_ = Target();
   if (options.report == "-") plan->report_.path = plan->report_.file = "-";
   if (!options.report.empty() && options.report != "-") {
     plan->report_ = targetOf(options.report, inFolderToMake(options.report));
   }
-  for (const Target* whole : {&plan->preview_, &plan->report_}) {
+  std::vector<const Target*> wholes = {&plan->report_};
+  for (const Target& preview : plan->previews_) wholes.insert(wholes.end() - 1, &preview);
+  for (const Target* whole : wholes) {
     if (whole->status != exitSuccess) {
       *error = whole->error;
       return whole->status;

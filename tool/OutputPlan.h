@@ -2,7 +2,9 @@
 // options before any file is read.
 //
 // A call writes each input's result (-o FILE, --in-place, --out-dir DIR),
-// the report, the preview and standard output (-o -, --report -, --parts).
+// the report, the preview (one file, or with --preview DIR/ a picture per
+// input named after it, DIR/x.png for a/x.obj) and standard output (-o -,
+// --report -, --parts).
 // Each of them is matched against every input and against the others by
 // what it names on the disk, not by its spelling: through symbolic links
 // and `..`, and on Windows in any letter case. A file that exists is known
@@ -13,11 +15,12 @@
 // a message naming both, before anything is read or written:
 //   - a result written over an input (other than its own, by --in-place),
 //     or two results written to one file;
-//   - the report or the preview written over an input, a result or each
+//   - two inputs' pictures in one file (a/x.obj and b/x.obj);
+//   - the report or a picture written over an input, a result or each
 //     other;
 //   - standard output that is an input or one of the files written.
 // Then each target is checked as a file to write (OutputTarget): the
-// report's and the preview's problems end the call; a result's ends only
+// report's and the pictures' problems end the call; a result's ends only
 // its input's run, before any work on it, so that the other inputs run.
 #pragma once
 
@@ -41,6 +44,12 @@ class OutputPlan {
     bool caseBlindNames = FileSystem::namesIgnoreCase();
   };
 
+  // A folder the call makes, with the folders above it, once the plan is made.
+  struct Folder {
+    std::string option;  // the option that names it, for messages ("--out-dir")
+    std::string path;    // as given
+  };
+
   // One file the call writes.
   struct Target {
     std::string path;  // as given or as --out-dir makes it; "-": standard output; empty: none
@@ -62,14 +71,21 @@ class OutputPlan {
   // path empty when nothing is written; its status set when that input's
   // run must end before any work.
   const Target& output(size_t index) const { return outputs_.at(index); }
-  // The report (--report) and the picture (--preview): path empty when not asked for.
+  // The report (--report): path empty when not asked for.
   const Target& report() const { return report_; }
-  const Target& preview() const { return preview_; }
+  // The picture of input `index` (--preview): path empty when not asked for.
+  const Target& preview(size_t index) const {
+    static const Target none;
+    return previews_.empty() ? none : previews_.at(index);
+  }
+  // The folders that do not exist yet, to be made before any file is written.
+  const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
 
  private:
-  std::vector<Target> outputs_;  // one per input, in the options' order
-  Target report_;                // writable once the plan is made, when asked for
-  Target preview_;               // the same
+  std::vector<Target> outputs_;        // one per input, in the options' order
+  Target report_;                      // writable once the plan is made, when asked for
+  std::vector<Target> previews_;       // none, or one per input; each writable once made
+  std::vector<Folder> foldersToMake_;  // missing --out-dir and --preview folders
 };
 
 }  // namespace tool

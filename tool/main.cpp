@@ -125,15 +125,18 @@ std::string defaultModulePath(const char* argv0) {
   return candidates[2];
 }
 
-// The --out-dir folder, and the folders above it, made when missing: after
-// every check of the call, before any file is written.
-int makeOutputFolder(const Options& options) {
-  if (options.outDir.empty()) return exitSuccess;
-  std::error_code error;
-  std::filesystem::create_directories(options.outDir, error);
-  if (!error) return exitSuccess;
-  return fail(exitFailure,
-              "--out-dir " + options.outDir + ": cannot create the folder: " + error.message());
+// The --out-dir and --preview folders, and the folders above them, made
+// when missing: after every check of the call, before any file is written.
+int makeOutputFolders(const OutputPlan& plan) {
+  for (const OutputPlan::Folder& folder : plan.foldersToMake()) {
+    std::error_code error;
+    std::filesystem::create_directories(folder.path, error);
+    if (error) {
+      return fail(exitFailure, folder.option + " " + folder.path +
+                                   ": cannot create the folder: " + error.message());
+    }
+  }
+  return exitSuccess;
 }
 
 // Standard input or output, written "-" on the command line.
@@ -501,7 +504,7 @@ int drawPreview(Run& run) {
   const StepTimer timer;
   std::string error;
   const Options& options = *run.options;
-  if (!options.preview.empty() &&
+  if (!run.picture->path.empty() &&
       !preview::PreviewWriter::write(*run.result, *run.document, options.previewOptions,
                                      run.picture->file, &error)) {
     return run.fail(exitFailure, error);
@@ -587,7 +590,7 @@ void summarise(const Run& run) {
     out << timingsLine(run);
   }
   if (!options.preview.empty()) {
-    out << forStandardError("autoparts: preview drawn to " + options.preview + "\n");
+    out << forStandardError("autoparts: preview drawn to " + run.picture->path + "\n");
     if (options.timings) out << previewTimingsLine(run);
   }
 }
@@ -705,7 +708,7 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   if (status != exitSuccess) return fail(status, error);
   std::unique_ptr<standin::Module> module;
   status = loadModule(options, argv[0], &module);
-  if (status == exitSuccess) status = makeOutputFolder(options);
+  if (status == exitSuccess) status = makeOutputFolders(plan);
   if (status != exitSuccess) return status;
   // Every file on its own; a failure of one does not stop the others.
   std::vector<std::string> entries(options.inputs.size());
@@ -717,7 +720,7 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
         run.input = options.inputs[index];
         run.target = &plan.output(index);
         run.output = run.target->path;
-        run.picture = &plan.preview();
+        run.picture = &plan.preview(index);
         run.module = module.get();
         run.messages = &messages;
         run.data = &data;

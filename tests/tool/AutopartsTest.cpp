@@ -1110,9 +1110,10 @@ TEST_F(Autoparts, ThreadsBeyondTheCoresAreLoweredAndSaidSo) {
 TEST_F(Autoparts, HelpExplainsTheOptionsAndExitStatus) {
   const ToolRun run = autoparts("--help");
   EXPECT_EQ(run.status, 0);
-  for (const char* word : {"--select RANGES", "--select-group NAME", "--in-place", "--module PATH",
-                           "--parts", "--layers", "Exit status", "g wheel", "--report FILE",
-                           "--out-dir DIR", "--rename-all", "--up y|z", "Examples:"}) {
+  for (const char* word :
+       {"--select RANGES", "--select-group NAME", "--in-place", "--module PATH", "--parts",
+        "--layers", "Exit status", "g wheel", "--report FILE", "--out-dir DIR", "--rename-all",
+        "--up y|z", "--preview DIR/", "\"version\" is 2", "Examples:"}) {
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
   }
 }

@@ -104,6 +104,20 @@ const RefusalCase refusalCases[] = {
      "in two calls"},
     {"ReportOverAResultInAFolderToBeMade", "a.obj --out-dir new --report new/./x/../a.obj",
      "new/./x/../a.obj: is the output file new/a.obj; give --report a file of its own"},
+    // Pictures in a --preview folder, named after their inputs.
+    {"PicturesOfOneName", "a.obj y/a.obj --preview pics/",
+     "a.obj and y/a.obj would both be drawn to pics/a.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PicturesOfOneNameInAFolderThatIs", "a.obj y/a.obj -j 2 --preview sub",
+     "a.obj and y/a.obj would both be drawn to sub/a.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PicturesOfOneNameAndTwoFormats", "b.obj sub/b.lwo --preview od",
+     "b.obj and sub/b.lwo would both be drawn to od/b.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PictureOverItsInput", "sub/a.png --preview sub/",
+     "sub/a.png: is the input file sub/a.png; give --preview a file of its own"},
+    {"ReportOverAPicture", "a.obj b.obj --preview od --report od/b.png",
+     "od/b.png: is the preview od/b.png; give --report a file of its own"},
     {"ReportOverTheInput", "a.obj --report a.obj",
      "a.obj: is the input file a.obj; give --report a file of its own"},
     {"ReportOverTheInputReplacedInPlace", "--in-place a.obj --report sub/../a.obj",
@@ -217,12 +231,54 @@ TEST_F(OutputPlanFolder, FilesApartArePlanned) {
     std::string error;
     EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitSuccess) << error;
     EXPECT_EQ(plan.report().status, exitSuccess) << plan.report().error;
-    EXPECT_EQ(plan.preview().status, exitSuccess) << plan.preview().error;
+    EXPECT_EQ(plan.preview(0).status, exitSuccess) << plan.preview(0).error;
     for (size_t k = 0; k < c.files.size(); ++k) {
       EXPECT_EQ(plan.output(k).file, c.files[k]);
       EXPECT_EQ(plan.output(k).status, exitSuccess) << plan.output(k).error;
     }
     if (settings.standardOutput >= 0) ::close(settings.standardOutput);
+  }
+}
+
+// --preview with a folder (ending in a separator, or one that is): a
+// picture per input, named after it with ".png" for its extension; a
+// folder that is not yet is made once the plan is made, --out-dir's too.
+TEST_F(OutputPlanFolder, PicturesInAFolderArePlanned) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<std::string> pictures;  // each input's picture
+    std::vector<std::string> folders;   // the folders to make, as given
+  };
+  const Case cases[] = {
+      {"OneFile", "a.obj --preview p.png", {"p.png"}, {}},
+      {"AFolderThatIs",
+       "a.obj x/A.obj r.json --preview sub",
+       {"sub/a.png", "sub/A.png", "sub/r.png"},
+       {}},
+      {"OneInputInAFolder", "a.obj --preview sub/", {"sub/a.png"}, {}},
+      {"AFolderToBeMade",
+       "a.obj b.obj -j 2 --preview new/pics/",
+       {"new/pics/a.png", "new/pics/b.png"},
+       {"new/pics/"}},
+      {"InTheOutputFolderToBeMade",
+       "a.obj b.obj --out-dir new --preview new/",
+       {"new/a.png", "new/b.png"},
+       {"new", "new/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan plan;
+    std::string error;
+    ASSERT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), exitSuccess) << error;
+    for (size_t k = 0; k < c.pictures.size(); ++k) {
+      EXPECT_EQ(plan.preview(k).path, c.pictures[k]);
+      EXPECT_EQ(plan.preview(k).file, c.pictures[k]);
+      EXPECT_EQ(plan.preview(k).status, exitSuccess) << plan.preview(k).error;
+    }
+    std::vector<std::string> folders;
+    for (const OutputPlan::Folder& folder : plan.foldersToMake()) folders.push_back(folder.path);
+    EXPECT_EQ(folders, c.folders);
   }
 }
 
@@ -253,6 +309,12 @@ TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
        "p.jpg: the preview is a PNG picture; give a file name ending in .png"},
       {"OutputFolderIsAFile", "a.obj --out-dir r.json", exitBadInput, 0, exitBadInput,
        "--out-dir r.json: is a regular file, not a folder"},
+      {"OnePictureForSeveralInputs", "a.obj b.obj --preview p.png", exitBadInput, 0, exitBadInput,
+       "--preview draws one picture; give it with one input file, or give a folder (--preview "
+       "DIR/) for a picture per file"},
+      {"PicturesOfStandardInput", "a.obj - --preview sub/", exitBadInput, 0, exitBadInput,
+       "--preview sub/ names each picture after its input; standard input has none (give "
+       "--preview FILE.png)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -275,4 +275,62 @@ TEST_F(AutopartsPreview, UnwritablePictureFailsNamingTheFile) {
   EXPECT_NE(run.output.find(png.string()), std::string::npos) << run.output;
 }
 
+// --preview with a folder draws a picture per input, named after it, with
+// -j too; each is the picture that file alone gives. The folder is made
+// when missing. A single triangle beside the three squares:
+//
+//   3
+//   | `.
+//   1--2
+TEST_F(AutopartsPreview, AFolderTakesAPictureOfEveryInput) {
+  const fs::path squares = put("squares.obj", kThreeSquares);
+  fs::create_directories(folder_ / "sub");
+  const fs::path triangle = put("sub/triangle.mesh.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  const std::string inputs = quoted(squares) + " " + quoted(triangle);
+  const std::string size = " --preview-size 64x48";
+  ASSERT_EQ(
+      autoparts(quoted(squares) + size + " --preview " + quoted(folder_ / "alone-s.png")).status,
+      0);
+  ASSERT_EQ(
+      autoparts(quoted(triangle) + size + " --preview " + quoted(folder_ / "alone-t.png")).status,
+      0);
+  for (const char* jobs : {"", " -j 2"}) {
+    SCOPED_TRACE(jobs[0] == '\0' ? "(one at a time)" : jobs);
+    fs::remove_all(folder_ / "pics");
+    const ToolRun run =
+        autoparts(inputs + jobs + size + " --preview " + quoted(folder_ / "pics") + "/");
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const char* drawn : {"pics/squares.png", "pics/triangle.mesh.png"}) {
+      EXPECT_NE(run.output.find("preview drawn to " + (folder_ / drawn).string() + "\n"),
+                std::string::npos)
+          << run.output;
+    }
+    EXPECT_EQ(testsupport::slurp(folder_ / "pics" / "squares.png"),
+              testsupport::slurp(folder_ / "alone-s.png"));
+    EXPECT_EQ(testsupport::slurp(folder_ / "pics" / "triangle.mesh.png"),
+              testsupport::slurp(folder_ / "alone-t.png"));
+  }
+  // A folder that is needs no trailing separator.
+  const ToolRun existing = autoparts(inputs + size + " --preview " + quoted(folder_ / "sub"));
+  ASSERT_EQ(existing.status, 0) << existing.output;
+  EXPECT_EQ(testsupport::slurp(folder_ / "sub" / "squares.png"),
+            testsupport::slurp(folder_ / "alone-s.png"));
+}
+
+// Two inputs of one name would draw one picture twice: refused before any
+// file is read, and the folder is not made.
+TEST_F(AutopartsPreview, TwoInputsOfOneNameInAFolderAreRefused) {
+  const fs::path first = put("squares.obj", kThreeSquares);
+  fs::create_directories(folder_ / "sub");
+  const fs::path second = put("sub/squares.obj", kThreeSquares);
+  const ToolRun run = autoparts(quoted(first) + " " + quoted(second) + " -j 2 --preview " +
+                                quoted(folder_ / "pics") + "/");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(
+      run.output.find("would both be drawn to " + (folder_ / "pics").string() + "/squares.png"),
+      std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(folder_ / "pics"));
+}
+
 }  // namespace tool
