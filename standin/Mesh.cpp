@@ -67,6 +67,11 @@ uint32_t Mesh::polygonSize(uint32_t polygon) const {
   return static_cast<uint32_t>(polygonStarts_[polygon + 1] - polygonStarts_[polygon]);
 }
 
+void Mesh::swapPolygonPoints(std::vector<uint32_t>* points) {
+  assert(points->size() == polygonPoints_.size() && "one point number per corner");
+  polygonPoints_.swap(*points);
+}
+
 void Mesh::setSelected(uint32_t polygon, bool selected) {
   polygonSelected_[polygon] = selected ? 1 : 0;
 }

@@ -55,7 +55,12 @@ class Mesh {
   const uint32_t* allPolygonPoints() const { return polygonPoints_.data(); }
   const uint64_t* polygonStarts() const { return polygonStarts_.data(); }
   int32_t pointLayer(uint32_t point) const { return pointLayers_[point]; }
+  const std::vector<int32_t>& pointLayers() const { return pointLayers_; }
   int32_t polygonLayer(uint32_t polygon) const { return polygonLayers_[polygon]; }
+  // Exchanges every polygon's point numbers with `points`, which must hold
+  // positionCount() numbers, each below pointCount(): the polygons then use
+  // other points (as after merging points), in the same places.
+  void swapPolygonPoints(std::vector<uint32_t>* points);
 
   bool selected(uint32_t polygon) const { return polygonSelected_[polygon] != 0; }
   void setSelected(uint32_t polygon, bool selected);

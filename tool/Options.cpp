@@ -1,7 +1,9 @@
 #include "tool/Options.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace tool {
@@ -41,7 +43,7 @@ constexpr SingleValued singleValued[] = {
     {{"--up", nullptr}},           {{"--layers", nullptr}},
     {{"--report", nullptr}},       {{"--report-format", nullptr}},
     {{"--out-dir", nullptr}},      {{"-j", "--jobs"}},
-    {{"--threads", nullptr}},
+    {{"--threads", nullptr}},      {{"--weld", nullptr}},
 };
 
 // The index in singleValued of the option that `arg` ("--name" or
@@ -136,6 +138,40 @@ bool takeCount(const char* name, const char* what, unsigned most, const char* va
   }
   *count = taken;
   return true;
+}
+
+// Whether `arg` begins as a number does (a digit, or a sign or point and a
+// digit or point): what --weld takes as its optional distance rather than
+// as an input file or the next option.
+bool looksLikeNumber(const char* arg) {
+  const auto digitOrPoint = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+  if (digitOrPoint(arg[0])) return true;
+  return (arg[0] == '-' || arg[0] == '+') && digitOrPoint(arg[1]);
+}
+
+// --weld's distance: a whole finite number, 0 or more.
+bool takeDistance(const char* value, double* distance, std::string* error) {
+  char* end = nullptr;
+  const double taken = std::strtod(value, &end);
+  if (*value == '\0' || end == nullptr || *end != '\0' || !std::isfinite(taken) || taken < 0) {
+    *error = std::string("--weld: \"") + value +
+             "\" is not a distance (a number, 0 or more, such as 0.001)";
+    return false;
+  }
+  *distance = taken;
+  return true;
+}
+
+// --weld, --weld DIST or --weld=DIST at argv[*i], advancing *i past a
+// distance taken; false when argv[*i] is not --weld or `*error` is set.
+bool takeWeld(int argc, const char* const* argv, int* i, Options* options, std::string* error) {
+  const char* arg = argv[*i];
+  if (std::strncmp(arg, "--weld=", 7) == 0) return takeDistance(arg + 7, &options->weld, error);
+  if (std::strcmp(arg, "--weld") != 0) return false;
+  options->weld = 0;
+  if (*i + 1 >= argc || !looksLikeNumber(argv[*i + 1])) return true;
+  ++*i;
+  return takeDistance(argv[*i], &options->weld, error);
 }
 
 // "json" or "csv".
@@ -263,6 +299,11 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
     if (single >= 0) given[single] = true;
     if (takeFlag(arg, options)) continue;
     std::string problem;
+    if (takeWeld(argc, argv, &i, options, &problem)) continue;
+    if (!problem.empty()) {
+      *error = problem;
+      return false;
+    }
     const char* name = nullptr;
     const char* value = valueOfAny(argc, argv, &i, &name, &problem);
     if (value == nullptr) {
@@ -339,6 +380,12 @@ Options:
                        every OBJ face is on layer 1; LWO2 layers are
                        numbered as Modeler shows them, from 1; a list
                        that holds no polygon is refused
+      --weld [DIST]    before the run, present points of one layer that lie
+                       within DIST of each other (at one position without
+                       DIST), or are linked through a chain of such points,
+                       as one point to the plug-in, as merging points in
+                       Modeler first would; the file keeps every point,
+                       only part names change
       --rename-all     replace the part names of all selected polygons,
                        yours too (by default only automatic names and
                        polygons without one are renamed)

@@ -44,7 +44,9 @@ struct Options {
   unsigned jobs = 1;                               // -j N: files run at once, 1 to maxJobs
   unsigned threads = 0;  // --threads N: threads reading, building and writing a file; 0: all cores
   bool hugePages = false;  // --huge-pages: the host's records in transparent huge pages
-  std::string preview;     // --preview FILE.png (one input only)
+  double weld = -1;  // --weld [DIST]: points within DIST merged for the run (0: at one position);
+                     // negative: none merged
+  std::string preview;                     // --preview FILE.png (one input only)
   preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME, --up AXIS
   bool help = false;                       // --help: print usage and do nothing else
   bool version = false;                    // --version

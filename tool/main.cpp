@@ -18,6 +18,7 @@
 #include "standin/Host.h"
 #include "standin/Module.h"
 #include "standin/ParallelRanges.h"
+#include "standin/PointWeld.h"
 #include "tool/AtomicOutput.h"
 #include "tool/Batch.h"
 #include "tool/FileStreambuf.h"
@@ -101,7 +102,10 @@ struct Run {
   std::string reportEntry;              // this file's part of --report; empty: none
   std::string weldingWarning;           // the welding hint's lines; empty: none
   mutable std::string failure;          // the message of the error the run ended with; empty: none
-  StepFigures read, records, activation, write, check, preview;
+  std::optional<std::vector<float>> positions;  // read before the run (--weld); moved to result
+  std::vector<uint32_t> ownCorners;  // --weld: the file's corners while the mesh's are merged
+  std::string weldLine;              // --weld: what the merge did, for the summary
+  StepFigures read, weld, records, activation, write, check, preview;
 
   // Prints `message` as this file's error and gives `status`, for the run to
   // end with; the message is kept for the report.
@@ -436,6 +440,36 @@ bool readPositions(const MeshDocument& document, std::vector<float>* xyz, std::s
   return false;
 }
 
+// --weld: for the run, each polygon uses the points its own are merged
+// into, so that the host presents one point where the merge would leave
+// one; the file's own corners wait in run.ownCorners. The positions read
+// for it serve the result too.
+int weldPoints(Run& run) {
+  if (run.options->weld < 0) return exitSuccess;
+  const StepTimer timer;
+  std::string error;
+  run.positions.emplace();
+  if (!readPositions(*run.document, &*run.positions, &error)) return run.fail(exitFailure, error);
+  standin::Mesh& mesh = run.document->mesh();
+  const standin::PointWeld weld(*run.positions, mesh.pointLayers(), run.options->weld);
+  run.ownCorners = weld.weldedCorners(mesh);
+  mesh.swapPolygonPoints(&run.ownCorners);
+  std::ostringstream line;
+  line << "autoparts: --weld " << run.options->weld << ": " << weld.weldedPoints()
+       << " points merged into " << weld.groups() << " for the run (the file keeps every point)\n";
+  run.weldLine = line.str();
+  run.weld = timer.finish();
+  return exitSuccess;
+}
+
+// The file's own polygon corners back in the mesh once the run and its
+// result are done, for the preview to draw.
+void unweldPoints(Run& run) {
+  if (run.options->weld < 0) return;
+  run.document->mesh().swapPolygonPoints(&run.ownCorners);
+  run.ownCorners = std::vector<uint32_t>();
+}
+
 // Whether the run reads the points' positions before the result is made:
 // the report and the preview need them, and the welding check has them
 // wherever the file is small. Elsewhere the result's factory asks for them
@@ -451,8 +485,8 @@ bool positionsWanted(const Run& run) {
 int collectResult(Run& run, const standin::Host& host) {
   const MeshDocument& document = *run.document;
   std::string error;
-  std::optional<std::vector<float>> positions;
-  if (positionsWanted(run)) {
+  std::optional<std::vector<float>> positions = std::move(run.positions);
+  if (!positions && positionsWanted(run)) {
     positions.emplace();
     if (!readPositions(document, &*positions, &error)) return run.fail(exitFailure, error);
   }
@@ -492,7 +526,8 @@ std::string failureEntry(const Options& options, const Run& run, int status) {
 void checkParts(Run& run) {
   const RunResult& result = *run.result;
   if (!result.hasPositions()) return;
-  const WeldingHint hint(result.pointParts(), result.positions());
+  const WeldingHint hint(result.pointParts(), result.positions(), result.mesh().pointLayers(),
+                         std::max(run.options->weld, 0.0));
   std::ostringstream warning;
   hint.print(warning);
   run.weldingWarning = warning.str();
@@ -541,6 +576,14 @@ std::string timingsLine(const Run& run) {
   return text + line;
 }
 
+// How long merging the points took, and the peak memory after it.
+std::string weldTimingsLine(const Run& run) {
+  char line[240];
+  std::snprintf(line, sizeof line, "autoparts: weld %.3f s; %s %.0f MB after it\n",
+                run.weld.seconds, peakMemoryOf(*run.options), run.weld.peakMegabytes);
+  return line;
+}
+
 // The preview's time, after the note that it was drawn.
 std::string previewTimingsLine(const Run& run) {
   char line[240];
@@ -567,7 +610,7 @@ void summarise(const Run& run) {
                 FileSystem::standardErrorIsTerminal());
   LayerTable(document.mesh(), document.layerNames())
       .print(out, FileSystem::standardErrorIsTerminal());
-  out << run.weldingWarning;
+  out << run.weldLine << run.weldingWarning;
   if (options.parts) {
     // With several inputs each table stands under its file's name.
     const bool terminal = FileSystem::standardOutputIsTerminal();
@@ -588,6 +631,7 @@ void summarise(const Run& run) {
   }
   if (options.timings) {
     out << timingsLine(run);
+    if (options.weld >= 0) out << weldTimingsLine(run);
   }
   if (!options.preview.empty()) {
     out << forStandardError("autoparts: preview drawn to " + run.picture->path + "\n");
@@ -603,6 +647,8 @@ int runFile(Run& run) {
   int status = readMesh(run, progress);
   if (status != exitSuccess) return status;
   keepTagsBefore(run);
+  status = weldPoints(run);
+  if (status != exitSuccess) return status;
   const StepTimer timer;
   auto host = std::make_unique<standin::Host>(run.document->mesh(), run.options->hugePages,
                                               threadsOf(*run.options));
@@ -614,6 +660,7 @@ int runFile(Run& run) {
   if (status == exitSuccess) status = collectResult(run, *host);
   host.reset();
   if (status == exitSuccess) checkParts(run);
+  unweldPoints(run);
   run.check = checkTimer.finish();
   if (status == exitSuccess) status = drawPreview(run);
   if (status == exitSuccess) status = writeOutput(run, progress);

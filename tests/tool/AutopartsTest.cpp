@@ -901,6 +901,134 @@ TEST_F(Autoparts, WeldingHintAlikeWhateverTheOptions) {
   }
 }
 
+// Two squares and a lid; the second square's left corners are copies of
+// the first's right ones, 0.001 to their right, and the lid lies exactly 1
+// right of the second square:
+//
+//   4---3 6---8    10--9
+//   |   | |   |    |lid|     5 and 6 at x = 1.001, 7 and 8 at x = 2,
+//   1---2 5---7    11--12    11 and 10 at x = 3
+#define TWO_SQUARES_NEARLY_MEETING                                                   \
+  "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1.001 0 0\nv 1.001 1 0\nv 2 0 0\nv 2 1 0\n" \
+  "v 3 1 0\nv 3 0 0\nv 4 1 0\nv 4 0 0\nf 1 2 3 4\nf 5 7 8 6\ng lid\nf 10 12 11 9\n"
+
+// The lines of an OBJ text other than its group lines.
+std::string withoutGroups(const std::string& text) {
+  std::string kept;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    if (text.compare(start, 2, "g ") != 0 && text.compare(start, 2, "g\n") != 0) {
+      kept += text.substr(start, end - start);
+    }
+    start = end;
+  }
+  return kept;
+}
+
+// --weld presents points within the distance as one to the plug-in: the
+// parts follow the distance (inclusive, the lid exactly 1 away), and the
+// written file keeps every point and face, only its names changing.
+TEST_F(Autoparts, WeldMergesPointsWithinTheDistanceForTheRun) {
+  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  const struct {
+    const char* options;
+    const char* parts;
+    const char* merged;  // the summary's line about the merge; empty: none
+  } cases[] = {
+      {"", "3", ""},
+      {"--weld", "3", "autoparts: --weld 0: 0 points merged into 0 for the run"},
+      {"--weld 0.0005", "3", "autoparts: --weld 0.0005: 0 points merged into 0 for the run"},
+      {"--weld 0.01", "2", "autoparts: --weld 0.01: 4 points merged into 2 for the run"},
+      {"--weld=0.01 --threads 1", "2", "autoparts: --weld 0.01: 4 points merged into 2"},
+      {"--weld 0.99", "2", "autoparts: --weld 0.99: 4 points merged into 2"},
+      // Every point within 1 of the next, across and up: one chain.
+      {"--weld 1", "1", "autoparts: --weld 1: 12 points merged into 1 for the run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[0] == '\0' ? "(no option)" : c.options);
+    const ToolRun run = autoparts(std::string("in.obj -o out.obj ") + c.options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("  parts found      ") + c.parts + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("--weld") != std::string::npos, c.merged[0] != '\0') << run.output;
+    EXPECT_NE(run.output.find(c.merged), std::string::npos) << run.output;
+    EXPECT_EQ(withoutGroups(slurp(path("out.obj"))), withoutGroups(TWO_SQUARES_NEARLY_MEETING));
+  }
+}
+
+// Copies at exactly one position merge with --weld alone; the welding
+// check then finds no coincident point left (the report's figures too).
+TEST_F(Autoparts, WeldWithoutDistanceMergesOnePositionAndLeavesNothingCoincident) {
+  put("in.obj", twoStripsMeetingUnwelded());
+  const ToolRun run = autoparts("in.obj --weld");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("  parts found      1\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("autoparts: --weld 0: 4 points merged into 2 for the run (the file "
+                            "keeps every point)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  const ToolRun report = autopartsOutput("in.obj --weld --report -");
+  EXPECT_NE(report.output.find("\"points\": 84, \"polygons\": 40"), std::string::npos)
+      << report.output;
+  EXPECT_NE(report.output.find("\"coincidentPoints\": 0, \"partsIfWelded\": 1"), std::string::npos)
+      << report.output;
+}
+
+// Noise below the distance on every coordinate of an unwelded mesh: the
+// exact check sees nothing, --weld with the distance merges the copies and
+// the check, with the same tolerance, finds none left.
+TEST_F(Autoparts, WeldToleratesNoiseAndTheCheckWithIt) {
+  // The copies of the meeting points (43 and 44) moved by 0.00001 on two axes.
+  const std::string exact = twoStripsMeetingUnwelded();
+  const std::string from = "v 20 0 0\nv 20 1 0\nv 21 0 0";
+  const size_t copies = exact.find(from);
+  ASSERT_NE(copies, std::string::npos);
+  const std::string noisy = exact.substr(0, copies) +
+                            "v 20.00001 0 0.00001\nv 19.99999 1 -0.00001\nv 21 0 0" +
+                            exact.substr(copies + from.size());
+  put("in.obj", noisy);
+  const ToolRun plain = autopartsOutput("in.obj --report -");
+  EXPECT_NE(plain.output.find("\"coincidentPoints\": 0, \"partsIfWelded\": 2"), std::string::npos)
+      << plain.output;
+  const ToolRun welded = autopartsOutput("in.obj --weld 1e-4 --report -");
+  EXPECT_NE(welded.output.find("\"coincidentPoints\": 0, \"partsIfWelded\": 1"), std::string::npos)
+      << welded.output;
+  const ToolRun told = autoparts("in.obj --weld 1e-4");
+  EXPECT_NE(told.output.find("  parts found      1\n"), std::string::npos) << told.output;
+  EXPECT_NE(told.output.find("4 points merged into 2"), std::string::npos) << told.output;
+}
+
+// A distance that is no number, negative or not finite is refused before
+// any work, naming the option; a word after a bare --weld is an input.
+TEST_F(Autoparts, WeldRefusesWhatIsNoDistance) {
+  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  for (const char* value : {"-1", "-0.5", "1e-4x", "=abc", "=", "=nan", "=inf", "=-2", "=1e999"}) {
+    SCOPED_TRACE(value);
+    const std::string given = value[0] == '=' ? value + 1 : value;
+    const ToolRun run =
+        autoparts(std::string("in.obj -o out.obj --weld") + (value[0] == '=' ? "" : " ") + value);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.output, "autoparts: --weld: \"" + given +
+                              "\" is not a distance (a number, 0 or more, such as 0.001)\nTry "
+                              "'autoparts --help' for more information.\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+  }
+  const ToolRun twice = autoparts("in.obj --weld 1 --weld 2");
+  EXPECT_EQ(twice.status, 2) << twice.output;
+  EXPECT_NE(twice.output.find("--weld is given twice"), std::string::npos) << twice.output;
+  // A bare --weld before the input, and before another option.
+  for (const char* options : {"--weld in.obj", "--weld -o out.obj in.obj", "in.obj --weld"}) {
+    SCOPED_TRACE(options);
+    const ToolRun run = autoparts(options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("autoparts: --weld 0: 0 points merged"), std::string::npos)
+        << run.output;
+  }
+}
+
 // A module that leaves 0xFFFFFFFF as every polygon's part number: the
 // module's fault, told once, whatever would have listed the parts, and
 // nothing is written.

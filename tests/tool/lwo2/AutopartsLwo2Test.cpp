@@ -184,6 +184,38 @@ TEST_F(AutopartsLwo2, LayersWithoutPolygonsAreRefusedAndTheSummaryListsTheLayers
   EXPECT_FALSE(fs::exists(path("l1.lwo")));
 }
 
+// The same welded strip of two quads on layers 1 and 2, its six points at
+// one place in both:
+//
+//   3---4---5
+//   |   |   |      on each layer
+//   0---1---2
+//
+// A polygon uses only points of its own layer: the check counts no point
+// coincident and --weld merges none across the layers, so two parts stay.
+TEST_F(AutopartsLwo2, LayersHoldingOneStripNeitherWarnNorWeld) {
+  std::string points;
+  for (const float y : {0.0f, 1.0f}) {
+    for (const float x : {0.0f, 1.0f, 2.0f}) points += f4(x) + f4(y) + f4(0.0f);
+  }
+  const std::string strip = chunk("PNTS", points) + pols({{0, 1, 4, 3}, {1, 2, 5, 4}});
+  put("in.lwo", form({tags({"Default"}), layr(0), strip, layr(1), strip}));
+  for (const char* options : {"", "--weld", "--weld 0.5", "--weld 1"}) {
+    SCOPED_TRACE(options[0] == '\0' ? "(no option)" : options);
+    const ToolRun run = autoparts(std::string("in.lwo ") + options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("  parts found      2\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+    const ToolRun report = autopartsOutput(std::string("in.lwo --report - ") + options);
+    EXPECT_NE(report.output.find("\"coincidentPoints\": 0, \"partsIfWelded\": 2"),
+              std::string::npos)
+        << report.output;
+  }
+  // Within each layer --weld 1 merges every point: 6 into 1 on each.
+  EXPECT_NE(autoparts("in.lwo --weld 1").output.find("12 points merged into 2 for the run"),
+            std::string::npos);
+}
+
 // 65536 lone points, each a polygon and so a part: with "Default" the run
 // needs 65537 names, one more than PTAG's 16-bit tag index reaches. Writing fails
 // (status 1, nothing written); a dry run says so instead of nothing.

@@ -1,0 +1,229 @@
+#include "standin/PointWeld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace standin {
+
+namespace {
+
+// Cells are distance/cellsPerDistance wide: above sqrt(3), so a cell's
+// diagonal stays below the distance with room for rounding; and a cell
+// three apart on an axis lies more than 2/1.75 of the distance away, so
+// cells up to `reach` apart are all that can hold points within it.
+constexpr double cellsPerDistance = 1.75;
+constexpr int reach = 2;
+// Cell indices up to this size; a coordinate beyond it (or every one at
+// distance 0) is its own cell on that axis, keyed by its bits: at such a
+// scale no two different single-precision values lie within the distance.
+constexpr double largestIndex = 1152921504606846976.0;  // 2^60
+constexpr int64_t bitsKeyBase = int64_t{1} << 61;       // above every index
+
+struct CellKey {
+  int64_t axis[3];
+  int32_t layer;
+  bool operator==(const CellKey& other) const {
+    return layer == other.layer && axis[0] == other.axis[0] && axis[1] == other.axis[1] &&
+           axis[2] == other.axis[2];
+  }
+};
+
+// Whether the key's index on `axis` is a coordinate's bits, which has no neighbours.
+bool keyedByBits(const CellKey& key, int axis) {
+  return key.axis[axis] >= bitsKeyBase || key.axis[axis] <= -bitsKeyBase;
+}
+
+int64_t axisIndex(float value, double width) {
+  if (width > 0) {
+    const double index = std::floor(static_cast<double>(value) / width);
+    if (std::fabs(index) < largestIndex) return static_cast<int64_t>(index);
+  }
+  const float number = value == 0.0f ? 0.0f : value;  // -0 as 0
+  uint32_t bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  return number < 0 ? -(bitsKeyBase + bits) : bitsKeyBase + bits;
+}
+
+// The rows of neighbouring cells that follow a cell in key order, so that
+// each pair of cells is compared once: offsets (dx, dy) with dz from
+// firstDz to reach. Row (0, 0) holds only the cells above (dz > 0).
+struct Row {
+  int dx, dy, firstDz;
+};
+constexpr Row rows[] = {{0, 0, 1},  {0, 1, -2}, {0, 2, -2}, {1, -2, -2}, {1, -1, -2},
+                        {1, 0, -2}, {1, 1, -2}, {1, 2, -2}, {2, -2, -2}, {2, -1, -2},
+                        {2, 0, -2}, {2, 1, -2}, {2, 2, -2}};
+
+bool keyBefore(const CellKey& a, const CellKey& b) {
+  if (a.layer != b.layer) return a.layer < b.layer;
+  if (a.axis[0] != b.axis[0]) return a.axis[0] < b.axis[0];
+  if (a.axis[1] != b.axis[1]) return a.axis[1] < b.axis[1];
+  return a.axis[2] < b.axis[2];
+}
+
+// A point with its cell, for sorting: by cell, then by point.
+struct Entry {
+  CellKey key;
+  uint32_t point;
+  bool operator<(const Entry& other) const {
+    if (!(key == other.key)) return keyBefore(key, other.key);
+    return point < other.point;
+  }
+};
+
+// The cells of the grid and the points in each, in key order: sorted, not
+// hashed, so that the cells near a cell are found by walking forward.
+class Grid {
+ public:
+  Grid(const std::vector<float>& positions, const std::vector<int32_t>& layers, double width,
+       const std::vector<uint8_t>* takesPart);
+
+  uint32_t cellCount() const { return static_cast<uint32_t>(keys_.size()); }
+  const CellKey& key(uint32_t cell) const { return keys_[cell]; }
+  const uint32_t* begin(uint32_t cell) const { return members_.data() + starts_[cell]; }
+  const uint32_t* end(uint32_t cell) const { return members_.data() + starts_[cell + 1]; }
+
+ private:
+  std::vector<CellKey> keys_;      // per cell, its key, ascending
+  std::vector<uint32_t> starts_;   // cellCount()+1 offsets into members_
+  std::vector<uint32_t> members_;  // the grid's points, cell by cell, in point order
+};
+
+Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& layers, double width,
+           const std::vector<uint8_t>* takesPart) {
+  const size_t points = positions.size() / 3;
+  // Each point with its cell, when it takes part and every coordinate is finite.
+  std::vector<Entry> entries;
+  entries.reserve(points);
+  for (size_t p = 0; p < points; ++p) {
+    const float* xyz = &positions[3 * p];
+    if ((takesPart != nullptr && (*takesPart)[p] == 0) || !std::isfinite(xyz[0]) ||
+        !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
+      continue;
+    }
+    entries.push_back(
+        {{{axisIndex(xyz[0], width), axisIndex(xyz[1], width), axisIndex(xyz[2], width)},
+          layers.empty() ? 0 : layers[p]},
+         static_cast<uint32_t>(p)});
+  }
+  std::sort(entries.begin(), entries.end());
+  // The runs of one key are the cells.
+  members_.resize(entries.size());
+  starts_.push_back(0);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i == 0 || !(entries[i].key == entries[i - 1].key)) {
+      if (i > 0) starts_.push_back(static_cast<uint32_t>(i));
+      keys_.push_back(entries[i].key);
+    }
+    members_[i] = entries[i].point;
+  }
+  starts_.push_back(static_cast<uint32_t>(entries.size()));
+  if (entries.empty()) starts_.assign(1, 0);
+}
+
+// The representative of `point`'s group so far; halves the path on the way.
+uint32_t root(std::vector<uint32_t>& parent, uint32_t point) {
+  while (parent[point] != point) {
+    parent[point] = parent[parent[point]];
+    point = parent[point];
+  }
+  return point;
+}
+
+bool within(const float* a, const float* b, double squaredDistance) {
+  double sum = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    const double d = static_cast<double>(a[axis]) - static_cast<double>(b[axis]);
+    sum += d * d;
+  }
+  return sum <= squaredDistance;
+}
+
+// Whether some point of cell `a` lies within the distance of some point of cell `b`.
+bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float>& positions,
+                double squaredDistance) {
+  for (const uint32_t* p = grid.begin(a); p != grid.end(a); ++p) {
+    for (const uint32_t* q = grid.begin(b); q != grid.end(b); ++q) {
+      if (within(&positions[size_t{3} * *p], &positions[size_t{3} * *q], squaredDistance)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PointWeld::validDistance(double distance) {
+  return std::isfinite(distance) && distance >= 0;
+}
+
+PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                     double distance, const std::vector<uint8_t>* takesPart) {
+  assert(positions.size() % 3 == 0 && "three coordinates per point");
+  assert(validDistance(distance) && "a finite distance, not negative");
+  const size_t points = positions.size() / 3;
+  assert((layers.empty() || layers.size() == points) && "one layer per point");
+  assert((takesPart == nullptr || takesPart->size() == points) && "one flag per point");
+  const Grid grid(positions, layers, distance / cellsPerDistance, takesPart);
+  // Each cell one group, under its first point.
+  to_.resize(points);
+  for (size_t p = 0; p < points; ++p) to_[p] = static_cast<uint32_t>(p);
+  for (uint32_t cell = 0; cell < grid.cellCount(); ++cell) {
+    for (const uint32_t* p = grid.begin(cell); p != grid.end(cell); ++p)
+      to_[*p] = *grid.begin(cell);
+  }
+  // Neighbouring cells joined where a pair of their points lies within the
+  // distance. Cells come in key order, so the first cell of each row that
+  // can neighbour the next cell lies at or after the one for this cell.
+  const double squaredDistance = distance * distance;
+  constexpr size_t rowCount = sizeof rows / sizeof rows[0];
+  uint32_t first[rowCount] = {};
+  for (uint32_t a = 0; distance > 0 && a < grid.cellCount(); ++a) {
+    const CellKey& key = grid.key(a);
+    for (size_t r = 0; r < rowCount; ++r) {
+      CellKey low = key;
+      low.axis[0] += rows[r].dx;
+      low.axis[1] += rows[r].dy;
+      CellKey high = low;
+      low.axis[2] += rows[r].firstDz;
+      high.axis[2] += reach;
+      while (first[r] < grid.cellCount() && keyBefore(grid.key(first[r]), low)) ++first[r];
+      for (uint32_t b = first[r]; b < grid.cellCount() && !keyBefore(high, grid.key(b)); ++b) {
+        // Along an axis keyed by bits only the same coordinate can be near.
+        const CellKey& near = grid.key(b);
+        bool beyond = false;
+        for (int axis = 0; axis < 3; ++axis) {
+          if (near.axis[axis] != key.axis[axis] && keyedByBits(key, axis)) beyond = true;
+        }
+        if (beyond) continue;
+        const uint32_t ra = root(to_, *grid.begin(a));
+        const uint32_t rb = root(to_, *grid.begin(b));
+        if (ra == rb || !cellsTouch(grid, a, b, positions, squaredDistance)) continue;
+        // The lower point leads, so that each group ends under its lowest point.
+        to_[std::max(ra, rb)] = std::min(ra, rb);
+      }
+    }
+  }
+  // Every point straight to its group's lowest point; the groups counted.
+  std::vector<uint8_t> leads(points, 0);
+  for (size_t p = 0; p < points; ++p) {
+    to_[p] = root(to_, static_cast<uint32_t>(p));
+    if (to_[p] == p) continue;
+    ++weldedPoints_;
+    if (leads[to_[p]] == 0) ++weldedPoints_, ++groups_;
+    leads[to_[p]] = 1;
+  }
+}
+
+std::vector<uint32_t> PointWeld::weldedCorners(const Mesh& mesh) const {
+  assert(mesh.pointCount() == pointCount() && "the mesh of the positions");
+  const uint32_t* corners = mesh.allPolygonPoints();
+  std::vector<uint32_t> welded(mesh.positionCount());
+  for (size_t i = 0; i < welded.size(); ++i) welded[i] = to_[corners[i]];
+  return welded;
+}
+
+}  // namespace standin

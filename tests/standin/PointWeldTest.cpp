@@ -1,0 +1,175 @@
+// Which points a merge by distance makes one.
+#include "standin/PointWeld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using standin::PointWeld;
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+struct WeldCase {
+  const char* name;
+  std::vector<float> positions;  // three per point
+  std::vector<int32_t> layers;   // per point; empty: one layer
+  double distance;
+  std::vector<uint32_t> to;  // per point, the point it is presented as
+  uint64_t welded;
+  uint64_t groups;
+};
+
+const WeldCase weldCases[] = {
+    // Two triangles whose corners 2 and 3 lie 0.125 apart:
+    //
+    //   1           4
+    //   | \       / |
+    //   0--2 . 3---5      2 at x=1, 3 at x=1.125
+    {"TrianglesTouchingWithinTheDistance",
+     {0, 0, 0, 0, 1, 0, 1, 0, 0, 1.125f, 0, 0, 2, 1, 0, 2, 0, 0},
+     {},
+     0.25,
+     {0, 1, 2, 2, 4, 5},
+     2,
+     1},
+    {"TrianglesTouchingBeyondTheDistance",
+     {0, 0, 0, 0, 1, 0, 1, 0, 0, 1.125f, 0, 0, 2, 1, 0, 2, 0, 0},
+     {},
+     0.0625,
+     {0, 1, 2, 3, 4, 5},
+     0,
+     0},
+    // A chain, each point 0.75 from the next: 0 . 1 . 2 . 3, ends 2.25 apart.
+    {"ChainIsOnePoint", {0, 0, 0, 0.75f, 0, 0, 1.5f, 0, 0, 2.25f, 0, 0}, {}, 1, {0, 0, 0, 0}, 4, 1},
+    // The same chain given from its far end: still under the lowest point.
+    {"ChainUnderItsLowestPointWhateverTheOrder",
+     {2.25f, 0, 0, 0, 0, 0, 1.5f, 0, 0, 0.75f, 0, 0},
+     {},
+     1,
+     {0, 0, 0, 0},
+     4,
+     1},
+    {"ExactlyTheDistanceApartWelds", {0, 0, 0, 0.5f, 0, 0}, {}, 0.5, {0, 0}, 2, 1},
+    {"JustBeyondTheDistanceDoesNot", {0, 0, 0, 0.5f, 0, 0}, {}, 0.4375, {0, 1}, 0, 0},
+    // 3-4-5: within the distance on each axis, not together.
+    {"DistanceIsEuclideanAndInclusive", {0, 0, 0, 3, 4, 0}, {}, 5, {0, 0}, 2, 1},
+    {"WithinOnEachAxisIsNotEnough", {0, 0, 0, 3, 4, 0}, {}, 4.75, {0, 1}, 0, 0},
+    {"NotANumberJoinsNothing", {nan, 0, 0, nan, 0, 0, 0, 0, 0}, {}, 1, {0, 1, 2}, 0, 0},
+    {"InfinityJoinsNothing", {inf, 0, 0, inf, 0, 0, 0, -inf, 0}, {}, 1e30, {0, 1, 2}, 0, 0},
+    {"ZeroDistanceJoinsOnePositionOnly",
+     {1, 2, 3, 1, 2, 3, 1, 2, 3.0000005f, 0, -0.0f, 0, -0.0f, 0, 0},
+     {},
+     0,
+     {0, 0, 2, 3, 3},
+     4,
+     2},
+    {"OtherLayersNeverWeld", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 1}, 0.5, {0, 1, 0}, 2, 1},
+    // Far from the origin, a tiny distance: only equal coordinates match.
+    {"BeyondTheGridsRange",
+     {1e30f, 0, 0, 1e30f, 0, 0, 1e30f, 1e-30f, 0},
+     {},
+     1e-35,
+     {0, 0, 2},
+     2,
+     1},
+    {"HugeDistanceJoinsAll", {-3e38f, 0, 0, 3e38f, 0, 0, 0, 0, 0}, {}, 1e300, {0, 0, 0}, 3, 1},
+};
+
+class PointWeldGroups : public testing::TestWithParam<WeldCase> {};
+
+TEST_P(PointWeldGroups, EachPointPresentedAsItsGroupsLowest) {
+  const WeldCase& c = GetParam();
+  const PointWeld weld(c.positions, c.layers, c.distance);
+  EXPECT_EQ(weld.map(), c.to);
+  EXPECT_EQ(weld.weldedPoints(), c.welded);
+  EXPECT_EQ(weld.groups(), c.groups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Standin, PointWeldGroups, testing::ValuesIn(weldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PointWeld, DistancesTakenAreFiniteAndNotNegative) {
+  const struct {
+    double distance;
+    bool valid;
+  } cases[] = {
+      {0, true},      {1e-4, true},          {1e300, true},
+      {-1e-9, false}, {std::nan(""), false}, {std::numeric_limits<double>::infinity(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    EXPECT_EQ(PointWeld::validDistance(c.distance), c.valid);
+  }
+}
+
+TEST(PointWeld, PointsLeftOutStayAlone) {
+  // Three points at one place; the middle one takes no part.
+  const std::vector<float> positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<uint8_t> takesPart = {1, 0, 1};
+  const PointWeld weld(positions, {}, 0, &takesPart);
+  EXPECT_EQ(weld.map(), (std::vector<uint32_t>{0, 1, 0}));
+  EXPECT_EQ(weld.weldedPoints(), 2u);
+}
+
+// Per point, the lowest point it is linked to through pairs within the
+// distance: every pair compared.
+std::vector<uint32_t> everyPairCompared(const std::vector<float>& xyz, double distance) {
+  const size_t n = xyz.size() / 3;
+  std::vector<uint32_t> to(n);
+  for (size_t p = 0; p < n; ++p) to[p] = static_cast<uint32_t>(p);
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t p = 0; p < n; ++p) {
+      for (size_t q = 0; q < n; ++q) {
+        double sum = 0;
+        for (int a = 0; a < 3; ++a) {
+          const double d = double(xyz[3 * p + a]) - double(xyz[3 * q + a]);
+          sum += d * d;
+        }
+        if (sum <= distance * distance && to[q] < to[p]) to[p] = to[q], changed = true;
+      }
+    }
+  }
+  return to;
+}
+
+TEST(PointWeld, GroupsAsEveryPairComparedWouldGiveThem) {
+  // Random clouds, dense and sparse for the distance, some points snapped
+  // onto others: the grid must find every pair within reach of its cells.
+  std::mt19937 random(7);
+  for (const double distance : {0.0, 0.01, 0.05, 0.2, 0.5, 3.0}) {
+    SCOPED_TRACE(distance);
+    std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
+    std::vector<float> xyz;
+    for (int p = 0; p < 400; ++p) {
+      for (int a = 0; a < 3; ++a) xyz.push_back(coordinate(random));
+      if (p % 5 == 4) std::copy_n(xyz.end() - 6, 3, xyz.end() - 3);  // a copy of the point before
+    }
+    const PointWeld weld(xyz, {}, distance);
+    EXPECT_EQ(weld.map(), everyPairCompared(xyz, distance));
+  }
+}
+
+TEST(PointWeld, WeldedCornersUseThePresentedPoints) {
+  // The two triangles touching within the distance: corner 3 becomes 2.
+  standin::Mesh mesh;
+  mesh.addPoints(6);
+  mesh.addPolygon({0, 1, 2});
+  mesh.addPolygon({3, 4, 5});
+  const std::vector<float> xyz = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1.125f, 0, 0, 2, 1, 0, 2, 0, 0};
+  const PointWeld weld(xyz, mesh.pointLayers(), 0.25);
+  std::vector<uint32_t> corners = weld.weldedCorners(mesh);
+  EXPECT_EQ(corners, (std::vector<uint32_t>{0, 1, 2, 2, 4, 5}));
+  mesh.swapPolygonPoints(&corners);
+  EXPECT_EQ(mesh.polygonPoints(1)[0], 2u);
+  EXPECT_EQ(corners[3], 3u);  // the mesh's own numbers, to swap back
+}
+
+}  // namespace
