@@ -16,7 +16,7 @@
 #include "standin/HugePages.h"
 
 #ifdef AUTOPARTS_BENCH_OBJ
-#include "tool/obj/ObjDocument.h"
+#include "tool/formats/obj/ObjDocument.h"
 #endif
 
 namespace bench {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "tool/FormatRegistry.h"
+#include "tool/formats/FormatRegistry.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "standin/ParallelRanges.h"
+#include "threads/ParallelRanges.h"
+
+using threads::forEachRange;
 
 namespace standin {
 

@@ -17,27 +17,27 @@
 
 #include "standin/Host.h"
 #include "standin/Module.h"
-#include "standin/ParallelRanges.h"
 #include "standin/PointWeld.h"
-#include "tool/AtomicOutput.h"
-#include "tool/Batch.h"
-#include "tool/FileStreambuf.h"
-#include "tool/FileSystem.h"
-#include "tool/FormatRegistry.h"
-#include "tool/LayerTable.h"
-#include "tool/Options.h"
-#include "tool/OutputPlan.h"
-#include "tool/PendingFiles.h"
-#include "tool/Progress.h"
-#include "tool/ProgressStreambuf.h"
-#include "tool/Report.h"
-#include "tool/RunResult.h"
-#include "tool/RunResultFactory.h"
-#include "tool/Selection.h"
-#include "tool/Summary.h"
-#include "tool/TerminalText.h"
-#include "tool/WeldingHint.h"
+#include "threads/ParallelRanges.h"
+#include "tool/cli/Options.h"
+#include "tool/cli/Selection.h"
+#include "tool/files/AtomicOutput.h"
+#include "tool/files/FileStreambuf.h"
+#include "tool/files/FileSystem.h"
+#include "tool/files/PendingFiles.h"
+#include "tool/formats/FormatRegistry.h"
 #include "tool/preview/PreviewWriter.h"
+#include "tool/results/LayerTable.h"
+#include "tool/results/Report.h"
+#include "tool/results/RunResult.h"
+#include "tool/results/RunResultFactory.h"
+#include "tool/results/Summary.h"
+#include "tool/results/WeldingHint.h"
+#include "tool/run/Batch.h"
+#include "tool/run/OutputPlan.h"
+#include "tool/terminal/Progress.h"
+#include "tool/terminal/ProgressStreambuf.h"
+#include "tool/terminal/TerminalText.h"
 
 namespace tool {
 
@@ -183,7 +183,7 @@ int checkOutputFormat(const Run& run) {
 // but no more than the cores available (threads beyond them only wait for
 // each other), or those cores shared among the files run at once.
 unsigned threadsOf(const Options& options) {
-  const unsigned cores = standin::defaultThreads();
+  const unsigned cores = threads::defaultThreads();
   if (options.threads > 0) return std::min(options.threads, cores);
   return std::max(1u, cores / std::max(1u, options.jobs));
 }

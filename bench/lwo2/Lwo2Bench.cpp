@@ -20,8 +20,8 @@
 
 #include "bench/ProcessFigures.h"
 #include "bench/ToolRuns.h"
-#include "tool/lwo2/BigEndian.h"
-#include "tool/lwo2/Lwo2Document.h"
+#include "tool/formats/lwo2/BigEndian.h"
+#include "tool/formats/lwo2/Lwo2Document.h"
 
 namespace {
 

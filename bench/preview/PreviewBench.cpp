@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "standin/Mesh.h"
-#include "tool/RunResultFactory.h"
 #include "tool/preview/PreviewRenderer.h"
+#include "tool/results/RunResultFactory.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "standin/ParallelRanges.h"
 #include "tests/support/ToolProcess.h"
-#include "tool/obj/ObjDocument.h"
+#include "threads/ParallelRanges.h"
+#include "tool/formats/obj/ObjDocument.h"
 
 namespace tool {
 
@@ -1209,7 +1209,7 @@ TEST_F(Autoparts, ThreadsAndHugePagesChangeNoByteOfTheOutput) {
 // more threads than there are cores, and a --threads lowered is said so.
 TEST_F(Autoparts, ThreadsBeyondTheCoresAreLoweredAndSaidSo) {
   put("in.obj", THREE_TRIANGLES);
-  const unsigned cores = standin::defaultThreads();
+  const unsigned cores = threads::defaultThreads();
   const std::string lowered = "autoparts: warning: --threads 1024: more than the " +
                               std::to_string(cores) +
                               " cores this process may use; each file "

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tool/RunResult.h"
 #include "tool/preview/PreviewImage.h"
+#include "tool/results/RunResult.h"
 
 namespace tool::preview {
 

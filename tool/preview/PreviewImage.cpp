@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "tool/AtomicOutput.h"
+#include "tool/files/AtomicOutput.h"
 
 namespace tool::preview {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "standin/Mesh.h"
-#include "tool/MeshDocument.h"
-#include "tool/RunResult.h"
+#include "tool/formats/MeshDocument.h"
 #include "tool/preview/PreviewImage.h"
 #include "tool/preview/PreviewOptions.h"
+#include "tool/results/RunResult.h"
 
 namespace tool::preview {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "tool/MeshDocument.h"
-#include "tool/RunResult.h"
+#include "tool/formats/MeshDocument.h"
 #include "tool/preview/PreviewOptions.h"
+#include "tool/results/RunResult.h"
 
 namespace tool::preview {
 

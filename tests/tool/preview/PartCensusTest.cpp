@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
-#include "tool/RunResultFactory.h"
 #include "tool/preview/PartPalette.h"
+#include "tool/results/RunResultFactory.h"
 
 namespace tool {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
-#include "tool/RunResultFactory.h"
 #include "tool/preview/PartCensus.h"
+#include "tool/results/RunResultFactory.h"
 
 namespace {
 

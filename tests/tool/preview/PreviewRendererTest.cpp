@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "tests/tool/preview/ColourMeasures.h"
-#include "tool/RunResultFactory.h"
 #include "tool/preview/PartPalette.h"
+#include "tool/results/RunResultFactory.h"
 
 namespace tool {
 

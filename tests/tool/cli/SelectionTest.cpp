@@ -1,0 +1,78 @@
+// The tool's selection against the host's rule: a selection that would
+// leave the host's edit with no selected polygon is refused, since the host
+// would then count every polygon as selected.
+#include "tool/cli/Selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "standin/Host.h"
+#include "standin/Mesh.h"
+
+namespace tool {
+
+namespace {
+
+// P0 (layer 1, "wheel")   P1 (layer 1, no tag)   P2 (layer 2, "rim")
+standin::Mesh twoLayers() {
+  standin::Mesh mesh;
+  mesh.addPoints(2);
+  mesh.addPoint(2);
+  mesh.addPolygon({0}, true, std::string_view("wheel"));
+  mesh.addPolygon({1});
+  mesh.addPolygon({2}, true, std::string_view("rim"), 2);
+  return mesh;
+}
+
+}  // namespace
+
+TEST(Selection, SelectionWithNoFaceOnTheForegroundLayersIsRefused) {
+  struct Case {
+    const char* name;
+    const char* faces;
+    std::vector<std::string> groups;
+    std::vector<int32_t> layers;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"group on layer 2 only, layer 1 in the foreground", "", {"rim"}, {1}, false},
+      {"face 3 on layer 2, layer 1 in the foreground", "3", {}, {1}, false},
+      {"group on layer 2, layer 2 in the foreground", "", {"rim"}, {2}, true},
+      {"faces on both layers", "1,3", {}, {1}, true},
+      {"no face on the foreground layers at all", "3", {}, {5}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh = twoLayers();
+    RangeList faces;
+    std::string error;
+    if (*c.faces != '\0') {
+      ASSERT_TRUE(faces.parse(c.faces, 100, &error)) << error;
+    }
+    ASSERT_TRUE(Selection::apply(mesh, faces, c.groups, &error)) << error;
+    standin::Host host(mesh);
+    host.setForegroundLayers(c.layers);
+    EXPECT_EQ(Selection::covered(mesh, host, &error), c.covered);
+    if (!c.covered) {
+      EXPECT_EQ(error,
+                "--layers: none of the faces chosen by --select or --select-group is on these "
+                "layers");
+    }
+  }
+}
+
+TEST(Selection, GroupsMatchingNoFaceAreRefused) {
+  standin::Mesh mesh = twoLayers();
+  std::string error;
+  EXPECT_FALSE(Selection::apply(mesh, RangeList(), {"tyre"}, &error));
+  EXPECT_EQ(error, "--select-group tyre: no face has that part name");
+  // A group that exists, one that does not: the faces of the first.
+  EXPECT_TRUE(Selection::apply(mesh, RangeList(), {"tyre", "wheel"}, &error));
+  EXPECT_TRUE(mesh.selected(0));
+  EXPECT_FALSE(mesh.selected(1));
+}
+
+}  // namespace tool

@@ -1,0 +1,65 @@
+// PendingFiles: every signal that ends a process by default takes the
+// watched temporary file with it; a file-size limit does not end it. Each
+// case runs in a child process of its own, which the signal ends.
+#include "tool/files/PendingFiles.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// In a child: makes a watched file from `pattern`, then raises `signal`;
+// exits 0 if it lives on, 4 if the signal already had a handler. The
+// child's wait status.
+int raiseWithPendingFile(const std::string& pattern, int signal) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // A handler of someone else's (a sanitizer's) stays, and is not tested.
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) ::_exit(4);
+    std::string name = pattern;
+    int slot = PendingFiles::none;
+    const int fd = PendingFiles::createWatched(&name, &slot);
+    if (fd < 0 || slot == PendingFiles::none) ::_exit(3);
+    ::raise(signal);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(PendingFiles, EveryFatalSignalRemovesTheFileAndStillEndsTheProcess) {
+  const fs::path folder =
+      fs::path(testing::TempDir()) / ("autoparts-pending-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  int fatal[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,
+                 SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,  SIGTERM,
+                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,  SIGRTMIN, SIGRTMAX};
+  for (const int signal : fatal) {
+    SCOPED_TRACE(strsignal(signal));
+    const int status = raiseWithPendingFile((folder / ".out.autoparts-XXXXXX").string(), signal);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 4) continue;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator()) << "the file was left";
+  }
+  // SIGXFSZ is ignored, so that the write that passed the limit fails with EFBIG.
+  const int status = raiseWithPendingFile((folder / ".out.autoparts-XXXXXX").string(), SIGXFSZ);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fs::remove_all(folder);
+}
+
+}  // namespace
+
+}  // namespace tool

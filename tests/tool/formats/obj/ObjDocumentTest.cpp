@@ -1,0 +1,461 @@
+// OBJ documents: what the plug-in sees of a file (points, polygons, tags),
+// the coordinates for pictures, and the file written from changed tags.
+#include "tool/formats/obj/ObjDocument.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+// The document's polygons as "a b c:TAG" (point numbers from 0, "-" for no tag).
+std::vector<std::string> polygonsOf(const ObjDocument& document) {
+  std::vector<std::string> out;
+  const standin::Mesh& mesh = document.mesh();
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    std::string text;
+    for (uint32_t i = 0; i < mesh.polygonSize(q); ++i) {
+      text += (i > 0 ? " " : "") + std::to_string(mesh.polygonPoints(q)[i]);
+    }
+    out.push_back(text + ":" + (mesh.tag(q) != nullptr ? *mesh.tag(q) : "-"));
+  }
+  return out;
+}
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  uint32_t points;
+  std::vector<std::string> polygons;
+};
+
+const ReadCase readCases[] = {
+    {"EveryPointReferenceForm",
+     "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nf 1 2/1 3//1 4/1/1\nf 1/-1 2/1/-1\n",
+     4,
+     {"0 1 2 3:-", "0 1:-"}},
+    {"RelativeIndicesCountFromThePointsReadSoFar",
+     "v 0 0 0\nv 0 0 0\nf -1 -2\nv 0 0 0\nf -1 +1\n",
+     3,
+     {"1 0:-", "2 0:-"}},
+    {"RepeatedPointsKept", "v 0 0 0\nv 0 0 0\nf 1 2 1 1\n", 2, {"0 1 0 0:-"}},
+    {"TrailingCommentEndsTheFace", "v 0 0 0\nv 0 0 0\nf 1 2 # 3 4\n", 2, {"0 1:-"}},
+    {"LeadingBlanksAndTabs", "  v 0 0 0\n\tv 0 0 0\n \tf\t1 2\t\n", 2, {"0 1:-"}},
+    {"ContinuedFace", "v 0 0 0\nv 0 0 0\nv 0 0 0\nf 1 \\\n2 \\\r\n 3\r\n", 3, {"0 1 2:-"}},
+    // Only v is a point: vt, vn, vp and the rest are other statements.
+    {"OnlyVIsAPoint", "vt 0 0\nvn 0 0 1\nvp 0\nv 1 2 3\nfo 1\nf 1\n", 1, {"0:-"}},
+    //  g wheel rim -> wheel;  g -> none;  g default -> none
+    {"GroupsGiveTags",
+     "v 0 0 0\ng wheel rim\nf 1\ng\nf 1\ng body\nf 1\ng default\np 1\nl 1 1\n",
+     1,
+     {"0:wheel", "0:-", "0:body", "0:-", "0 0:-"}},
+    {"GroupsBeforeAndBetweenPoints", "g a\nv 0 0 0\ng b\nv 0 0 0\nf 1 2\n", 2, {"0 1:b"}},
+    // Coordinates as writers print them; a weight or colours may follow.
+    {"PointsInEveryNumberForm",
+     "v 1e5 -2.5E-3 +.5 1\nv nan INF -Infinity\nv 1. 2 3 # c\nv 0 0 0 0.5 0.5 0.5\nf 1 2 3 4\n",
+     4,
+     {"0 1 2 3:-"}},
+    {"NoPolygons", "v 0 0 0\nv 0 0 0\n# only points\n", 2, {}},
+    // A positive index may name a point defined later; a negative one
+    // counts back from the points before its face.
+    {"PositiveIndicesMayNameLaterPoints",
+     "f 1 2 3\nv 0 0 0\nv 0 0 0\nf 3 -1 4/1 2//1\nv 0 0 0\nv 0 0 0\n",
+     4,
+     {"0 1 2:-", "2 1 3 1:-"}},
+    {"FieldsReadAsTheNumberTheyBeginWith",
+     "v 1e+2 2.e+1 3.1+e2\nv 3e 1.5.2 -.5x\nf 1 2\n",
+     2,
+     {"0 1:-"}},
+};
+
+class ObjDocumentRead : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(ObjDocumentRead, PointsPolygonsAndTags) {
+  const ReadCase& c = GetParam();
+  std::string error;
+  const auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
+  ASSERT_NE(document, nullptr) << error;
+  EXPECT_EQ(document->mesh().pointCount(), c.points);
+  EXPECT_EQ(polygonsOf(*document), c.polygons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentRead, testing::ValuesIn(readCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
+  const std::string text = "v 1 2 3\nvt 9 9\nv -1.5 2e1 0.25 1.0\n";
+  std::string error;
+  const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
+  ASSERT_NE(document, nullptr) << error;
+  std::vector<float> xyz;
+  ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
+  EXPECT_EQ(xyz, (std::vector<float>{1, 2, 3, -1.5f, 20, 0.25f}));
+
+  // A point without three numbers is refused when the file is read.
+  const std::string bad = "v 1 2 3\nv 1 x 3\n";
+  const auto badDocument = ObjDocument::readBytes(bad.data(), bad.size(), "bad.obj", &error);
+  EXPECT_EQ(badDocument, nullptr);
+  EXPECT_EQ(error, "bad.obj:2: 'v' needs three numbers (x y z), but \"x\" is not a number");
+}
+
+// Each coordinate as the common readers take it: the number the field
+// begins with, in double precision; beyond single precision an infinity,
+// below it a zero, of the number's sign.
+TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* field;
+    float value;
+  } cases[] = {
+      {"1e+2", 100},
+      {"2.e+1", 20},
+      {"3.1+e2", 3.1f},
+      {"3e", 3},
+      {"1.5.2", 1.5f},
+      {"-.5x", -0.5f},
+      {"+7", 7},
+      {"0x10", 0},
+      {"1e39", inf},
+      {"-1e39", -inf},
+      {"3.5e38", inf},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-46", 0},
+      {"1e-400", 0},
+      {"-1e-400", -0.0f},
+      {"INF", inf},
+      {"-Infinity", -inf},
+      {"0.000000000000000000000000000000000000000000000001e400", inf},
+      {"999999999999999999999999999999999999999", inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string text = std::string("v ") + c.field + " 0 0\n";
+    std::string error;
+    const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
+    ASSERT_NE(document, nullptr) << error;
+    std::vector<float> xyz;
+    ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
+    ASSERT_EQ(xyz.size(), 3u);
+    EXPECT_EQ(xyz[0], c.value);
+    EXPECT_EQ(std::signbit(xyz[0]), std::signbit(c.value));
+  }
+}
+
+// Tags changed in the mesh, and the file written from them.
+struct WriteCase {
+  const char* name;
+  const char* text;
+  std::vector<const char*> tags;  // per polygon; null: no tag
+  const char* expected;
+};
+
+const WriteCase writeCases[] = {
+    // A face left without a tag after a group: a bare g ends the group.
+    {"UntaggedAfterAGroupGetsABareG",
+     "v 0 0 0\ng a\nf 1\nf 1\n",
+     {"a", nullptr},
+     "v 0 0 0\ng a\nf 1\ng\nf 1\n"},
+    {"SameTagRunsShareOneStatement",
+     "v 0 0 0\nf 1\nf 1\nf 1\n",
+     {"x", "x", "y"},
+     "v 0 0 0\ng x\nf 1\nf 1\ng y\nf 1\n"},
+    // The first original statement naming the next face's tag is kept; a
+    // repeat of the group in force is not.
+    {"OriginalStatementsKeptWhereRight",
+     "v 0 0 0\ng a  # A\nf 1\ng a\nf 1\ng b\ng c\nf 1\n",
+     {"a", "a", "c"},
+     "v 0 0 0\ng a  # A\nf 1\nf 1\ng c\nf 1\n"},
+    {"NoTagsNoGroups", "v 0 0 0\ng a\nf 1\ng b\nf 1\n", {nullptr, nullptr}, "v 0 0 0\nf 1\nf 1\n"},
+    // A line ended by a lone CR and a blank line after a dropped group would
+    // read as one CR LF: a group line that changes no tag stays between them.
+    {"GroupDroppedBetweenALoneCrAndABlankLine",
+     "v 0 0 0\rg a\r\n\nf 1\n",
+     {"b"},
+     "v 0 0 0\rg\r\n\ng b\nf 1\n"},
+    {"GroupDroppedInAGroupBetweenALoneCrAndABlankLine",
+     "v 0 0 0\ng a\nf 1\rg c\n\nf 1\n",
+     {"a", "a"},
+     "v 0 0 0\ng a\nf 1\rg a\n\nf 1\n"},
+    {"GroupDroppedAfterALoneCrBeforeAnotherLine",
+     "v 0 0 0\rg a\r\nf 1\n",
+     {"b"},
+     "v 0 0 0\rg b\nf 1\n"},
+};
+
+// Gives polygon q the tag tags[q] (null: none).
+void setTags(standin::Mesh& mesh, const std::vector<const char*>& tags) {
+  for (uint32_t q = 0; q < tags.size(); ++q) {
+    if (tags[q] == nullptr) {
+      mesh.setTag(q, std::nullopt);
+    } else {
+      mesh.setTag(q, std::string_view(tags[q]));
+    }
+  }
+}
+
+// A file of this test in the temporary folder, named per process so that
+// suites of other build trees running at once do not share it.
+std::string tempPath(const std::string& name) {
+  return testing::TempDir() + "/autoparts-" + std::to_string(::getpid()) + "-" + name + ".obj";
+}
+
+// The text the document writes; a failed write fails the test.
+std::string writtenText(const ObjDocument& document) {
+  std::ostringstream out;
+  std::string error;
+  EXPECT_TRUE(document.write(out, &error)) << error;
+  return out.str();
+}
+
+class ObjDocumentWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
+  const WriteCase& c = GetParam();
+  std::string error;
+  auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
+  setTags(document->mesh(), c.tags);
+  EXPECT_EQ(writtenText(*document), c.expected);
+}
+
+// The same files read and written on several threads: pieces of a
+// statement or two, so that every cut (and the FORM guard at the head)
+// lies between pieces.
+TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
+  const WriteCase& c = GetParam();
+  const std::string path = tempPath(std::string("write-") + c.name);
+  std::ofstream(path, std::ios::binary) << c.text;
+  std::string error;
+  auto document = ObjDocument::readFile(path, &error, {}, 16);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
+  setTags(document->mesh(), c.tags);
+  EXPECT_EQ(writtenText(*document), c.expected);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+// A file changed between reading and writing, with its size and time set
+// back: changed in place (same file, new bytes) the write fails; replaced by
+// a copy (a new file under the name) the bytes read are written, from the
+// file that was opened.
+TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewBytes) {
+  const std::string path = tempPath("restored");
+  const std::string was = "v 0 0 0\nv 1 0 0\ng keep\nf 1 2\n";
+  const std::string now = "v 0 0 0\nv 1 0 0\ng lost\nf 1 2\n";  // the same size
+  struct Case {
+    const char* name;
+    bool inPlace;  // rewritten in place, else renamed over
+  };
+  for (const Case& c : {Case{"ChangedInPlace", true}, Case{"ReplacedByACopy", false}}) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << was;
+    struct stat read {};
+    ASSERT_EQ(::stat(path.c_str(), &read), 0);
+    std::string error;
+    const auto document = ObjDocument::readFile(path, &error);
+    ASSERT_NE(document, nullptr) << error;
+    if (c.inPlace) {
+      std::ofstream(path, std::ios::binary | std::ios::in) << now;
+    } else {
+      std::ofstream(path + ".new", std::ios::binary) << now;
+      ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    const struct timespec times[2] = {read.st_atim, read.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::ostringstream out;
+    const bool written = document->write(out, &error);
+    if (c.inPlace) {
+      EXPECT_FALSE(written);
+      EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+    } else {
+      ASSERT_TRUE(written) << error;
+      EXPECT_EQ(out.str(), was);
+    }
+  }
+  std::remove(path.c_str());
+}
+#endif
+
+TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
+  const std::string path = tempPath("changed");
+  std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\n";
+  std::string error;
+  const auto document = ObjDocument::readFile(path, &error);
+  ASSERT_NE(document, nullptr) << error;
+  std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\nf 1\n";
+  std::ostringstream out;
+  EXPECT_FALSE(document->write(out, &error));
+  EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+  std::remove(path.c_str());
+}
+
+// A file of many pieces for the readers on several threads: 600 blocks of
+// 40 points and 30 faces. Blocks mix LF and CR LF endings and a lone CR
+// inside a comment; faces use every index form, continuation lines (also
+// before CR LF), trailing comments, negative indices reaching back across
+// blocks, so across the pieces' cuts, and indices of points defined later; groups change, repeat
+// and vanish (a bare g, g default), and some faces come before any group.
+std::string manyPieces() {
+  std::string text = "# many pieces\nv 0 0 0\nf 1\n";
+  uint64_t points = 1;
+  for (int block = 0; block < 600; ++block) {
+    const char* eol = block % 3 == 1 ? "\r\n" : "\n";
+    for (int v = 0; v < 40; ++v) {
+      text += "v " + std::to_string(block) + " " + std::to_string(v) + " 0.5" + eol;
+    }
+    points += 40;
+    if (block % 7 == 0) text += std::string("g panel") + std::to_string(block % 5) + " x" + eol;
+    if (block % 7 == 3) text += std::string("g") + eol;
+    if (block % 11 == 5) text += std::string("g default") + eol;
+    text += std::string("# a comment with a lone \r inside") + eol;
+    for (int f = 0; f < 30; ++f) {
+      const uint64_t a = points - 40 + static_cast<uint64_t>(f);
+      switch (f % 5) {
+        case 0:
+          text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " +
+                  std::to_string(a + 2) + eol;
+          break;
+        case 1:
+          text += "f " + std::to_string(a) + "/1 " + std::to_string(a + 1) + "//2 -" +
+                  std::to_string(block >= 2 ? 60 + f : 1) + "/1/2" + eol;
+          break;
+        case 2:
+          text +=
+              "f " + std::to_string(a) + " \\" + eol + "  " + std::to_string(a + 3) + " -1" + eol;
+          break;
+        case 3:
+          text += "p -" + std::to_string(1 + block % 30) + " # a point" + eol;
+          break;
+        default:
+          // Now and then a line to a point of the next block, defined later.
+          text += "l " + std::to_string(a) + " " +
+                  std::to_string(block % 13 == 4 && block < 599 ? a + 45 : a + 4) + eol;
+          break;
+      }
+    }
+  }
+  return text;
+}
+
+// What a document holds: points, then every polygon with its tag.
+std::vector<std::string> contentOf(const ObjDocument& document) {
+  std::vector<std::string> content = polygonsOf(document);
+  content.push_back("points " + std::to_string(document.mesh().pointCount()) + ", texts " +
+                    std::to_string(document.mesh().tags().size()));
+  return content;
+}
+
+// The text written after every tenth polygon got a new name, as a run would leave it.
+std::string writtenAfterRenaming(ObjDocument& document) {
+  standin::Mesh& mesh = document.mesh();
+  for (uint32_t q = 0; q < mesh.polygonCount(); q += 10)
+    mesh.setTag(q, "AutoPart" + std::to_string(q / 1000));
+  return writtenText(document);
+}
+
+TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
+  const std::string path = tempPath("pieces");
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  std::string error;
+  const auto one = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(one, nullptr) << error;
+  ASSERT_GT(one->mesh().polygonCount(), 18000u);
+  const std::vector<std::string> expected = contentOf(*one);
+  const std::string written = writtenAfterRenaming(*one);
+  for (const unsigned threads : {2u, 5u, 16u, 64u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto several = ObjDocument::readFile(path, &error, {}, threads);
+    ASSERT_NE(several, nullptr) << error;
+    EXPECT_EQ(contentOf(*several), expected);
+    EXPECT_EQ(writtenAfterRenaming(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
+// The names a run adds reach the mesh as the stand-in host's `done` hands
+// them over: appended to the table whole, not yet indexed for lookups. The
+// writer's threads then look them up at once, which must not index the
+// table on each of them (caught as a crash, double free, of the tool
+// writing a large OBJ file on 8 threads).
+std::string writtenAfterAppendingNames(ObjDocument& document) {
+  standin::Mesh& mesh = document.mesh();
+  standin::TagTable added;
+  const int32_t base = mesh.tags().size();
+  std::vector<std::pair<uint32_t, int32_t>> named;  // polygon, its new tag id
+  for (uint32_t q = 0; q < mesh.polygonCount(); q += 3) {
+    named.emplace_back(q, base + added.add("AutoPart" + std::to_string(q)));
+  }
+  // The ids are the table's once the names are in it.
+  mesh.tags().append(std::move(added));
+  for (const auto& [q, id] : named) mesh.setTagId(q, id);
+  return writtenText(document);
+}
+
+TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
+  const std::string path = tempPath("appended");
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  std::string error;
+  const auto one = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(one, nullptr) << error;
+  const std::string written = writtenAfterAppendingNames(*one);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const auto several = ObjDocument::readFile(path, &error, {}, 16);
+    ASSERT_NE(several, nullptr) << error;
+    EXPECT_EQ(writtenAfterAppendingNames(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
+// A fault deep inside the file: several threads find it and say the same as one.
+TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
+  const struct {
+    const char* name;
+    std::string bad;  // replaces one face line in the middle of the file
+  } cases[] = {
+      {"IndexBeyondThePoints", "f 1 2 999999\n"},
+      {"NegativeIndexBeforeTheFirstPoint", "f -999999\n"},
+      {"MalformedReference", "f 1 2x\n"},
+      {"PointWithTwoNumbers", "v 1 2\n"},
+      {"ZeroByte", std::string("f 1\0 2\n", 7)},
+      {"FaceWithoutPoints", "f # none\n"},
+  };
+  const std::string good = manyPieces();
+  const size_t middle = good.find("\nf ", good.size() / 2) + 1;
+  const size_t lineEnd = good.find('\n', middle) + 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tempPath("fault");
+    std::ofstream(path, std::ios::binary) << good.substr(0, middle) + c.bad + good.substr(lineEnd);
+    std::string oneError;
+    std::string severalError;
+    EXPECT_EQ(ObjDocument::readFile(path, &oneError, {}, 1), nullptr);
+    EXPECT_EQ(ObjDocument::readFile(path, &severalError, {}, 8), nullptr);
+    EXPECT_FALSE(oneError.empty());
+    EXPECT_EQ(severalError, oneError);
+    std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+
+}  // namespace tool

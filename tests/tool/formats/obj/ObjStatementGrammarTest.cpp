@@ -1,0 +1,122 @@
+// The OBJ statement grammar: what each statement says (its kind, a group's
+// tag, a polygon's indices as written) and the message of a malformed one.
+#include "tool/formats/obj/ObjStatementGrammar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+using Kind = ObjStatementGrammar::Kind;
+
+struct GrammarCase {
+  const char* statement;         // one statement, as the statement reader hands it on
+  Kind kind;                     // what it is
+  const char* tag;               // a group's tag; null: none, or no group
+  std::vector<int64_t> indices;  // a polygon's indices as written
+  const char* error;             // the message of a malformed statement; null: none
+};
+
+const GrammarCase grammarCases[] = {
+    {"v 1 2 3\n", Kind::point, nullptr, {}, nullptr},
+    // A field is the number it begins with; only one that begins with none is refused.
+    {"v 1e+2 2.e+1 3.1+e2\n", Kind::point, nullptr, {}, nullptr},
+    {"v -.5x +inf NaN 1\n", Kind::point, nullptr, {}, nullptr},
+    {"v 1 2 e3\n",
+     Kind::point,
+     nullptr,
+     {},
+     "t.obj:7: 'v' needs three numbers (x y z), but \"e3\" is not a number"},
+    {"v 1 . 3\n",
+     Kind::point,
+     nullptr,
+     {},
+     "t.obj:7: 'v' needs three numbers (x y z), but \".\" is not a number"},
+    {"v 1 2 # 3\n",
+     Kind::point,
+     nullptr,
+     {},
+     "t.obj:7: 'v' needs three numbers (x y z), but has 2"},
+    {"vt 0 0\n", Kind::other, nullptr, {}, nullptr},
+    {"g wheel rim\n", Kind::group, "wheel", {}, nullptr},
+    {"g\n", Kind::group, nullptr, {}, nullptr},
+    {"g default\n", Kind::group, nullptr, {}, nullptr},
+    {"f 1 -2 3/1 4//2 5/1/2\n", Kind::polygon, nullptr, {1, -2, 3, 4, 5}, nullptr},
+    {"\tl 1 \\\n 2 # end\n", Kind::polygon, nullptr, {1, 2}, nullptr},
+    {"p 4294967295\n", Kind::polygon, nullptr, {4294967295}, nullptr},
+    {"f 1 4294967296\n", Kind::polygon, nullptr, {}, "t.obj:7: point 4294967296 is out of range"},
+    {"f 0\n", Kind::polygon, nullptr, {}, "t.obj:7: point 0 does not exist"},
+    {"f 1 2x\n", Kind::polygon, nullptr, {}, "t.obj:7: malformed point reference \"2x\" in 'f'"},
+    {"p # none\n", Kind::polygon, nullptr, {}, "t.obj:7: 'p' without points"},
+};
+
+class ObjStatementGrammarParse : public testing::TestWithParam<GrammarCase> {};
+
+TEST_P(ObjStatementGrammarParse, KindFieldsAndFaults) {
+  const GrammarCase& c = GetParam();
+  const std::string text = c.statement;
+  ObjStatement statement;
+  statement.begin = text.data();
+  statement.end = text.data() + text.size();
+  statement.eol = text.back() == '\n' ? statement.end - 1 : statement.end;
+  statement.line = 7;
+  ObjStatementGrammar grammar("t.obj");
+  std::vector<int64_t> indices;
+  const bool parsed = grammar.parse(statement, &indices);
+  EXPECT_EQ(grammar.kind(), c.kind);
+  if (c.error != nullptr) {
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(grammar.error().rfind(c.error, 0), 0u) << grammar.error();
+    return;
+  }
+  ASSERT_TRUE(parsed) << grammar.error();
+  EXPECT_EQ(indices, c.indices);
+  if (c.kind == Kind::group) {
+    EXPECT_EQ(grammar.tag().has_value(), c.tag != nullptr);
+    if (c.tag != nullptr && grammar.tag()) {
+      EXPECT_EQ(*grammar.tag(), c.tag);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Obj, ObjStatementGrammarParse, testing::ValuesIn(grammarCases));
+
+// Out-of-range coordinates saturate as strtod's do, whatever their sign and
+// the way they are written; the narrowing to single precision keeps the sign.
+TEST(ObjStatementGrammar, NumbersBeyondDoublePrecisionSaturate) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* word;
+    double value;
+  } cases[] = {
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0.0},
+      {"-1e-400", -0.0},
+      {"0.0001e-320", 0.0},
+      {"12345e305", inf},
+      {"000.000000001e320", inf},
+      {"1.5", 1.5},
+      {"+2", 2.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const double value = ObjStatementGrammar::numberAt(c.word);
+    EXPECT_EQ(value, c.value);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+  }
+  EXPECT_EQ(ObjStatementGrammar::coordinate(1e39), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ObjStatementGrammar::coordinate(-1e39), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(ObjStatementGrammar::coordinate(3.0e38), 3.0e38f);
+}
+
+}  // namespace
+
+}  // namespace tool

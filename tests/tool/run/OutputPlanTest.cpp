@@ -1,0 +1,354 @@
+// The plan of what a call writes, made over a folder of its own: files that
+// are one file on the disk whatever their spelling are refused, each target
+// is checked as a file to write, and a result's problem stays its input's.
+#include "tool/run/OutputPlan.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder each case runs in, as the tool runs in the user's:
+//
+//   a.obj  b.obj  r.json  sub/  od/  x/A.obj  y/a.obj
+//   lnk.obj -> a.obj   linked -> sub   ol/a.obj -> ../b.obj   (links where the system makes them)
+class OutputPlanFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) /
+              ("autoparts-plan-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    start_ = fs::current_path();
+    fs::current_path(folder_);
+    for (const char* folder : {"sub", "od", "x", "y", "ol"}) fs::create_directories(folder);
+    for (const char* file : {"a.obj", "b.obj", "r.json", "x/A.obj", "y/a.obj"}) {
+      std::ofstream(file) << "v 0 0 0\n";
+    }
+    std::error_code failed;
+    fs::create_symlink("a.obj", "lnk.obj", failed);
+    if (!failed) fs::create_directory_symlink("sub", "linked", failed);
+    if (!failed) fs::create_symlink("../b.obj", "ol/a.obj", failed);
+    links_ = !failed;
+  }
+  void TearDown() override {
+    fs::current_path(start_);
+    fs::remove_all(folder_);
+  }
+
+  // The options of the command line `line` (words apart by blanks).
+  static Options optionsOf(const std::string& line) {
+    std::vector<std::string> words = {"autoparts"};
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    Options options;
+    std::string error;
+    EXPECT_TRUE(parseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error))
+        << error;
+    return options;
+  }
+
+  // A descriptor open on `file` as a redirection would open it; -1 for none.
+  static int opened(const char* file, int flags) {
+    return file == nullptr ? -1 : ::open(file, flags);
+  }
+
+  fs::path folder_;     // this case's own folder, the working folder while it runs
+  fs::path start_;      // the working folder before
+  bool links_ = false;  // the system made the symbolic links
+};
+
+struct RefusalCase {
+  const char* name;
+  const char* line;              // the command line
+  const char* message;           // what the refusal says, whole
+  bool links = false;            // the case needs the symbolic links
+  const char* input = nullptr;   // the file standard input reads; null: none
+  const char* output = nullptr;  // the file standard output appends to; null: none
+  bool caseBlind = false;        // names of files not made yet compared without case
+};
+
+// Two of the call's files that are one: exit status 2, naming both.
+const RefusalCase refusalCases[] = {
+    {"ResultIsItsInput", "a.obj -o ./a.obj",
+     "./a.obj: is the input file a.obj; give --in-place to replace it, or another output file"},
+    {"ResultThroughDotDot", "a.obj -o sub/../a.obj",
+     "sub/../a.obj: is the input file a.obj; give --in-place to replace it, or another output "
+     "file"},
+    {"ResultsOfOneName", "a.obj y/a.obj --out-dir od",
+     "a.obj and y/a.obj would both be written to od/a.obj; give each file once, or run them in "
+     "two calls"},
+    {"OneInputTwiceInPlace", "a.obj ./a.obj --in-place",
+     "a.obj and ./a.obj would both be written to ./a.obj; give each file once, or run them in two "
+     "calls"},
+    {"ResultIntoTheInputsFolder", "a.obj --out-dir sub/..",
+     "sub/../a.obj: is the input file a.obj; give --in-place to replace it, or another output "
+     "file"},
+    // A folder still to be made: its results are told apart by the names below it.
+    {"ResultsOfOneNameInAFolderToBeMade", "a.obj y/a.obj --out-dir new/er",
+     "a.obj and y/a.obj would both be written to new/er/a.obj; give each file once, or run them "
+     "in two calls"},
+    {"ReportOverAResultInAFolderToBeMade", "a.obj --out-dir new --report new/./x/../a.obj",
+     "new/./x/../a.obj: is the output file new/a.obj; give --report a file of its own"},
+    // Pictures in a --preview folder, named after their inputs.
+    {"PicturesOfOneName", "a.obj y/a.obj --preview pics/",
+     "a.obj and y/a.obj would both be drawn to pics/a.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PicturesOfOneNameInAFolderThatIs", "a.obj y/a.obj -j 2 --preview sub",
+     "a.obj and y/a.obj would both be drawn to sub/a.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PicturesOfOneNameAndTwoFormats", "b.obj sub/b.lwo --preview od",
+     "b.obj and sub/b.lwo would both be drawn to od/b.png; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PictureOverItsInput", "sub/a.png --preview sub/",
+     "sub/a.png: is the input file sub/a.png; give --preview a file of its own"},
+    {"ReportOverAPicture", "a.obj b.obj --preview od --report od/b.png",
+     "od/b.png: is the preview od/b.png; give --report a file of its own"},
+    {"ReportOverTheInput", "a.obj --report a.obj",
+     "a.obj: is the input file a.obj; give --report a file of its own"},
+    {"ReportOverTheInputReplacedInPlace", "--in-place a.obj --report sub/../a.obj",
+     "sub/../a.obj: is the input file a.obj; give --report a file of its own"},
+    {"ReportOverAResultNotMadeYet", "a.obj -o out.obj --report ./out.obj",
+     "./out.obj: is the output file out.obj; give --report a file of its own"},
+    {"ReportOverAResultInTheFolder", "a.obj b.obj --out-dir od --report sub/../od/b.obj",
+     "sub/../od/b.obj: is the output file od/b.obj; give --report a file of its own"},
+    {"PreviewOverTheInput", "a.obj --preview a.obj",
+     "a.obj: is the input file a.obj; give --preview a file of its own"},
+    {"PreviewOverTheResult", "a.obj -o o.obj --preview o.obj",
+     "o.obj: is the output file o.obj; give --preview a file of its own"},
+    {"ReportOverThePreview", "a.obj --preview p.png --report ./p.png",
+     "./p.png: is the preview p.png; give --report a file of its own"},
+    {"ReportThroughALink", "a.obj --report lnk.obj",
+     "lnk.obj: is the input file a.obj; give --report a file of its own", true},
+    {"ResultThroughALinkOverAnotherInput", "a.obj b.obj --out-dir ol",
+     "ol/a.obj: is the input file b.obj; the result of a.obj would replace it: give --out-dir "
+     "another folder",
+     true},
+    // `..` after a link goes up from where the link leads, as the system takes it.
+    {"ResultThroughAFolderLinkAndDotDot", "a.obj -o linked/../a.obj",
+     "linked/../a.obj: is the input file a.obj; give --in-place to replace it, or another output "
+     "file",
+     true},
+    {"ListingIntoTheInput", "a.obj --parts",
+     "standard output: is the input file a.obj; send standard output to another file", false,
+     nullptr, "a.obj"},
+    {"ResultToStandardOutputOnTheInput", "b.obj a.obj --in-place --report -",
+     "standard output: is the input file a.obj; send standard output to another file", false,
+     nullptr, "a.obj"},
+    {"ListingIntoTheReport", "a.obj --parts --report r.json",
+     "standard output: is the report r.json; send standard output to another file", false, nullptr,
+     "r.json"},
+    {"StandardOutputIsStandardInput", "- -o -",
+     "standard output: is standard input; send standard output to another file", false, "a.obj",
+     "a.obj"},
+    {"ResultOverStandardInput", "- -o a.obj", "a.obj: is standard input; give another output file",
+     false, "a.obj"},
+    // Names that differ in case only, where the system takes them as one.
+    {"ResultsOfOneNameInAnyCase", "x/A.obj y/a.obj --out-dir od",
+     "x/A.obj and y/a.obj would both be written to od/a.obj; give each file once, or run them in "
+     "two calls",
+     false, nullptr, nullptr, true},
+    {"ReportOverAResultInAnyCase", "a.obj -o OUT.obj --report out.obj",
+     "out.obj: is the output file OUT.obj; give --report a file of its own", false, nullptr,
+     nullptr, true},
+};
+
+TEST_F(OutputPlanFolder, FilesThatAreOneFileRefuseTheCall) {
+  for (const RefusalCase& c : refusalCases) {
+    SCOPED_TRACE(c.name);
+    if (c.links && !links_) continue;
+    OutputPlan::Settings settings;
+    settings.standardInput = opened(c.input, O_RDONLY);
+    settings.standardOutput = opened(c.output, O_WRONLY | O_APPEND);
+    settings.caseBlindNames = c.caseBlind;
+    OutputPlan plan;
+    std::string error;
+    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitBadInput);
+    EXPECT_EQ(error, c.message);
+    for (const int fd : {settings.standardInput, settings.standardOutput}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
+// Files of one spelling apart, and standard output that the call does not
+// write to or that is no input: a plan, each target the file to write.
+TEST_F(OutputPlanFolder, FilesApartArePlanned) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* output;              // the file standard output appends to; null: none
+    std::vector<std::string> files;  // each input's file to write
+  };
+  const Case cases[] = {
+      {"ResultReportAndPreview",
+       "a.obj -o out.obj --report r2.json --preview p.png",
+       nullptr,
+       {"out.obj"}},
+      {"ResultsInAFolder",
+       "a.obj b.obj x/A.obj --out-dir od",
+       nullptr,
+       {"od/a.obj", "od/b.obj", "od/A.obj"}},
+      {"InPlace", "a.obj b.obj --in-place --report r.json", nullptr, {"a.obj", "b.obj"}},
+      // The letter case tells names apart where the system does.
+      {"ResultsOfNamesInTwoCases",
+       "x/A.obj y/a.obj --out-dir od",
+       nullptr,
+       {"od/A.obj", "od/a.obj"}},
+      {"StandardOutputOnTheInputUnwritten", "a.obj -o out.obj", "a.obj", {"out.obj"}},
+      {"StandardOutputOnAnotherFile", "a.obj -o -", "r.json", {"-"}},
+      {"NothingWritten", "a.obj b.obj", nullptr, {"", ""}},
+      // Made once the plan is made: its results are new files, not checked as targets yet.
+      {"ResultsInAFolderToBeMade",
+       "a.obj b.obj --out-dir new/er/",
+       nullptr,
+       {"new/er/a.obj", "new/er/b.obj"}},
+      {"ReportAndPreviewInTheFolderToBeMade",
+       "a.obj --out-dir new --report new/r.json --preview ./new/p.png",
+       nullptr,
+       {"new/a.obj"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan::Settings settings;
+    settings.caseBlindNames = false;
+    settings.standardOutput = opened(c.output, O_WRONLY | O_APPEND);
+    OutputPlan plan;
+    std::string error;
+    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitSuccess) << error;
+    EXPECT_EQ(plan.report().status, exitSuccess) << plan.report().error;
+    EXPECT_EQ(plan.preview(0).status, exitSuccess) << plan.preview(0).error;
+    for (size_t k = 0; k < c.files.size(); ++k) {
+      EXPECT_EQ(plan.output(k).file, c.files[k]);
+      EXPECT_EQ(plan.output(k).status, exitSuccess) << plan.output(k).error;
+    }
+    if (settings.standardOutput >= 0) ::close(settings.standardOutput);
+  }
+}
+
+// --preview with a folder (ending in a separator, or one that is): a
+// picture per input, named after it with ".png" for its extension; a
+// folder that is not yet is made once the plan is made, --out-dir's too.
+TEST_F(OutputPlanFolder, PicturesInAFolderArePlanned) {
+  struct Case {
+    const char* name;
+    const char* line;
+    std::vector<std::string> pictures;  // each input's picture
+    std::vector<std::string> folders;   // the folders to make, as given
+  };
+  const Case cases[] = {
+      {"OneFile", "a.obj --preview p.png", {"p.png"}, {}},
+      {"AFolderThatIs",
+       "a.obj x/A.obj r.json --preview sub",
+       {"sub/a.png", "sub/A.png", "sub/r.png"},
+       {}},
+      {"OneInputInAFolder", "a.obj --preview sub/", {"sub/a.png"}, {}},
+      {"AFolderToBeMade",
+       "a.obj b.obj -j 2 --preview new/pics/",
+       {"new/pics/a.png", "new/pics/b.png"},
+       {"new/pics/"}},
+      {"InTheOutputFolderToBeMade",
+       "a.obj b.obj --out-dir new --preview new/",
+       {"new/a.png", "new/b.png"},
+       {"new", "new/"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan plan;
+    std::string error;
+    ASSERT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), exitSuccess) << error;
+    for (size_t k = 0; k < c.pictures.size(); ++k) {
+      EXPECT_EQ(plan.preview(k).path, c.pictures[k]);
+      EXPECT_EQ(plan.preview(k).file, c.pictures[k]);
+      EXPECT_EQ(plan.preview(k).status, exitSuccess) << plan.preview(k).error;
+    }
+    std::vector<std::string> folders;
+    for (const OutputPlan::Folder& folder : plan.foldersToMake()) folders.push_back(folder.path);
+    EXPECT_EQ(folders, c.folders);
+  }
+}
+
+// A target that cannot take its result ends its own input's run (the
+// others run); the report's and the preview's end the call.
+TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
+  fs::create_directories("od/b.obj");
+  struct Case {
+    const char* name;
+    const char* line;
+    int call;      // the plan's status
+    size_t input;  // the input whose target fails, when the call goes on
+    int status;    // that target's status, or the call's
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ResultIsAFolder", "a.obj b.obj --out-dir od", exitSuccess, 1, exitBadInput,
+       "od/b.obj: is a folder, not a regular file; nothing was written (-o - writes to standard "
+       "output)"},
+      {"InPlaceStandardInput", "b.obj - --in-place", exitSuccess, 1, exitBadInput,
+       "--in-place replaces an input file; standard input is none (give -o)"},
+      {"ResultInAFolderThatIsNone", "a.obj -o none/out.obj", exitSuccess, 0, exitFailure,
+       "none/out.obj: cannot create: No such file or directory"},
+      {"ReportIsAFolder", "a.obj --report sub", exitBadInput, 0, exitBadInput,
+       "sub: is a folder, not a regular file; nothing was written (-o - writes to standard "
+       "output)"},
+      {"PreviewIsNoPng", "a.obj --preview p.jpg", exitBadInput, 0, exitBadInput,
+       "p.jpg: the preview is a PNG picture; give a file name ending in .png"},
+      {"OutputFolderIsAFile", "a.obj --out-dir r.json", exitBadInput, 0, exitBadInput,
+       "--out-dir r.json: is a regular file, not a folder"},
+      {"OnePictureForSeveralInputs", "a.obj b.obj --preview p.png", exitBadInput, 0, exitBadInput,
+       "--preview draws one picture; give it with one input file, or give a folder (--preview "
+       "DIR/) for a picture per file"},
+      {"PicturesOfStandardInput", "a.obj - --preview sub/", exitBadInput, 0, exitBadInput,
+       "--preview sub/ names each picture after its input; standard input has none (give "
+       "--preview FILE.png)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan plan;
+    std::string error;
+    const Options options = optionsOf(c.line);
+    EXPECT_EQ(OutputPlan::make(options, &plan, &error), c.call);
+    if (c.call != exitSuccess) {
+      EXPECT_EQ(error, c.message);
+      continue;
+    }
+    EXPECT_EQ(plan.output(c.input).status, c.status);
+    EXPECT_EQ(plan.output(c.input).error, c.message);
+    for (size_t k = 0; k < options.inputs.size(); ++k) {
+      if (k == c.input) continue;
+      EXPECT_EQ(plan.output(k).status, exitSuccess) << options.inputs[k];
+    }
+  }
+}
+
+// Where the system takes names in any case as one file (Windows), two
+// spellings of one existing input are one file too.
+TEST_F(OutputPlanFolder, NamesInAnyCaseAreOneFileWhereTheSystemSaysSo) {
+  if (!FileSystem::namesIgnoreCase()) GTEST_SKIP() << "this system tells names apart by case";
+  OutputPlan plan;
+  std::string error;
+  EXPECT_EQ(OutputPlan::make(optionsOf("a.obj A.OBJ --in-place"), &plan, &error), exitBadInput);
+  EXPECT_EQ(error,
+            "a.obj and A.OBJ would both be written to A.OBJ; give each file once, or run them in "
+            "two calls");
+  EXPECT_EQ(OutputPlan::make(optionsOf("a.obj --report A.obj"), &plan, &error), exitBadInput);
+  EXPECT_EQ(error, "A.obj: is the input file a.obj; give --report a file of its own");
+}
+
+}  // namespace
+
+}  // namespace tool

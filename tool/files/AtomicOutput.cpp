@@ -1,0 +1,143 @@
+#include "tool/files/AtomicOutput.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "tool/files/FileSystem.h"
+#include "tool/files/PendingFiles.h"
+
+namespace tool {
+
+namespace {
+
+constexpr char temporarySuffix[] = ".autoparts-XXXXXX";  // after "." and the target's name
+
+// The length of `name`'s first `limit` bytes or fewer, cut at a character's start.
+size_t cutAtCharacter(const std::string& name, size_t limit) {
+  if (name.size() <= limit) return name.size();
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
+}  // namespace
+
+AtomicOutput::~AtomicOutput() {
+  discard();
+}
+
+void AtomicOutput::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) FileSystem::remove(temporary_);
+  PendingFiles::forget(pending_);
+  pending_ = PendingFiles::none;
+  temporary_.clear();
+}
+
+std::string AtomicOutput::temporaryPattern(const std::string& target) {
+  const size_t nameStart = FileSystem::nameStart(target);
+  const std::string folder = target.substr(0, nameStart);
+  const std::string name = target.substr(nameStart);
+  const size_t added = 1 + sizeof temporarySuffix - 1;
+  const size_t limit = FileSystem::nameLimit(folder);
+  const size_t kept = limit > added ? cutAtCharacter(name, limit - added) : 0;
+  return folder + "." + name.substr(0, kept) + temporarySuffix;
+}
+
+bool AtomicOutput::open(const std::string& target, const std::string& shownName,
+                        std::string* error) {
+  discard();
+  target_ = target;
+  shownName_ = shownName;
+  std::string name = temporaryPattern(target);
+  fd_ = PendingFiles::createWatched(&name, &pending_);
+  if (fd_ < 0) {
+    *error = shownName_ + ": cannot create a file in its folder: " + std::strerror(errno);
+    return false;
+  }
+  temporary_ = name;
+  stream_.clear();
+  buffer_.attach(fd_);
+  return true;
+}
+
+std::string AtomicOutput::writeError() const {
+  if (buffer_.failure() == 0) return {};
+  return shownName_ + ": cannot write: " + std::strerror(buffer_.failure());
+}
+
+void AtomicOutput::replaceOnly(const FileSystem::Status& read) {
+  guarded_ = true;
+  read_ = read;
+}
+
+namespace {
+
+// Whether `now` is the file `read` told of, with nothing written to it since.
+bool sameFileUnchanged(const FileSystem::Status& now, const FileSystem::Status& read) {
+  return now.device == read.device && now.inode == read.inode && now.size == read.size &&
+         now.modified == read.modified;
+}
+
+}  // namespace
+
+std::string AtomicOutput::replaceChecked() {
+  std::string why;
+  if (!guarded_) {
+    return FileSystem::replace(temporary_, target_, &why) ? ""
+                                                          : shownName_ + ": cannot replace: " + why;
+  }
+  // The lock held from the check through the rename; every guarded commit takes it.
+  int lock = -1;
+  FileSystem::Status held;
+  FileSystem::Status named;
+  const bool unchanged = FileSystem::lock(target_, &held, &lock) &&
+                         FileSystem::status(target_, false, &named) &&
+                         sameFileUnchanged(held, read_) && sameFileUnchanged(named, read_);
+  std::string reason;
+  if (!unchanged) {
+    reason = shownName_ +
+             ": the file changed while it was being worked on (another program replaced or "
+             "wrote it); this run's result was not written";
+  } else if (!FileSystem::replace(temporary_, target_, &why)) {
+    reason = shownName_ + ": cannot replace: " + why;
+  }
+  FileSystem::unlock(lock);
+  return reason;
+}
+
+bool AtomicOutput::commit(std::string* error) {
+  // Everything written and on the disk first.
+  stream_.flush();
+  std::string reason = writeError();
+  FileSystem::Status replaced;
+  if (FileSystem::status(target_, true, &replaced)) {
+    FileSystem::takeOver(fd_, replaced);
+  } else {
+    FileSystem::setPermissions(fd_, FileSystem::newFilePermissions());
+  }
+  if (reason.empty() && !FileSystem::flushToDisk(fd_)) {
+    reason = shownName_ + ": cannot write: " + std::strerror(errno);
+  }
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (reason.empty() && closed != 0)
+    reason = shownName_ + ": cannot write: " + std::strerror(errno);
+  if (reason.empty() && !stream_) reason = shownName_ + ": cannot write";
+  if (reason.empty()) reason = replaceChecked();
+  if (!reason.empty()) {
+    *error = reason;
+    discard();
+    return false;
+  }
+  PendingFiles::forget(pending_);
+  pending_ = PendingFiles::none;
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace tool

@@ -1,0 +1,74 @@
+// AtomicOutput: an output file that appears whole or not at all.
+//
+// The tool writes files of hundreds of megabytes and may replace its own
+// input; a full disk or a failure half-way must never leave a truncated
+// file behind. The output is written to a temporary file in the target's
+// folder (so that the rename stays on one file system), flushed to the
+// disk, and renamed over the target only when everything has been written.
+// Until then a signal that ends the process removes the temporary file
+// (PendingFiles). The replaced file's permissions, and its owner and group
+// where the user may set them, go to the new file.
+//
+// The target is the file to create or replace itself: a symbolic link is
+// resolved by the caller (OutputTarget), so that the link stays a link.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tool/files/FileStreambuf.h"
+#include "tool/files/FileSystem.h"
+
+namespace tool {
+
+class AtomicOutput {
+ public:
+  AtomicOutput() = default;
+  // Removes the temporary file unless commit() succeeded.
+  ~AtomicOutput();
+
+  AtomicOutput(const AtomicOutput&) = delete;
+  AtomicOutput& operator=(const AtomicOutput&) = delete;
+
+  // Creates the temporary file for `target`; `shownName` names the target
+  // in messages. False with `*error` set when the folder does not take it.
+  bool open(const std::string& target, const std::string& shownName, std::string* error);
+  bool open(const std::string& target, std::string* error) { return open(target, target, error); }
+  // Where to write; valid between open() and commit().
+  std::ostream& stream() { return stream_; }
+  // "NAME: cannot write: REASON" when a write to stream() failed; empty
+  // while every write succeeded.
+  std::string writeError() const;
+  // From now on commit() replaces the target only while it is still the
+  // file `read` tells of (its identity, size and modification time): for
+  // --in-place, whose target is the input read at the start. The check and
+  // the rename run under an exclusive advisory lock on the target that every
+  // such commit takes, so of two runs replacing one file at once the later
+  // fails ("the file changed while it was being worked on") instead of
+  // silently undoing the edit of the other.
+  void replaceOnly(const FileSystem::Status& read);
+  // Flushes the temporary file to the disk and renames it onto the target.
+  // False with `*error` set ("NAME: cannot write: REASON"), and the
+  // temporary file removed, on any failure.
+  bool commit(std::string* error);
+
+  // The temporary name for `target`: hidden, beside it, and within the
+  // folder's name limit (the target's own name is shortened to fit).
+  static std::string temporaryPattern(const std::string& target);
+
+ private:
+  void discard();
+  std::string replaceChecked();  // the rename under the lock; its failure, or empty
+
+  std::string target_;             // the file to create or replace
+  std::string shownName_;          // the target as messages name it
+  std::string temporary_;          // the file written; empty when there is none
+  int fd_ = -1;                    // open on temporary_ between open() and commit()
+  int pending_ = -1;               // the PendingFiles slot of temporary_
+  bool guarded_ = false;           // replaceOnly() was called: `read_` must still be the target
+  FileSystem::Status read_;        // the file the target must still be, when guarded_
+  FileStreambuf buffer_;           // writes to fd_
+  std::ostream stream_{&buffer_};  // over buffer_
+};
+
+}  // namespace tool

@@ -1,0 +1,150 @@
+#include "tool/files/PendingFiles.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include "tool/files/FileSystem.h"
+
+namespace tool {
+
+namespace {
+
+#if !defined(_WIN32)
+constexpr size_t pathBytes = 4352;  // PATH_MAX and a name beyond it
+constexpr int slotFree = 0;
+constexpr int slotBusy = 1;   // being filled in or emptied
+constexpr int slotArmed = 2;  // `path` is a file to remove
+
+// One watched file. Only constant-size data, read by the signal handler.
+struct Slot {
+  std::atomic<int> state{slotFree};  // slotFree, slotBusy or slotArmed
+  char path[pathBytes];              // zero-terminated while armed
+};
+
+Slot slots[PendingFiles::capacity];
+std::once_flag handlersInstalled;
+
+extern "C" void removePendingAndDie(int signal) {
+  for (Slot& slot : slots) {
+    if (slot.state.load() == slotArmed) ::unlink(slot.path);
+  }
+  // End as the signal would have ended the process.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
+
+// The signals whose default action ends the process, SIGKILL and SIGXFSZ aside.
+void installAllHandlers() {
+  static const int fatal[] = {
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGUSR1,
+    SIGSEGV,
+    SIGUSR2,
+    SIGPIPE,
+    SIGALRM,
+    SIGTERM,
+    SIGXCPU,
+    SIGVTALRM,
+    SIGPROF,
+    SIGIO,
+    SIGSYS,
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGPWR)
+    SIGPWR,
+#endif
+  };
+  struct sigaction removal {};
+  removal.sa_handler = &removePendingAndDie;
+  sigfillset(&removal.sa_mask);  // one handler at a time
+  auto install = [&removal](int signal) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+    if (current.sa_handler != SIG_DFL) return;  // someone else's handler stays
+    ::sigaction(signal, &removal, nullptr);
+  };
+  for (const int signal : fatal) install(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) install(signal);
+  // A file-size limit is a write error to report, not a way to die.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+#endif
+
+}  // namespace
+
+void PendingFiles::installHandlers() {
+#if !defined(_WIN32)
+  std::call_once(handlersInstalled, installAllHandlers);
+#endif
+}
+
+int PendingFiles::createWatched(std::string* pattern, int* slot) {
+#if defined(_WIN32)
+  *slot = none;
+  return FileSystem::createUnique(pattern);
+#else
+  std::call_once(handlersInstalled, installAllHandlers);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  const int fd = FileSystem::createUnique(pattern);
+  const int made = errno;
+  *slot = fd >= 0 ? watch(*pattern) : none;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = made;
+  return fd;
+#endif
+}
+
+int PendingFiles::watch(const std::string& path) {
+#if defined(_WIN32)
+  (void)path;
+  return none;
+#else
+  if (path.size() >= pathBytes) return none;
+  std::call_once(handlersInstalled, installAllHandlers);
+  for (int i = 0; i < capacity; ++i) {
+    int expected = slotFree;
+    if (!slots[i].state.compare_exchange_strong(expected, slotBusy)) continue;
+    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].state.store(slotArmed);
+    return i;
+  }
+  return none;
+#endif
+}
+
+void PendingFiles::forget(int slot) {
+#if defined(_WIN32)
+  (void)slot;
+#else
+  if (slot < 0 || slot >= capacity) return;
+  slots[slot].state.store(slotFree);
+#endif
+}
+
+}  // namespace tool

@@ -1,0 +1,67 @@
+// FormatRegistry: which file format a mesh file is in, and its reader.
+//
+// The tool accepts any format it knows without being told which: the first
+// bytes of the file decide, and the first format whose test accepts them
+// reads it. Wavefront OBJ, which has no signature, comes last and takes
+// every file the others refuse. Adding a format is one entry in the table
+// in FormatRegistry.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "tool/files/InputFile.h"
+#include "tool/files/ProgressCallback.h"
+#include "tool/formats/MeshDocument.h"
+
+namespace tool {
+
+struct DocumentFormat {
+  const char* name;       // as formatName() gives it
+  const char* extension;  // the file-name ending that names the format, such as ".obj"
+  // Whether a file starting with `size` bytes at `head` (at most 16; fewer
+  // when the file is shorter) is in this format.
+  bool (*recognises)(const unsigned char* head, size_t size);
+  // Reads the open file `input` (a regular file: from its start, and the
+  // document may read it again to write; else a stream at its start). Null
+  // with `*error` set to a message that names the file and the place of the
+  // fault in the format's own terms: a line in a text format
+  // ("FILE:LINE: what", OBJ), a byte offset in a binary one
+  // ("FILE: offset N (0xN): what", LWO2). `threads` (>= 1) may read and
+  // write it at once, where the format can.
+  std::unique_ptr<MeshDocument> (*readFile)(const std::shared_ptr<InputFile>& input,
+                                            std::string* error, const ProgressCallback& progress,
+                                            unsigned threads);
+  // Reads `bytes`, which the document takes over, named `name` in messages.
+  std::unique_ptr<MeshDocument> (*readBytes)(std::string bytes, const std::string& name,
+                                             std::string* error);
+};
+
+// The known formats, in the order in which they are tried; `count` set to their number.
+const DocumentFormat* documentFormats(size_t* count);
+
+// The format of a file that starts with `head`; never null (the last format takes anything).
+const DocumentFormat& formatOf(const unsigned char* head, size_t size);
+
+// The format whose extension `path` ends in (in any letter case); null for
+// any other name.
+const DocumentFormat* formatNamedBy(const std::string& path);
+
+// Reads the file at `path` ("-": standard input) in the format its content
+// names, through one descriptor: a regular file is told by its first bytes
+// and read from its start; a pipe, FIFO or socket is read whole first.
+// Devices and folders are refused; a file whose name gives the extension of
+// a format with a signature (.lwo) but whose content lacks it is refused,
+// rather than read as another format. Null with `*error` set, as a format's
+// readFile sets it, when the file cannot be read or is not a valid mesh file.
+std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
+                                           const ProgressCallback& progress = {},
+                                           unsigned threads = 1);
+
+// Reads bytes in the format their content names (a fuzzer's entry point).
+std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
+                                           std::string* error);
+
+}  // namespace tool

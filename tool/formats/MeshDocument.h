@@ -1,0 +1,80 @@
+// MeshDocument: one mesh file, read into the stand-in host's Mesh.
+//
+// Each file format (OBJ, LWO2) reads its file into a document that keeps
+// whatever it needs to write the file back byte for byte except for the
+// PART tags, which it writes from the mesh as the run left them. The
+// command-line tool reads a document, runs the plug-in on its mesh through
+// the stand-in host, and writes the document out.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/Mesh.h"
+#include "tool/files/FileSystem.h"
+
+namespace tool {
+
+// How a picture draws a polygon: filled, as a line through its points in
+// order (curves, OBJ `l` statements, bones), or as a dot at each of its
+// points (OBJ `p` statements).
+enum class PolygonStroke : uint8_t { surface, line, dots };
+
+class MeshDocument {
+ public:
+  virtual ~MeshDocument() = default;
+
+  // A short name of the format, such as "OBJ" or "LWO2".
+  virtual const char* formatName() const = 0;
+
+  // The points and polygons in scan order, with selection and tags.
+  standin::Mesh& mesh() { return mesh_; }
+  const standin::Mesh& mesh() const { return mesh_; }
+
+  // Three coordinates per point, in point order, for pictures. False with
+  // `*error` set when the file's coordinates cannot be read as numbers.
+  virtual bool pointPositions(std::vector<float>* xyz, std::string* error) const = 0;
+
+  // How each polygon is drawn, one entry per polygon, or none at all when
+  // every polygon is a surface. False with `*error` set when the file
+  // cannot be read again.
+  virtual bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* /*error*/) const {
+    strokes->clear();
+    return true;
+  }
+
+  // The names the file gives its layers, as (layer, name) in file order; a
+  // layer may come more than once. None for a format without layer names.
+  virtual std::vector<std::pair<int32_t, std::string>> layerNames() const { return {}; }
+
+  // Whether write() could store the mesh's current tags in this format, as
+  // far as that can be told without writing: false with `*reason` set
+  // ("FILE: what does not fit") when the format cannot hold them. A dry
+  // run tells the user so.
+  virtual bool writable(std::string* /*reason*/) const { return true; }
+
+  // Writes the file with the mesh's current tags. False with `*error` set
+  // when the output cannot be made (nothing is then promised of `out`).
+  virtual bool write(std::ostream& out, std::string* error) const = 0;
+
+  // Closes the input file the document reads again to write, once it has
+  // been written for the last time: Windows refuses to replace a file that
+  // is open, as --in-place does. Afterwards write() and the positions fail.
+  virtual void releaseInput() {}
+
+  // What the system told of the input when it was opened (readDocument
+  // notes it), so that --in-place replaces only the very file it read.
+  const FileSystem::Status& inputStatus() const { return inputStatus_; }
+  void noteInputStatus(const FileSystem::Status& status) { inputStatus_ = status; }
+
+ protected:
+  standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
+
+ private:
+  FileSystem::Status inputStatus_;  // the input as opened; default for a document of bytes
+};
+
+}  // namespace tool

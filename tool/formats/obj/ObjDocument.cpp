@@ -1,0 +1,125 @@
+#include "tool/formats/obj/ObjDocument.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+#include "tool/files/InputFile.h"
+#include "tool/formats/obj/ObjGroupWriter.h"
+#include "tool/formats/obj/ObjPieceReader.h"
+#include "tool/formats/obj/ObjPieceWriter.h"
+#include "tool/formats/obj/ObjRescanner.h"
+#include "tool/formats/obj/ObjSerialReader.h"
+
+namespace tool {
+
+std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
+                                                   const ProgressCallback& progress,
+                                                   unsigned threads) {
+  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
+  if (input == nullptr) return nullptr;
+  if (!input->rereadable()) {
+    *error = input->name() + ": not a regular file";
+    return nullptr;
+  }
+  return readOpened(input, error, progress, threads);
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<InputFile>& input,
+                                                     std::string* error,
+                                                     const ProgressCallback& progress,
+                                                     unsigned threads) {
+  assert(input->rereadable() && "a stream is read into bytes first");
+  // Note what the file is, so that writing can tell if it changed.
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  ObjSource& source = document->source_;
+  source.name = input->name();
+  source.input = input;
+  source.size = static_cast<size_t>(input->status().size);
+  source.modified = input->status().modified;
+  document->threads_ = std::max(1u, threads);
+  // In pieces on several threads; anything to report is found again by one pass.
+  const bool ok =
+      document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress);
+  if (!ok) {
+    document->mesh_ = standin::Mesh();
+    document->pieceStarts_.clear();
+    error->clear();
+    if (!input->rewind(error)) return nullptr;
+    ObjStatementReader reader(input->fd(), source.name);
+    if (!document->readSerially(reader, error, progress, source.size)) return nullptr;
+    source.contentHash = reader.contentHash();
+  }
+  return document;
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t size,
+                                                    const std::string& name, std::string* error) {
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  ObjSource& source = document->source_;
+  source.name = name;
+  source.bytes = data;
+  source.size = size;
+  ObjStatementReader reader(data, size, name);
+  if (!document->readSerially(reader, error, {}, size)) return nullptr;
+  return document;
+}
+
+std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, const std::string& name,
+                                                         std::string* error) {
+  std::unique_ptr<ObjDocument> document(new ObjDocument());
+  ObjSource& source = document->source_;
+  source.owned = std::move(bytes);
+  source.name = name;
+  source.bytes = source.owned.data();
+  source.size = source.owned.size();
+  ObjStatementReader reader(source.bytes, source.size, name);
+  if (!document->readSerially(reader, error, {}, source.size)) return nullptr;
+  return document;
+}
+
+bool ObjDocument::readSerially(ObjStatementReader& reader, std::string* error,
+                               const ProgressCallback& progress, uint64_t total) {
+  ObjSerialReader serial(source_.name, &mesh_);
+  const bool ok = serial.read(reader, progress, total, error);
+  lineEnding_ = serial.lineEnding();
+  return ok;
+}
+
+bool ObjDocument::readInPieces(const ProgressCallback& progress) {
+  ObjPieceReader pieces(source_.name, source_.size, threads_, &mesh_);
+  if (!pieces.read(source_.input->fd(), progress)) return false;
+  lineEnding_ = pieces.lineEnding();
+  source_.contentHash = pieces.contentHash();
+  pieceStarts_ = std::move(pieces.pieceStarts());
+  return true;
+}
+
+void ObjDocument::releaseInput() {
+  source_.released = source_.input != nullptr;
+  source_.input.reset();
+}
+
+bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) const {
+  return ObjRescanner(source_).positions(mesh_.pointCount(), xyz, error);
+}
+
+bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const {
+  return ObjRescanner(source_).strokes(mesh_.polygonCount(), strokes, error);
+}
+
+bool ObjDocument::write(std::ostream& out, std::string* error) const {
+  // In the pieces it was read in, or in one pass.
+  if (threads_ > 1 && source_.input != nullptr && !pieceStarts_.empty()) {
+    return ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, threads_).write(out, error);
+  }
+  ObjGroupWriter writer(mesh_, source_.name, lineEnding_, &out);
+  std::string fault;
+  const bool ok = ObjRescanner(source_).rescan(
+      [&writer, &fault](const ObjStatement& statement) { return writer.take(statement, &fault); },
+      error);
+  if (!fault.empty()) *error = fault;
+  return ok && writer.finish(error);
+}
+
+}  // namespace tool

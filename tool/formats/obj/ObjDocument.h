@@ -1,0 +1,101 @@
+// ObjDocument: a Wavefront OBJ file as a mesh for the plug-in.
+//
+// The plug-in needs only the mesh's topology and its PART tags, and the file
+// must come back unchanged except for its groups, so the document keeps no
+// copy of the text and does not parse coordinates: reading counts the `v`
+// statements (the points, in file order) and takes the point lists of the
+// `f`, `p` and `l` statements (the polygons, in file order); writing walks
+// the input again, copies every statement byte for byte and rewrites only
+// the group statements from the tags. Memory is the mesh plus one read
+// buffer.
+//
+// The work is done by the format's units, each of one job:
+//   - ObjStatementGrammar: what each statement says (the one grammar);
+//   - ObjSerialReader, ObjPieceReader: reading on one thread, or in pieces
+//     on several, into the same mesh;
+//   - ObjRescanner: the passes after reading (positions, strokes);
+//   - ObjGroupWriter, ObjPieceWriter: writing, in one pass or in pieces.
+//
+// Groups and tags:
+//   - a face's PART tag is the first name of the group statement it stands
+//     under (`g wheel rim` tags its faces "wheel");
+//   - a face before any group statement, under a `g` without names, or under
+//     `g default` has no tag;
+//   - on writing, a face whose tag differs from the group in force gets a
+//     new group statement just before it: `g NAME`, or a bare `g` for a face
+//     without a tag. An original group statement stays as it was written
+//     when it names the tag of the face that follows it; the others are
+//     dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tool/files/InputFile.h"
+#include "tool/files/ProgressCallback.h"
+#include "tool/formats/MeshDocument.h"
+#include "tool/formats/obj/ObjSource.h"
+#include "tool/formats/obj/ObjStatementReader.h"
+
+namespace tool {
+
+class ObjDocument : public MeshDocument {
+ public:
+  // Reads the file at `path` in one pass. Null with `*error` set to
+  // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
+  // With `threads` above 1 the file is read in pieces of 4 MiB parsed on
+  // that many threads at once (the same document as one thread reads, and
+  // the same message on a fault, which one thread then finds); writing uses
+  // them too.
+  static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
+                                               const ProgressCallback& progress = {},
+                                               unsigned threads = 1);
+  // Reads the open regular file `input` from its start, in pieces on
+  // `threads` threads as readFile does. The document keeps the file and
+  // writes from its bytes, read again through the same descriptor; writing
+  // fails if they are no longer those read.
+  static std::unique_ptr<ObjDocument> readOpened(const std::shared_ptr<InputFile>& input,
+                                                 std::string* error,
+                                                 const ProgressCallback& progress = {},
+                                                 unsigned threads = 1);
+  // Reads `size` bytes at `data`, named `name` in messages. The bytes are
+  // not copied: they must outlive the document, which writes from them.
+  static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
+                                                const std::string& name, std::string* error);
+  // The same for bytes that the document takes over (a stream read whole).
+  static std::unique_ptr<ObjDocument> readOwnedBytes(std::string bytes, const std::string& name,
+                                                     std::string* error);
+
+  const char* formatName() const override { return "OBJ"; }
+  bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  bool write(std::ostream& out, std::string* error) const override;
+  void releaseInput() override;
+
+ private:
+  ObjDocument() = default;
+
+  // Reads the statements of `reader` on one thread; false with `*error` set on a fault.
+  bool readSerially(ObjStatementReader& reader, std::string* error,
+                    const ProgressCallback& progress, uint64_t total);
+  // Reads the open file in pieces on threads_ threads; false on anything the
+  // one-thread reader must report.
+  bool readInPieces(const ProgressCallback& progress);
+
+  ObjSource source_;               // the input, read again to write
+  std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
+  unsigned threads_ = 1;           // threads reading and writing the file, >= 1
+  // Where the pieces read on several threads began: input offset and the
+  // polygons before it, in order; empty when one thread read the file.
+  std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;
+};
+
+}  // namespace tool

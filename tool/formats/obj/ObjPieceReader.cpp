@@ -1,0 +1,263 @@
+#include "tool/formats/obj/ObjPieceReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "threads/ParallelRanges.h"
+#include "tool/files/FileSystem.h"
+#include "tool/formats/obj/ContentHash.h"
+#include "tool/formats/obj/ObjStatementGrammar.h"
+#include "tool/formats/obj/ObjStatementReader.h"
+
+namespace tool {
+
+// One piece of the input: whole statements, parsed on their own. Point
+// indices stay as written until the points before the piece are known.
+struct ObjPieceReader::Piece {
+  const char* data = nullptr;    // its first byte
+  size_t size = 0;               // its bytes
+  uint32_t points = 0;           // `v` statements in it
+  std::vector<uint32_t> sizes;   // per polygon, its number of points
+  std::vector<uint32_t> before;  // per polygon, the piece's points before it
+  std::vector<int64_t> indices;  // every polygon's point indices as written (never 0)
+  std::vector<int32_t> groups;   // per polygon, its group: an id of `texts`, none or inherited
+  standin::TagTable texts;       // the group names of its group statements, first seen first
+  bool grouped = false;          // it holds a group statement
+  int32_t lastGroup = standin::TagTable::none;  // the group of its last group statement
+  std::string lineEnding;                       // its first line ending; empty when none
+  bool inputStart = false;                      // it begins the input (a byte-order mark may stand)
+};
+
+namespace {
+
+using Kind = ObjStatementGrammar::Kind;
+
+constexpr int32_t inheritedGroup = -2;  // a face under the group in force where its piece begins
+constexpr uint64_t limit = std::numeric_limits<uint32_t>::max() - 1;  // of points and polygons
+constexpr int64_t pointNumberLimit = limit;                           // no point number reaches it
+
+// Whether the LF at data[i] ends a statement: a backslash before it (or
+// before its CR) continues the statement instead.
+bool endsStatement(const char* data, size_t i) {
+  if (i >= 1 && data[i - 1] == '\\') return false;
+  return !(i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
+}
+
+// One past the first statement end at or after `from` in data[0, size), or 0 when none.
+size_t statementEndAfter(const char* data, size_t from, size_t size) {
+  for (size_t i = from; i < size;) {
+    const void* found = std::memchr(data + i, '\n', size - i);
+    if (found == nullptr) return 0;
+    const auto at = static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (endsStatement(data, at)) return at + 1;
+    i = at + 1;
+  }
+  return 0;
+}
+
+// One past the last statement end in data[0, size), or 0 when none.
+size_t lastStatementEnd(const char* data, size_t size) {
+  for (size_t i = size; i > 0; --i) {
+    if (data[i - 1] == '\n' && endsStatement(data, i - 1)) return i;
+  }
+  return 0;
+}
+
+// Cuts data[0, end) into about `count` pieces of whole statements.
+std::vector<std::pair<size_t, size_t>> cutPieces(const char* data, size_t end, size_t count) {
+  std::vector<std::pair<size_t, size_t>> cuts;
+  size_t begin = 0;
+  for (size_t k = 1; k < count && begin < end; ++k) {
+    const size_t at = statementEndAfter(data, std::max(begin, end / count * k), end);
+    if (at == 0) break;
+    cuts.emplace_back(begin, at);
+    begin = at;
+  }
+  if (begin < end) cuts.emplace_back(begin, end);
+  return cuts;
+}
+
+}  // namespace
+
+bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
+  // 1. A stretch of a piece per thread, or the whole file when it is smaller.
+  const size_t batch =
+      std::min<size_t>(threads_ * ObjStatementReader::defaultChunk, static_cast<size_t>(size_) + 1);
+  std::vector<char> buffer(batch);
+  size_t kept = 0;  // bytes of a statement begun in the last batch, at the buffer's front
+  bool atEnd = false;
+  int32_t groupId = standin::TagTable::none;
+  uint64_t done = 0;
+  bool endingSeen = false;
+  ContentHash hash;        // of every byte read, as the writer's pass will see them
+  int64_t laterPoint = 0;  // the largest index of a point defined after its polygon
+  while (!atEnd || kept > 0) {
+    // Whole statements of the next stretch; a statement longer than it widens it.
+    if (buffer.size() < kept + batch) buffer.resize(kept + batch);
+    const int64_t got = FileSystem::readFully(fd, buffer.data() + kept, buffer.size() - kept);
+    if (got < 0) return false;
+    const size_t filled = kept + static_cast<size_t>(got);
+    atEnd = filled < buffer.size();
+    hash.add(buffer.data() + kept, filled - kept);
+    const size_t end = atEnd ? filled : lastStatementEnd(buffer.data(), filled);
+    if (end == 0 && !atEnd) {
+      kept = filled;
+      buffer.resize(2 * buffer.size());
+      continue;
+    }
+    // 2. Cut into pieces, 3. parsed at once, 4. added in order.
+    const auto cuts = cutPieces(buffer.data(), end, threads_);
+    std::vector<Piece> pieces(cuts.size());
+    std::vector<uint8_t> parsed(cuts.size(), 0);
+    for (size_t k = 0; k < cuts.size(); ++k) {
+      pieces[k].data = buffer.data() + cuts[k].first;
+      pieces[k].size = cuts[k].second - cuts[k].first;
+      pieces[k].inputStart = done == 0 && cuts[k].first == 0;
+    }
+    threads::forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
+      for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
+    });
+    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
+    if (done == 0) reserveFor(pieces, end);
+    uint32_t polygon = mesh_.polygonCount();
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      pieceStarts_.emplace_back(done + cuts[k].first, polygon);
+      polygon += static_cast<uint32_t>(pieces[k].sizes.size());
+    }
+    if (!addPieces(pieces, &groupId, &laterPoint)) return false;
+    for (const Piece& piece : pieces) {
+      if (!endingSeen && !piece.lineEnding.empty()) {
+        lineEnding_ = piece.lineEnding;
+        endingSeen = true;
+      }
+    }
+    done += end;
+    if (progress) progress(done, size_);
+    kept = filled - end;
+    std::memmove(buffer.data(), buffer.data() + end, kept);
+    if (atEnd && kept == 0) break;
+  }
+  // 5. A point named before it is defined must be in the file; the
+  // one-thread reader says which is not.
+  if (laterPoint > mesh_.pointCount()) return false;
+  contentHash_ = hash.value();
+  // The pieces were parsed into the worker threads' memory, freed now.
+  FileSystem::releaseFreeMemory();
+  return true;
+}
+
+void ObjPieceReader::reserveFor(const std::vector<Piece>& pieces, size_t bytes) {
+  // The whole file as dense as its first stretch, and a tenth more.
+  uint64_t points = 0, polygons = 0, positions = 0;
+  for (const Piece& piece : pieces) {
+    points += piece.points;
+    polygons += piece.sizes.size();
+    positions += piece.indices.size();
+  }
+  const double scale =
+      bytes == 0 ? 1 : 1.1 * static_cast<double>(size_) / static_cast<double>(bytes);
+  auto scaled = [scale](uint64_t n) {
+    return static_cast<uint32_t>(std::min<double>(static_cast<double>(n) * scale, limit));
+  };
+  mesh_.reserve(scaled(points), scaled(polygons),
+                static_cast<uint64_t>(static_cast<double>(positions) * scale));
+}
+
+bool ObjPieceReader::parsePiece(Piece* piece) const {
+  ObjStatementReader reader(piece->data, piece->size, name_, piece->inputStart);
+  ObjStatementGrammar grammar(name_);
+  ObjStatement statement;
+  int32_t group = inheritedGroup;
+  while (reader.next(&statement)) {
+    if (piece->lineEnding.empty() && statement.eol != statement.end) {
+      piece->lineEnding = std::string(statement.lineEnding());
+    }
+    const size_t first = piece->indices.size();
+    if (!grammar.parse(statement, &piece->indices)) return false;
+    switch (grammar.kind()) {
+      case Kind::point:
+        ++piece->points;
+        break;
+      case Kind::group:
+        group = grammar.tag() ? piece->texts.intern(*grammar.tag()) : standin::TagTable::none;
+        piece->grouped = true;
+        piece->lastGroup = group;
+        break;
+      case Kind::polygon:
+        piece->sizes.push_back(static_cast<uint32_t>(piece->indices.size() - first));
+        piece->before.push_back(piece->points);
+        piece->groups.push_back(group);
+        break;
+      case Kind::other:
+        break;
+    }
+  }
+  return reader.error().empty();
+}
+
+bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
+                               int64_t* laterPoint) {
+  // Where each piece's points, polygons and positions go, and the group in
+  // force where it begins; its group names in the order the file gives them.
+  const size_t count = pieces.size();
+  std::vector<uint64_t> pointAt(count + 1, mesh_.pointCount()), polygonAt(count + 1, 0),
+      positionAt(count + 1, 0);
+  std::vector<int32_t> groupAtStart(count);
+  std::vector<std::vector<int32_t>> ids(count);
+  for (size_t k = 0; k < count; ++k) {
+    const Piece& piece = pieces[k];
+    pointAt[k + 1] = pointAt[k] + piece.points;
+    polygonAt[k + 1] = polygonAt[k] + piece.sizes.size();
+    positionAt[k + 1] = positionAt[k] + piece.indices.size();
+    for (int32_t t = 0; t < piece.texts.size(); ++t) {
+      ids[k].push_back(mesh_.tags().intern(piece.texts.text(t)));
+    }
+    groupAtStart[k] = *groupId;
+    if (piece.grouped) {
+      *groupId = piece.lastGroup == standin::TagTable::none
+                     ? standin::TagTable::none
+                     : ids[k][static_cast<size_t>(piece.lastGroup)];
+    }
+  }
+  if (pointAt[count] >= limit || mesh_.polygonCount() + polygonAt[count] >= limit) return false;
+  // Room for all of them, then each piece's polygons written on a thread of their own.
+  const uint64_t firstPosition = mesh_.positionCount();
+  mesh_.addPoints(static_cast<uint32_t>(pointAt[count] - pointAt[0]));
+  standin::Mesh::Appended appended{};
+  mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
+  std::vector<uint8_t> resolved(count, 0);
+  std::vector<int64_t> highest(count, 0);  // per piece, its largest index of a later point
+  threads::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      const Piece& piece = pieces[k];
+      const int64_t* index = piece.indices.data();
+      uint32_t* point = appended.points + positionAt[k];
+      uint64_t position = firstPosition + positionAt[k];
+      bool ok = true;
+      for (size_t q = 0; q < piece.sizes.size() && ok; ++q) {
+        // Each index resolved: a negative one against the points defined
+        // before its polygon, a positive one perhaps to a point defined later.
+        const int64_t defined = static_cast<int64_t>(pointAt[k]) + piece.before[q];
+        for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
+          const int64_t number = *index > 0 ? *index - 1 : defined + *index;
+          ok = ok && number >= 0 && number < pointNumberLimit;
+          if (number >= defined) highest[k] = std::max(highest[k], *index);
+          *point = static_cast<uint32_t>(number);
+        }
+        position += piece.sizes[q];
+        appended.ends[polygonAt[k] + q] = position;
+        const int32_t group = piece.groups[q];
+        appended.tags[polygonAt[k] + q] = group == inheritedGroup ? groupAtStart[k]
+                                          : group == standin::TagTable::none
+                                              ? group
+                                              : ids[k][static_cast<size_t>(group)];
+      }
+      resolved[k] = ok ? 1 : 0;
+    }
+  });
+  for (const int64_t index : highest) *laterPoint = std::max(*laterPoint, index);
+  return std::find(resolved.begin(), resolved.end(), 0) == resolved.end();
+}
+
+}  // namespace tool

@@ -1,0 +1,73 @@
+// ObjPieceReader: reads a large OBJ file in pieces parsed on several
+// threads at once, into the same mesh as the one-thread reader makes.
+//
+// Its stages, batch after batch of the file:
+//   1. read the next stretch of the file (threads x 4 MiB), ended after its
+//      last whole statement; a statement longer than the stretch widens it;
+//   2. cut the stretch into one piece of whole statements per thread;
+//   3. parse every piece on a thread of its own (parsePiece), keeping its
+//      point indices as written, its group names in a table of its own;
+//   4. in order, add the pieces' points, polygons and group names to the
+//      mesh; the polygons' point lists resolved on the threads (addPieces);
+//   5. once the file is read, check the points named before they were
+//      defined against its last point.
+// Anything to tell (a fault of the file, a limit passed) makes read()
+// fail without a message: the one-thread reader then reads the file again
+// and says what and where.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "standin/Mesh.h"
+#include "tool/files/ProgressCallback.h"
+
+namespace tool {
+
+class ObjPieceReader {
+ public:
+  // Reads a file of `size` bytes named `name` into `*mesh` (empty; not
+  // owned, must outlive the reader) on `threads` (>= 1) threads.
+  ObjPieceReader(std::string name, uint64_t size, unsigned threads, standin::Mesh* mesh)
+      : name_(std::move(name)), size_(size), threads_(threads), mesh_(*mesh) {}
+
+  // Reads the regular file `fd` from where it stands (its start). False,
+  // with the mesh in any state, on anything the one-thread reader must
+  // report or that cannot be read.
+  bool read(int fd, const ProgressCallback& progress);
+
+  // After read(): the first line ending of the input ("\n" when none), the
+  // ContentHash of its bytes, and where each piece began: its input offset
+  // and the polygons before it, in order.
+  const std::string& lineEnding() const { return lineEnding_; }
+  uint64_t contentHash() const { return contentHash_; }
+  std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts() { return pieceStarts_; }
+
+ private:
+  // What parsing a piece of the input found (see ObjPieceReader.cpp).
+  struct Piece;
+  // Parses the piece's bytes on their own (any thread); false on anything
+  // that needs the one-thread reader.
+  bool parsePiece(Piece* piece) const;
+  // Adds the parsed pieces to the mesh in order (their polygons on threads_
+  // threads), after the group `*groupId` in force before them, which they
+  // update; false when an index names no point or a limit is passed.
+  // `*laterPoint` is raised to the largest index of a point defined after
+  // its polygon.
+  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
+  // Reserves the mesh's room for the whole file, as dense as its first `bytes` in `pieces`.
+  void reserveFor(const std::vector<Piece>& pieces, size_t bytes);
+
+  std::string name_;                                        // the file, for the grammar's messages
+  uint64_t size_;                                           // the file's size in bytes
+  unsigned threads_;                                        // threads parsing at once, >= 1
+  standin::Mesh& mesh_;                                     // what is read
+  std::string lineEnding_ = "\n";                           // the first line ending of the input
+  uint64_t contentHash_ = 0;                                // of every byte read
+  std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;  // offset, polygons before
+};
+
+}  // namespace tool

@@ -1,0 +1,114 @@
+#include "tool/formats/obj/ObjRescanner.h"
+
+#include "tool/files/FileSystem.h"
+#include "tool/formats/obj/ObjStatementGrammar.h"
+
+namespace tool {
+
+namespace {
+
+using Grammar = ObjStatementGrammar;
+
+}  // namespace
+
+std::string ObjRescanner::changed() const {
+  return source_.name + ": the file changed while it was being worked on";
+}
+
+bool ObjRescanner::rewindUnchanged(std::string* error) const {
+  FileSystem::Status status;
+  if (!FileSystem::status(source_.input->fd(), &status) ||
+      static_cast<size_t>(status.size) != source_.size || status.modified != source_.modified) {
+    *error = changed();
+    return false;
+  }
+  return source_.input->rewind(error);
+}
+
+bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
+                          std::string* error) const {
+  if (source_.released) {
+    *error = source_.name + ": cannot read it again: the file was let go";
+    return false;
+  }
+  if (source_.input == nullptr) {
+    ObjStatementReader reader(source_.bytes, source_.size, source_.name);
+    ObjStatement statement;
+    while (reader.next(&statement)) {
+      if (!visit(statement)) return false;
+    }
+    return true;
+  }
+  // The same open file from its start; it must still hold the bytes read.
+  if (!rewindUnchanged(error)) return false;
+  ObjStatementReader reader(source_.input->fd(), source_.name);
+  ObjStatement statement;
+  bool ok = true;
+  while (ok && reader.next(&statement)) ok = visit(statement);
+  if (ok && !reader.error().empty()) {
+    *error = reader.error();
+    ok = false;
+  }
+  // Whatever was made of changed bytes is discarded with the failure.
+  if (ok && reader.contentHash() != source_.contentHash) {
+    *error = changed();
+    ok = false;
+  }
+  return ok;
+}
+
+bool ObjRescanner::positions(uint32_t points, std::vector<float>* xyz, std::string* error) const {
+  xyz->clear();
+  xyz->reserve(size_t{3} * points);
+  std::string fault;
+  const bool ok = rescan(
+      [&](const ObjStatement& statement) {
+        ObjWords words(statement);
+        if (Grammar::kindAt(statement, &words) != Grammar::Kind::point) return true;
+        // Three numbers; a fourth (the weight) and colours are not needed.
+        for (int axis = 0; axis < 3; ++axis) {
+          const std::string_view word = words.next();
+          if (!Grammar::startsWithNumber(word)) {
+            // Reading found three numbers on every point: the bytes changed since.
+            fault = changed();
+            return false;
+          }
+          xyz->push_back(Grammar::coordinate(Grammar::numberAt(word)));
+        }
+        return true;
+      },
+      error);
+  if (!fault.empty()) *error = fault;
+  return ok;
+}
+
+bool ObjRescanner::strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes,
+                           std::string* error) const {
+  // `p` statements are points and `l` statements lines; `f` faces are surfaces.
+  strokes->clear();
+  uint32_t polygon = 0;
+  bool any = false;
+  const bool ok = rescan(
+      [&](const ObjStatement& statement) {
+        ObjWords words(statement);
+        if (Grammar::kindAt(statement, &words) != Grammar::Kind::polygon || polygon >= polygons) {
+          return true;
+        }
+        const char keyword = ObjWords(statement).next()[0];
+        const PolygonStroke stroke = keyword == 'p'   ? PolygonStroke::dots
+                                     : keyword == 'l' ? PolygonStroke::line
+                                                      : PolygonStroke::surface;
+        if (stroke != PolygonStroke::surface && !any) {
+          strokes->assign(polygons, PolygonStroke::surface);
+          any = true;
+        }
+        if (any) (*strokes)[polygon] = stroke;
+        ++polygon;
+        return true;
+      },
+      error);
+  if (!ok) strokes->clear();
+  return ok;
+}
+
+}  // namespace tool

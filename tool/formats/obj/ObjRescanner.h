@@ -1,0 +1,45 @@
+// ObjRescanner: the passes over an OBJ document's input after it was read,
+// for what reading did not keep: the points' coordinates and how each
+// polygon is drawn, and the statements again for the writer.
+//
+// Each pass reads the input again from its start, through the descriptor it
+// was read from, and fails ("the file changed while it was being worked
+// on") unless every byte is the one first read.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tool/formats/MeshDocument.h"
+#include "tool/formats/obj/ObjSource.h"
+#include "tool/formats/obj/ObjStatementReader.h"
+
+namespace tool {
+
+class ObjRescanner {
+ public:
+  // Passes over `source` (not owned; must outlive the rescanner).
+  explicit ObjRescanner(const ObjSource& source) : source_(source) {}
+
+  // Runs `visit` on every statement of the input again, in order, until it
+  // returns false. False with `*error` set when the input cannot be read
+  // again or is no longer as read (not when `visit` stops the pass).
+  bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
+  // Three coordinates for each of the `points` `v` statements, in order
+  // (as ObjStatementGrammar reads a coordinate).
+  bool positions(uint32_t points, std::vector<float>* xyz, std::string* error) const;
+  // Per polygon of `polygons`, how it is drawn; none when all are surfaces.
+  bool strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes, std::string* error) const;
+  // Whether the input file still has the size and time it was read with,
+  // then rewound to its start; false with `*error` set if not.
+  bool rewindUnchanged(std::string* error) const;
+  // The message of an input that changed since it was read.
+  std::string changed() const;
+
+ private:
+  const ObjSource& source_;  // what was read
+};
+
+}  // namespace tool

@@ -1,0 +1,214 @@
+#include "tool/formats/obj/ObjStatementGrammar.h"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+namespace tool {
+
+namespace {
+
+using Kind = ObjStatementGrammar::Kind;
+
+constexpr int64_t largestIndex = ObjStatementGrammar::largestIndex;
+
+// A signed decimal at the front of `text`, consumed; false when there is
+// none. Values beyond 64 bits saturate (they are out of range anyway).
+bool takeInteger(std::string_view* text, int64_t* value) {
+  size_t i = 0;
+  const bool negative = i < text->size() && (*text)[i] == '-';
+  if (negative || (i < text->size() && (*text)[i] == '+')) ++i;
+  const size_t digits = i;
+  int64_t magnitude = 0;
+  constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 10 - 10;
+  while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') {
+    if (magnitude < limit) magnitude = magnitude * 10 + ((*text)[i] - '0');
+    ++i;
+  }
+  if (i == digits) return false;
+  *value = negative ? -magnitude : magnitude;
+  text->remove_prefix(i);
+  return true;
+}
+
+// The point index of a polygon's word: "i", "i/t", "i//n" or "i/t/n".
+bool parsePointWord(std::string_view word, int64_t* index) {
+  int64_t ignored = 0;
+  if (!takeInteger(&word, index)) return false;
+  if (word.empty()) return true;
+  if (word[0] != '/') return false;
+  word.remove_prefix(1);
+  const bool texture = takeInteger(&word, &ignored);
+  if (word.empty()) return texture;
+  if (word[0] != '/') return false;
+  word.remove_prefix(1);
+  return takeInteger(&word, &ignored) && word.empty();
+}
+
+// Whether the decimal `number` (no sign; as from_chars took it) lies beyond
+// the largest double rather than below the smallest: the power of ten of
+// its first significant digit, with its exponent, is positive.
+bool beyondLargest(std::string_view number) {
+  size_t i = 0;
+  int64_t power = 0;  // of ten, of the digit after the first significant one
+  while (i < number.size() && number[i] == '0') ++i;
+  const size_t integer = i;
+  while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+  power = static_cast<int64_t>(i - integer);
+  if (i < number.size() && number[i] == '.') {
+    ++i;
+    if (power == 0) {
+      while (i < number.size() && number[i] == '0') ++i, --power;
+    }
+    while (i < number.size() && number[i] >= '0' && number[i] <= '9') ++i;
+  }
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    std::string_view exponent = number.substr(i + 1);
+    int64_t value = 0;
+    if (takeInteger(&exponent, &value)) power += value;
+  }
+  return power > 0;
+}
+
+std::string shown(std::string_view word) {
+  constexpr size_t longest = 40;
+  if (word.size() <= longest) return std::string(word);
+  return std::string(word.substr(0, longest)) + "...";
+}
+
+ObjStatementGrammar::Kind kindOf(std::string_view keyword) {
+  if (keyword.size() != 1) return Kind::other;
+  switch (keyword[0]) {
+    case 'v':
+      return Kind::point;
+    case 'f':
+    case 'p':
+    case 'l':
+      return Kind::polygon;
+    case 'g':
+      return Kind::group;
+    default:
+      return Kind::other;
+  }
+}
+
+// The kind of a statement, from its first word. Most statements start with
+// their keyword and a space; only the others need the word splitter.
+}  // namespace
+
+ObjStatementGrammar::Kind ObjStatementGrammar::kindAt(const ObjStatement& statement,
+                                                      ObjWords* words) {
+  const char* p = statement.begin;
+  if (statement.end - p >= 2 && (p[1] == ' ' || p[1] == '\t')) {
+    const ObjStatementGrammar::Kind kind = kindOf(std::string_view(p, 1));
+    if (kind != Kind::other || (p[0] != ' ' && p[0] != '\t')) {
+      *words = ObjWords(statement, 1);
+      return kind;
+    }
+  }
+  return kindOf(words->next());
+}
+
+std::optional<std::string_view> ObjStatementGrammar::groupTag(ObjWords words) {
+  const std::string_view first = words.next();
+  if (first.empty() || first == "default") return std::nullopt;
+  return first;
+}
+
+std::string ObjStatementGrammar::groupStatement(const std::string* tag,
+                                                std::string_view lineEnding) {
+  std::string statement = tag == nullptr ? "g" : "g " + *tag;
+  statement += lineEnding;
+  return statement;
+}
+
+std::string ObjStatementGrammar::where(uint64_t line) const {
+  return name_ + ":" + std::to_string(line) + ": ";
+}
+
+bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords words) {
+  // x, y and z; a weight or colours after them are not read.
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::string_view word = words.next();
+    if (word.empty() || word[0] == '#') {
+      error_ = where(statement.line) + "'v' needs three numbers (x y z), but has " +
+               std::to_string(axis);
+      return false;
+    }
+    if (!startsWithNumber(word)) {
+      error_ = where(statement.line) + "'v' needs three numbers (x y z), but \"" + shown(word) +
+               "\" is not a number";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ObjStatementGrammar::pointIndexOf(const ObjStatement& statement, std::string_view word,
+                                       int64_t* index) {
+  if (!parsePointWord(word, index)) {
+    error_ = where(statement.line) + "malformed point reference \"" + shown(word) + "\" in '" +
+             keyword_ + "' (expected i, i/t, i//n or i/t/n)";
+    return false;
+  }
+  if (*index == 0) {
+    error_ = where(statement.line) + "point " + shown(word) +
+             " does not exist (point numbers start at 1)";
+    return false;
+  }
+  if (!possibleIndex(*index)) {
+    error_ = where(statement.line) + "point " + shown(word) +
+             " is out of range: a file holds at most " + std::to_string(largestIndex) + " points";
+    return false;
+  }
+  return true;
+}
+
+bool ObjStatementGrammar::withoutPoints(const ObjStatement& statement) {
+  error_ = where(statement.line) + "'" + keyword_ + "' without points";
+  return false;
+}
+
+// Whether `word` begins with a number, as the common OBJ readers take a
+// coordinate: an optional sign, then a digit, a point and a digit, or inf or
+// nan in any letter case. The number is the longest such start (`3.1+e2` is
+// 3.1); a word beginning otherwise holds none.
+bool ObjStatementGrammar::startsWithNumber(std::string_view word) {
+  size_t i = 0;
+  if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+  if (i < word.size() && word[i] >= '0' && word[i] <= '9') return true;
+  if (i + 1 < word.size() && word[i] == '.') return word[i + 1] >= '0' && word[i + 1] <= '9';
+  if (word.size() - i < 3) return false;
+  const char a = static_cast<char>(word[i] | 0x20);
+  const char b = static_cast<char>(word[i + 1] | 0x20);
+  const char c = static_cast<char>(word[i + 2] | 0x20);
+  return (a == 'i' && b == 'n' && c == 'f') || (a == 'n' && b == 'a' && c == 'n');
+}
+
+// The number at the start of `word` (startsWithNumber(word) holds) in
+// double precision; beyond its range, an infinity or a zero of the number's
+// sign, as strtod gives them.
+double ObjStatementGrammar::numberAt(std::string_view word) {
+  const bool negative = !word.empty() && word[0] == '-';
+  if (!word.empty() && word[0] == '+') word.remove_prefix(1);  // from_chars takes no '+'
+  double value = 0;
+  const char* end = word.data() + word.size();
+  const auto result = std::from_chars(word.data(), end, value);
+  if (result.ec != std::errc::result_out_of_range) return value;
+  const std::string_view magnitude(
+      word.data() + (negative ? 1 : 0),
+      static_cast<size_t>(result.ptr - word.data()) - (negative ? 1 : 0));
+  const double saturated = beyondLargest(magnitude) ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -saturated : saturated;
+}
+
+// `value` as a single-precision coordinate: beyond its range an infinity of
+// the value's sign (which boxes and the welding check leave out).
+float ObjStatementGrammar::coordinate(double value) {
+  constexpr double largest = std::numeric_limits<float>::max();
+  if (value > largest) return std::numeric_limits<float>::infinity();
+  if (value < -largest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
+}  // namespace tool

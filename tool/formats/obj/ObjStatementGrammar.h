@@ -1,0 +1,192 @@
+// ObjStatementGrammar: what each Wavefront OBJ statement the tool reads
+// says, in one place for every reader and writer of the format.
+//
+// The tool reads four kinds of statement and copies every other one:
+//   - `v x y z ...`: a point; its first three fields must begin with a
+//     number, as the common OBJ readers take a coordinate (the longest
+//     number a field begins with: `3.1+e2` is 3.1);
+//   - `f`, `p` and `l`: a polygon, its point indices as written (`i`,
+//     `i/t`, `i//n`, `i/t/n`, never 0) up to a comment;
+//   - `g NAME ...`: the group of the faces after it, its first name the
+//     faces' PART tag (none for a bare `g` or `g default`).
+// parse() is the one keyword dispatch, over a small parse function per
+// kind, which the readers share: it says what a statement is and holds its
+// fields until the next call; resolving indices to points is the readers'.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/formats/obj/ObjStatementReader.h"
+
+namespace tool {
+
+class ObjStatementGrammar {
+ public:
+  enum class Kind { point, polygon, group, other };
+
+  // Messages name the file `name` and the statement's line.
+  explicit ObjStatementGrammar(std::string name) : name_(std::move(name)) {}
+
+  // Parses `statement`: its kind, and for a polygon its point indices as
+  // written (never 0, within +-largestIndex) appended to `*indices`; for a
+  // group its tag(). False, with error() set ("FILE:LINE: what"), on a
+  // malformed point or polygon; nothing is then promised of `*indices`.
+  // `Indices` is a std::vector<int64_t>, or any type with its push_back,
+  // size and resize (a reader's own, which resolves each index it gets).
+  template <typename Indices>
+  bool parse(const ObjStatement& statement, Indices* indices);
+  Kind kind() const { return kind_; }
+  // The group's tag after parse() of a group statement: its first name, or none.
+  const std::optional<std::string_view>& tag() const { return tag_; }
+  // The polygon's keyword after parse() of a polygon: 'f', 'p' or 'l'.
+  char keyword() const { return keyword_; }
+  const std::string& error() const { return error_; }
+
+  // "FILE:LINE: " of this grammar's file.
+  std::string where(uint64_t line) const;
+
+  // The kind of a statement by its keyword only, with `*words` left after
+  // it (for passes that need no fields: the writer, the strokes).
+  static Kind kindAt(const ObjStatement& statement, ObjWords* words);
+  // The tag a group statement gives the faces after it (`words` is
+  // positioned after the `g`): its first name, or none.
+  static std::optional<std::string_view> groupTag(ObjWords words);
+  // The group statement that puts the faces after it under `tag` (null: no
+  // tag), ended with `lineEnding`.
+  static std::string groupStatement(const std::string* tag, std::string_view lineEnding);
+  // Whether `word` begins with a number: an optional sign, then a digit, a
+  // point and a digit, or inf or nan in any letter case.
+  static bool startsWithNumber(std::string_view word);
+  // The number `word` begins with (startsWithNumber holds) in double
+  // precision; beyond its range an infinity or a zero of the number's sign.
+  static double numberAt(std::string_view word);
+  // `value` as a single-precision coordinate; beyond its range an infinity
+  // of the value's sign.
+  static float coordinate(double value);
+
+  // No index names a point past this: point numbers stay below the largest
+  // 32-bit number, which means none.
+  static constexpr int64_t largestIndex = 4294967294;  // UINT32_MAX - 1
+
+ private:
+  bool parsePoint(const ObjStatement& statement, ObjWords words);
+  template <typename Indices>
+  bool parsePolygon(const ObjStatement& statement, ObjWords words, Indices* indices);
+  // The indices word by word, up to a comment, with a message on a fault.
+  template <typename Indices>
+  bool parsePointWords(const ObjStatement& statement, Indices* indices);
+  // The point index of one word of a polygon ("i", "i/t", "i//n" or
+  // "i/t/n"); false with error_ set when it is none or cannot be one.
+  bool pointIndexOf(const ObjStatement& statement, std::string_view word, int64_t* index);
+  // Sets error_ for a polygon without points; false.
+  bool withoutPoints(const ObjStatement& statement);
+  static bool possibleIndex(int64_t index) {
+    return index <= largestIndex + 1 && index >= -largestIndex - 1;
+  }
+  // The point indices of a polygon written the common way (see the end of
+  // this header); false for anything else.
+  template <typename Take>
+  static bool readPlainIndices(const char* p, const char* end, Take take);
+
+  std::string name_;                     // the file, for messages
+  Kind kind_ = Kind::other;              // of the statement parsed last
+  std::optional<std::string_view> tag_;  // its tag, for a group; into the statement's bytes
+  char keyword_ = 0;                     // its keyword's letter, for a polygon
+  std::string error_;                    // set when parse() fails
+};
+
+template <typename Indices>
+bool ObjStatementGrammar::parse(const ObjStatement& statement, Indices* indices) {
+  ObjWords words(statement);
+  kind_ = kindAt(statement, &words);
+  switch (kind_) {
+    case Kind::point:
+      return parsePoint(statement, words);
+    case Kind::group:
+      tag_ = groupTag(words);
+      return true;
+    case Kind::polygon:
+      return parsePolygon(statement, words, indices);
+    case Kind::other:
+      return true;
+  }
+  return true;
+}
+
+template <typename Indices>
+bool ObjStatementGrammar::parsePolygon(const ObjStatement& statement, ObjWords words,
+                                       Indices* indices) {
+  // The common form at once, anything else word by word up to a comment.
+  keyword_ = *ObjWords(statement).next().data();
+  const size_t first = indices->size();
+  const bool plain = readPlainIndices(words.rest(), statement.eol, [indices](int64_t index) {
+    if (!possibleIndex(index)) return false;
+    indices->push_back(index);
+    return true;
+  });
+  if (!plain) {
+    indices->resize(first);
+    if (!parsePointWords(statement, indices)) return false;
+  }
+  return indices->size() > first || withoutPoints(statement);
+}
+
+template <typename Indices>
+bool ObjStatementGrammar::parsePointWords(const ObjStatement& statement, Indices* indices) {
+  ObjWords words(statement);
+  words.next();
+  for (std::string_view word = words.next(); !word.empty() && word[0] != '#'; word = words.next()) {
+    int64_t index = 0;
+    if (!pointIndexOf(statement, word, &index)) return false;
+    indices->push_back(index);
+  }
+  return true;
+}
+
+// The point indices of a polygon written the common way, as written:
+// decimal indices, each optionally followed by /t, //n or /t/n, separated by
+// spaces or tabs; `take(index)` gets each (never 0) and may refuse it. False
+// for anything else (continuations, comments, faults, a refused index), which
+// the general path then reads or reports.
+template <typename Take>
+bool ObjStatementGrammar::readPlainIndices(const char* p, const char* end, Take take) {
+  for (bool any = false;;) {
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p == end) return any;
+    // The point index.
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    int64_t index = 0;
+    const char* digits = p;
+    while (p < end && *p >= '0' && *p <= '9' && p - digits < 12) index = index * 10 + (*p++ - '0');
+    if (p == digits || p - digits >= 12 || index == 0) return false;
+    if (negative) index = -index;
+    // Texture and normal indices are only checked for form.
+    if (p < end && *p == '/') {
+      ++p;
+      const char* texture = p;
+      if (p < end && *p == '-') ++p;
+      while (p < end && *p >= '0' && *p <= '9') ++p;
+      const bool hasTexture = p > texture && p[-1] != '-';
+      if (p < end && *p == '/') {
+        ++p;
+        if (p < end && *p == '-') ++p;
+        const char* normal = p;
+        while (p < end && *p >= '0' && *p <= '9') ++p;
+        if (p == normal) return false;
+      } else if (!hasTexture) {
+        return false;
+      }
+    }
+    if (p < end && *p != ' ' && *p != '\t') return false;
+    if (!take(index)) return false;
+    any = true;
+  }
+}
+
+}  // namespace tool

@@ -1,0 +1,235 @@
+#include "tool/results/Report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace tool {
+
+namespace {
+
+// The length of the UTF-8 sequence at `text[at]`, or 0 when the bytes there are not one.
+size_t utf8Length(const std::string& text, size_t at) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  size_t length = lead < 0x80                   ? 1
+                  : lead >= 0xc2 && lead < 0xe0 ? 2
+                  : lead >= 0xe0 && lead < 0xf0 ? 3
+                  : lead >= 0xf0 && lead < 0xf5 ? 4
+                                                : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xc0) != 0x80) return 0;
+  }
+  // No overlong forms, surrogates or values past U+10FFFF.
+  if (length == 3 &&
+      ((lead == 0xe0 && byte(at + 1) < 0xa0) || (lead == 0xed && byte(at + 1) >= 0xa0))) {
+    return 0;
+  }
+  if (length == 4 &&
+      ((lead == 0xf0 && byte(at + 1) < 0x90) || (lead == 0xf4 && byte(at + 1) >= 0x90))) {
+    return 0;
+  }
+  return length;
+}
+
+// `text` as a JSON string, quotes included.
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (size_t at = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const size_t length = utf8Length(text, at);
+    char escape[8];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || length == 0) {
+      // Control characters, and bytes that are not UTF-8 as the Latin-1 character of their value.
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out.append(text, at, length);
+      at += length;
+      continue;
+    }
+    ++at;
+  }
+  return out + "\"";
+}
+
+std::string jsonText(const std::optional<std::string>& text) {
+  return text ? jsonString(*text) : "null";
+}
+
+// The shortest decimal that reads back to `value` (finite); -0 is written
+// 0, as a position it is the same point.
+std::string number(float value) {
+  char digits[32];
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0f : value);
+  return std::string(digits, result.ptr);
+}
+
+std::string point(const float xyz[3]) {
+  return "[" + number(xyz[0]) + ", " + number(xyz[1]) + ", " + number(xyz[2]) + "]";
+}
+
+// A figure worked out in double precision (an area, a centroid), written as
+// a coordinate is: the shortest decimal of its single-precision number, or
+// of the double beyond that range.
+std::string measure(double value) {
+  const auto single = static_cast<float>(value);
+  if (std::isfinite(single)) return number(single);
+  char digits[32];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+std::string centroidOf(const RunResult::Part& part) {
+  if (!part.centred) return "null";
+  return "[" + measure(part.centroid[0]) + ", " + measure(part.centroid[1]) + ", " +
+         measure(part.centroid[2]) + "]";
+}
+
+// A name in the CSV's list of names: ';' and '\\' escaped by a '\\'.
+std::string listedName(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ';' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// `text` as a CSV field: quoted when it holds a comma, quote or line break.
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::string Report::entry(const ReportEntry& entry, const RunResult& result) const {
+  return format_ == ReportFormat::json ? json(entry, result) : csv(entry, result);
+}
+
+std::string Report::entry(const ReportFailure& failure) const {
+  if (format_ == ReportFormat::json) {
+    return "{\"version\": " + std::to_string(version) +
+           ", \"input\": " + jsonString(failure.input) +
+           ", \"status\": " + std::to_string(failure.status) +
+           ", \"message\": " + jsonString(failure.message) + "}";
+  }
+  return csvField(failure.input) + std::string(18, ',') + "," + std::to_string(failure.status) +
+         "," + csvField(failure.message) + "," + std::to_string(version) + "\n";
+}
+
+std::string Report::json(const ReportEntry& entry, const RunResult& result) const {
+  // The file, then one entry per part and a line per user name.
+  std::string out =
+      "{\"version\": " + std::to_string(version) + ", \"input\": " + jsonString(entry.input) +
+      ", \"format\": " + jsonString(entry.format) + ", \"output\": " + jsonText(entry.output) +
+      ", \"status\": 0, \"message\": null" +
+      ",\n \"partCount\": " + std::to_string(result.parts().size()) +
+      ", \"points\": " + std::to_string(entry.points) +
+      ", \"polygons\": " + std::to_string(entry.polygons) +
+      ", \"selected\": " + std::to_string(entry.selected) +
+      ",\n \"coincidentPoints\": " + std::to_string(entry.coincidentPoints) +
+      ", \"partsIfWelded\": " + std::to_string(entry.partsIfWelded) + ",\n \"parts\": [";
+  const char* separator = "\n  ";
+  for (const RunResult::Part& part : result.parts()) {
+    out += separator;
+    separator = ",\n  ";
+    out += jsonPart(part, result);
+  }
+  out += result.parts().empty() ? "],\n \"userNames\": [" : "\n ],\n \"userNames\": [";
+  separator = "\n  ";
+  bool userNames = false;
+  for (const RunResult::Name& name : result.names()) {
+    if (name.automatic) continue;
+    userNames = true;
+    out += separator;
+    separator = ",\n  ";
+    out += "{\"name\": " + jsonString(name.text) +
+           ", \"polygons\": " + std::to_string(name.polygons) +
+           ", \"parts\": " + std::to_string(name.parts) + "}";
+  }
+  out += userNames ? "\n ]}" : "]}";
+  return out;
+}
+
+std::string Report::jsonPart(const RunResult::Part& part, const RunResult& result) {
+  // The first version's fields on one line, the later ones on the next.
+  std::string out =
+      "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
+      ", \"polygons\": " + std::to_string(part.polygons) +
+      ", \"selected\": " + std::to_string(part.selected) +
+      ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
+      (part.boxed ? "{\"min\": " + point(part.min) + ", \"max\": " + point(part.max) + "}"
+                  : std::string("null")) +
+      ",\n   \"layer\": " + std::to_string(part.layer) + ", \"area\": " + measure(part.area) +
+      ", \"centroid\": " + centroidOf(part) + ", \"names\": [";
+  for (uint32_t k = 0; k < part.nameCount; ++k) {
+    const RunResult::PartName& name = result.partNames()[part.firstName + k];
+    out += (k == 0 ? "{\"name\": " : ", {\"name\": ") +
+           jsonString(result.tagsAfter().text(name.tag)) +
+           ", \"polygons\": " + std::to_string(name.polygons) + "}";
+  }
+  return out + "], \"unnamed\": " + std::to_string(part.unnamed) + "}";
+}
+
+std::string Report::csv(const ReportEntry& entry, const RunResult& result) const {
+  std::string out;
+  const std::string input = csvField(entry.input);
+  for (const RunResult::Part& part : result.parts()) {
+    out += input + "," + csvPart(part, result) + ",0,," + std::to_string(version) + "\n";
+  }
+  return out;
+}
+
+std::string Report::csvPart(const RunResult::Part& part, const RunResult& result) {
+  std::string out = std::to_string(part.number) + "," + csvField(part.name.value_or("")) + "," +
+                    std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
+                    std::to_string(part.points);
+  for (const float* corner : {part.min, part.max}) {
+    for (int axis = 0; axis < 3; ++axis) {
+      out += "," + (part.boxed ? number(corner[axis]) : std::string());
+    }
+  }
+  out += "," + std::to_string(part.layer) + "," + measure(part.area);
+  for (int axis = 0; axis < 3; ++axis) {
+    out += "," + (part.centred ? measure(part.centroid[axis]) : std::string());
+  }
+  std::string names;
+  for (uint32_t k = 0; k < part.nameCount; ++k) {
+    const RunResult::PartName& name = result.partNames()[part.firstName + k];
+    names += (k == 0 ? "" : ";") + listedName(result.tagsAfter().text(name.tag)) + ":" +
+             std::to_string(name.polygons);
+  }
+  return out + "," + csvField(names) + "," + std::to_string(part.unnamed);
+}
+
+std::string Report::document(const std::vector<std::string>& entries, bool several) const {
+  std::string out;
+  if (format_ == ReportFormat::csv) {
+    out =
+        "input,number,name,polygons,selected,points,min_x,min_y,min_z,max_x,max_y,max_z,layer,"
+        "area,centroid_x,centroid_y,centroid_z,names,unnamed,status,message,version\n";
+    for (const std::string& entry : entries) out += entry;
+    return out;
+  }
+  if (!several)
+    return (entries.empty() || entries.front().empty() ? "null" : entries.front()) + "\n";
+  out = "[";
+  for (const std::string& entry : entries) {
+    if (!entry.empty()) out += (out.size() == 1 ? "\n" : ",\n") + entry;
+  }
+  return out + (out.size() == 1 ? "]\n" : "\n]\n");
+}
+
+}  // namespace tool

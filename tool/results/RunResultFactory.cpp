@@ -1,0 +1,350 @@
+#include "tool/results/RunResultFactory.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+#include "detection/AutomaticName.h"
+
+namespace tool {
+
+namespace {
+
+constexpr uint32_t unused = UINT32_MAX;    // a row no part or name has
+constexpr uint64_t distinctNames = 99999;  // part numbers beyond it repeat in five digits
+
+using Vector = std::array<double, 3>;
+
+Vector pointAt(const std::vector<float>& positions, uint32_t point) {
+  const float* xyz = &positions[size_t{3} * point];
+  return {xyz[0], xyz[1], xyz[2]};
+}
+
+bool finite(const Vector& v) {
+  return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+// (b - a) x (c - a): twice the triangle's area, along its facing.
+Vector twiceArea(const Vector& a, const Vector& b, const Vector& c) {
+  const Vector u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+  const Vector v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+// The area of polygon `q` fanned from its first point into triangles, and
+// its area-weighted centre in `*centre`. A triangle that faces against the
+// polygon as a whole (the notch of a concave polygon) counts against it,
+// so that a flat polygon's area is exact whatever its shape; triangles
+// with a corner of no finite position are left out. 0 for fewer than three
+// points or no area; never below 0.
+double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<float>& positions,
+                   double centre[3]) {
+  const uint32_t* points = mesh.polygonPoints(q);
+  const uint32_t size = mesh.polygonSize(q);
+  if (size < 3) return 0;
+  // The polygon's facing: the sum of its triangles' own.
+  const Vector first = pointAt(positions, points[0]);
+  Vector facing = {0, 0, 0};
+  for (uint32_t i = 1; i + 1 < size; ++i) {
+    const Vector b = pointAt(positions, points[i]);
+    const Vector c = pointAt(positions, points[i + 1]);
+    if (!finite(first) || !finite(b) || !finite(c)) continue;
+    const Vector twice = twiceArea(first, b, c);
+    for (int axis = 0; axis < 3; ++axis) facing[axis] += twice[axis];
+  }
+  // Each triangle's area, signed by its facing against the polygon's.
+  double area = 0;
+  double sum[3] = {0, 0, 0};
+  for (uint32_t i = 1; i + 1 < size; ++i) {
+    const Vector b = pointAt(positions, points[i]);
+    const Vector c = pointAt(positions, points[i + 1]);
+    if (!finite(first) || !finite(b) || !finite(c)) continue;
+    const Vector twice = twiceArea(first, b, c);
+    const double along = twice[0] * facing[0] + twice[1] * facing[1] + twice[2] * facing[2];
+    const double triangle =
+        std::copysign(std::sqrt(twice[0] * twice[0] + twice[1] * twice[1] + twice[2] * twice[2]),
+                      along < 0 ? -1.0 : 1.0) /
+        2;
+    area += triangle;
+    for (int axis = 0; axis < 3; ++axis)
+      sum[axis] += triangle * (first[axis] + b[axis] + c[axis]) / 3;
+  }
+  if (!(area > 0)) return 0;
+  for (int axis = 0; axis < 3; ++axis) centre[axis] = sum[axis] / area;
+  return area;
+}
+
+}  // namespace
+
+std::unique_ptr<RunResult> RunResultFactory::create(
+    const standin::Mesh& mesh, const standin::Host& host, const standin::ActivationReport& report,
+    TagsBefore before, std::optional<std::vector<float>> positions,
+    const PositionReader& readPositions, std::string* error) {
+  assert(before.ids.size() == mesh.polygonCount() && "a tag before the run per polygon");
+  std::unique_ptr<RunResult> result(new RunResult());
+  result->mesh_ = &mesh;
+  result->tagsBefore_ = std::move(before.ids);
+  result->tableBefore_ = std::move(before.table);
+  if (!readParts(mesh, host, report, result.get(), error)) return nullptr;
+  std::vector<uint32_t> row;
+  countParts(result.get(), &row);
+  // The positions, read now only when an unwelded mesh is likely.
+  if (!positions && readPositions && partsAreSmall(*result)) {
+    positions.emplace();
+    if (!readPositions(&*positions, error)) return nullptr;
+  }
+  finish(result.get(), row, std::move(positions));
+  return result;
+}
+
+RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vector<uint32_t> parts,
+                                            std::optional<std::vector<float>> positions,
+                                            std::optional<TagsBefore> before) {
+  assert(parts.size() == mesh.polygonCount() && "one part number per polygon");
+  RunResult result;
+  result.mesh_ = &mesh;
+  if (before) {
+    result.tagsBefore_ = std::move(before->ids);
+    result.tableBefore_ = std::move(before->table);
+  } else {
+    for (uint32_t q = 0; q < mesh.polygonCount(); ++q) result.tagsBefore_.push_back(mesh.tagId(q));
+    result.tableBefore_ = mesh.tags();
+  }
+  result.flags_.resize(parts.size());
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    assert(parts[q] <= mesh.polygonCount() && "part numbers within the polygon count");
+    result.flags_[q] = static_cast<uint8_t>((mesh.selected(q) ? RunResult::selectedFlag : 0) |
+                                            (parts[q] != 0 ? RunResult::coveredFlag : 0));
+  }
+  result.parts_ = std::move(parts);
+  std::vector<uint32_t> row;
+  countParts(&result, &row);
+  finish(&result, row, std::move(positions));
+  return result;
+}
+
+bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host& host,
+                                 const standin::ActivationReport& report, RunResult* result,
+                                 std::string* error) {
+  // Each covered polygon's number as its buffer holds it (0 when the edit
+  // asked for less than a number's four bytes).
+  const uint32_t polygons = mesh.polygonCount();
+  const bool buffers = report.polygonBufferBytes >= 4;
+  result->parts_.assign(polygons, 0);
+  result->flags_.assign(polygons, 0);
+  uint32_t covered = 0;
+  for (uint32_t q = 0; q < polygons; ++q) {
+    const bool scanned = host.polygonCovered(q);
+    result->flags_[q] = static_cast<uint8_t>((mesh.selected(q) ? RunResult::selectedFlag : 0) |
+                                             (scanned ? RunResult::coveredFlag : 0));
+    if (!scanned) continue;
+    ++covered;
+    result->parts_[q] = buffers ? host.polygonBuffer(q) : 0;
+  }
+  // Numbers from 1 to the covered polygons' count; the first other one is told.
+  for (uint32_t q = 0; q < polygons; ++q) {
+    const uint32_t part = result->parts_[q];
+    if (!result->covered(q) || (part >= 1 && part <= covered)) continue;
+    *error = "the module left part number " + std::to_string(part) + " on polygon " +
+             std::to_string(uint64_t{q} + 1) + ", but a run numbers the parts of the " +
+             std::to_string(covered) + (covered == 1 ? " polygon" : " polygons") +
+             " it scans from 1 to " + std::to_string(covered) +
+             (buffers ? "" : " in their buffers (its edit asked for none)") +
+             ": the module is faulty; nothing was written";
+    return false;
+  }
+  return true;
+}
+
+void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
+                              std::optional<std::vector<float>> positions) {
+  countNames(result);
+  countPartNames(result, row);
+  countRun(result);
+  if (!positions) return;
+  assert(positions->size() == size_t{3} * result->pointCount() && "three coordinates per point");
+  result->positions_ = std::move(*positions);
+  result->positionsRead_ = true;
+  countPoints(result, row);
+  measureAreas(result, row);
+}
+
+void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row) {
+  // A row per part number in use, in order; numbers are at most the polygon count.
+  row->assign(size_t{result->polygonCount()} + 1, unused);
+  for (uint32_t part : result->parts_) {
+    if (part != 0) (*row)[part] = 0;
+  }
+  for (uint32_t part = 1; part < row->size(); ++part) {
+    if ((*row)[part] == unused) continue;
+    (*row)[part] = static_cast<uint32_t>(result->partList_.size());
+    result->partList_.emplace_back();
+    result->partList_.back().number = part;
+  }
+  // Polygons, selected ones, and the automatic name the run gave.
+  const standin::Mesh& mesh = result->mesh();
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (result->parts_[q] == 0) continue;
+    RunResult::Part& part = result->partList_[(*row)[result->parts_[q]]];
+    if (part.polygons == 0) part.layer = mesh.polygonLayer(q);
+    ++part.polygons;
+    if (!result->selected(q)) continue;
+    ++part.selected;
+    const std::string* tag = mesh.tag(q);
+    if (!part.name && tag != nullptr && isAutomaticName(tag->c_str())) part.name = *tag;
+  }
+}
+
+void RunResultFactory::countNames(RunResult* result) {
+  // Per tag id after the run: its row among the names, and the parts its polygons lie in.
+  const standin::TagTable& tags = result->tagsAfter();
+  std::vector<uint32_t> nameRow(static_cast<size_t>(tags.size()), unused);
+  std::vector<std::vector<uint32_t>> partsOf;
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    const int32_t id = result->tagAfter(q);
+    if (id == standin::TagTable::none) {
+      ++result->untagged_;
+      continue;
+    }
+    uint32_t& row = nameRow[static_cast<size_t>(id)];
+    if (row == unused) {
+      row = static_cast<uint32_t>(result->names_.size());
+      const std::string& text = tags.text(id);
+      result->names_.push_back(RunResult::Name{text, isAutomaticName(text.c_str()), 0, 0});
+      partsOf.emplace_back();
+    }
+    ++result->names_[row].polygons;
+    if (result->parts_[q] != 0) partsOf[row].push_back(result->parts_[q]);
+  }
+  for (size_t row = 0; row < result->names_.size(); ++row) {
+    std::vector<uint32_t>& parts = partsOf[row];
+    std::sort(parts.begin(), parts.end());
+    result->names_[row].parts =
+        static_cast<uint32_t>(std::unique(parts.begin(), parts.end()) - parts.begin());
+  }
+}
+
+void RunResultFactory::countPartNames(RunResult* result, const std::vector<uint32_t>& row) {
+  // The polygons of each part together, in polygon order within it.
+  std::vector<RunResult::Part>& parts = result->partList_;
+  std::vector<uint32_t> start(parts.size() + 1, 0);
+  for (size_t k = 0; k < parts.size(); ++k) start[k + 1] = start[k] + parts[k].polygons;
+  std::vector<uint32_t> order(start.back());
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (result->parts_[q] != 0) order[next[row[result->parts_[q]]]++] = q;
+  }
+  // Each part's distinct names in order of first use, with their polygons.
+  const size_t tags = static_cast<size_t>(result->tagsAfter().size());
+  std::vector<uint32_t> seenIn(tags, unused);  // per tag id: the last part row it was met in
+  std::vector<uint32_t> slot(tags, 0);         // per tag id: its entry in that part's names
+  for (uint32_t k = 0; k < parts.size(); ++k) {
+    RunResult::Part& part = parts[k];
+    part.firstName = static_cast<uint32_t>(result->partNames_.size());
+    for (uint32_t at = start[k]; at < start[k + 1]; ++at) {
+      const int32_t id = result->tagAfter(order[at]);
+      if (id == standin::TagTable::none) {
+        ++part.unnamed;
+        continue;
+      }
+      const auto tag = static_cast<size_t>(id);
+      if (seenIn[tag] != k) {
+        seenIn[tag] = k;
+        slot[tag] = static_cast<uint32_t>(result->partNames_.size());
+        result->partNames_.push_back(RunResult::PartName{id, 0});
+      }
+      ++result->partNames_[slot[tag]].polygons;
+    }
+    part.nameCount = static_cast<uint32_t>(result->partNames_.size()) - part.firstName;
+  }
+}
+
+void RunResultFactory::countRun(RunResult* result) {
+  // Names given and kept among the polygons the run could name: a user's
+  // name is kept when the polygon still carries it (--rename-all replaces
+  // them too).
+  const standin::TagTable& before = result->tagsBefore();
+  std::vector<uint8_t> userNameSeen(static_cast<size_t>(before.size()), 0);
+  std::vector<uint8_t> partNamed(size_t{result->polygonCount()} + 1, 0);
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (!result->selected(q) || !result->covered(q)) continue;
+    ++result->selectedPolygons_;
+    const int32_t id = result->tagBefore(q);
+    const std::string* after = result->mesh().tag(q);
+    if (id != standin::TagTable::none && !isAutomaticName(before.text(id).c_str()) &&
+        after != nullptr && *after == before.text(id)) {
+      ++result->userKept_;
+      if (userNameSeen[static_cast<size_t>(id)] == 0) ++result->userNamesKept_;
+      userNameSeen[static_cast<size_t>(id)] = 1;
+    } else if (after != nullptr && isAutomaticName(after->c_str())) {
+      ++result->named_;
+      partNamed[result->part(q)] = 1;
+    }
+  }
+  // Part numbers that differ by a multiple of 100000 are given one name.
+  std::vector<uint8_t> nameGiven(distinctNames + 1, 0);
+  for (uint64_t part = 1; part < partNamed.size(); ++part) {
+    if (partNamed[part] == 0) continue;
+    uint8_t& given = nameGiven[part % (distinctNames + 1)];
+    if (given == 1) ++result->repeatedNames_;
+    given = given == 0 ? 1 : 2;
+  }
+}
+
+void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t>& row) {
+  // Each point counts for the first part met that uses it; parts share no point.
+  const standin::Mesh& mesh = result->mesh();
+  const std::vector<float>& positions = result->positions_;
+  result->pointParts_.assign(mesh.pointCount(), 0);
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    const uint32_t number = result->parts_[q];
+    if (number == 0) continue;
+    RunResult::Part& part = result->partList_[row[number]];
+    const uint32_t* points = mesh.polygonPoints(q);
+    for (uint32_t i = 0; i < mesh.polygonSize(q); ++i) {
+      if (result->pointParts_[points[i]] != 0) continue;
+      result->pointParts_[points[i]] = number;
+      ++part.points;
+      // The box grows by the points with finite coordinates.
+      const float* xyz = &positions[size_t{3} * points[i]];
+      if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) continue;
+      for (int axis = 0; axis < 3; ++axis) {
+        part.min[axis] = part.boxed ? std::min(part.min[axis], xyz[axis]) : xyz[axis];
+        part.max[axis] = part.boxed ? std::max(part.max[axis], xyz[axis]) : xyz[axis];
+      }
+      part.boxed = true;
+    }
+  }
+}
+
+void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_t>& row) {
+  // Per part, the sums of its triangles' areas and of their centres weighted by area.
+  std::vector<std::array<double, 3>> weighted(result->partList_.size(), {0, 0, 0});
+  for (uint32_t q = 0; q < result->polygonCount(); ++q) {
+    if (result->parts_[q] == 0) continue;
+    const size_t k = row[result->parts_[q]];
+    double centre[3] = {0, 0, 0};
+    const double area = polygonArea(result->mesh(), q, result->positions_, centre);
+    if (area <= 0) continue;
+    result->partList_[k].area += area;
+    for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];
+  }
+  for (size_t k = 0; k < result->partList_.size(); ++k) {
+    RunResult::Part& part = result->partList_[k];
+    part.centred = part.area > 0;
+    if (!part.centred) continue;
+    for (int axis = 0; axis < 3; ++axis) part.centroid[axis] = weighted[k][axis] / part.area;
+  }
+}
+
+bool RunResultFactory::partsAreSmall(const RunResult& result) {
+  // More than one part, and few polygons to a part on average.
+  uint64_t numbered = 0;
+  for (const RunResult::Part& part : result.parts()) numbered += part.polygons;
+  const uint64_t parts = result.parts().size();
+  return parts > 1 && numbered <= parts * unweldedPolygonsPerPart;
+}
+
+}  // namespace tool

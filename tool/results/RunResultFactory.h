@@ -1,0 +1,83 @@
+// RunResultFactory: makes a RunResult from a finished activation.
+//
+// The part numbers come from outside the tool: a module given with
+// --module may leave anything in the polygon buffers. The plug-in numbers
+// the polygons a scan covers from 1 upwards, one number per connected part,
+// so a covered polygon's number lies between 1 and the number of covered
+// polygons. Any other number (0, 0xFFFFFFFF, ...) is the module's fault:
+// the factory refuses it, naming the polygon and the number, and makes no
+// result, rather than counting or allocating by it. Uncovered polygons have
+// no part, whatever their buffers hold.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/CallRecorder.h"
+#include "standin/Host.h"
+#include "standin/Mesh.h"
+#include "standin/TagTable.h"
+#include "tool/results/RunResult.h"
+
+namespace tool {
+
+class RunResultFactory {
+ public:
+  // The mesh's tags before the run: per polygon an id of `table`, or none.
+  struct TagsBefore {
+    std::vector<int32_t> ids;
+    standin::TagTable table;
+  };
+  // Reads three coordinates per point into `*xyz`; false with `*error` set.
+  using PositionReader = std::function<bool(std::vector<float>* xyz, std::string* error)>;
+
+  // Parts average at most this many polygons in an unwelded mesh, whose
+  // polygons each have their own copies of the shared points.
+  static constexpr uint64_t unweldedPolygonsPerPart = 16;
+
+  // The result of the committed activation `report` that `host` ran on
+  // `mesh` (which the result keeps a reference to; `host` it does not).
+  // `positions` holds three coordinates per point when they were read with
+  // the mesh; without them, `readPositions` (when not empty) is called once
+  // when the parts are as small as an unwelded mesh's (more than one, at
+  // most unweldedPolygonsPerPart polygons each on average). Null with
+  // `*error` set when the module left a part number no run gives, or the
+  // positions could not be read.
+  static std::unique_ptr<RunResult> create(const standin::Mesh& mesh, const standin::Host& host,
+                                           const standin::ActivationReport& report,
+                                           TagsBefore before,
+                                           std::optional<std::vector<float>> positions,
+                                           const PositionReader& readPositions, std::string* error);
+
+  // The result of `parts` (one per polygon of `mesh`; 0: not covered, else
+  // at most the polygon count), as the activation's buffers would give it:
+  // for pictures and tests of a mesh without a host. `before` empty: the
+  // tags before were those of now.
+  static RunResult fromPartNumbers(const standin::Mesh& mesh, std::vector<uint32_t> parts,
+                                   std::optional<std::vector<float>> positions = std::nullopt,
+                                   std::optional<TagsBefore> before = std::nullopt);
+
+ private:
+  // The steps, in order: part numbers read and checked, the parts (with
+  // `*row`, part number -> index in the result's parts), then the names,
+  // each part's names, the run's counts, and with positions the points and
+  // boxes, then the areas and centroids.
+  static bool readParts(const standin::Mesh& mesh, const standin::Host& host,
+                        const standin::ActivationReport& report, RunResult* result,
+                        std::string* error);
+  static void countParts(RunResult* result, std::vector<uint32_t>* row);
+  static void finish(RunResult* result, const std::vector<uint32_t>& row,
+                     std::optional<std::vector<float>> positions);
+  static void countNames(RunResult* result);
+  static void countPartNames(RunResult* result, const std::vector<uint32_t>& row);
+  static void countRun(RunResult* result);
+  static void countPoints(RunResult* result, const std::vector<uint32_t>& row);
+  static void measureAreas(RunResult* result, const std::vector<uint32_t>& row);
+  static bool partsAreSmall(const RunResult& result);
+};
+
+}  // namespace tool

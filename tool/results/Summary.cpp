@@ -1,0 +1,135 @@
+#include "tool/results/Summary.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <utility>
+
+#include "detection/AutomaticName.h"
+#include "tool/terminal/TerminalText.h"
+
+namespace tool {
+
+namespace {
+
+// "1 polygon", "2 polygons".
+std::string counted(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// A name from the file as shown: escaped for a terminal.
+std::string shown(const std::string& text, bool terminal) {
+  return terminal ? TerminalText::escaped(text) : text;
+}
+
+}  // namespace
+
+Summary::Summary(const RunResult& result) : result_(result) {
+  findSharedNames();
+}
+
+void Summary::findSharedNames() {
+  // Per tag: whether it is automatic, the first part seen under it, and
+  // whether a second part or an unselected polygon carries it too.
+  const RunResult& r = result_;
+  const standin::TagTable& table = r.tagsAfter();
+  const auto tags = static_cast<size_t>(table.size());
+  std::vector<int8_t> automatic(tags, -1);  // -1: not yet told
+  std::vector<uint32_t> firstPart(tags, 0);
+  std::vector<uint8_t> several(tags, 0), unselected(tags, 0);
+  std::vector<std::pair<int32_t, uint32_t>> found;  // (tag, part) of the tags with several
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint32_t polygon = 0; polygon < r.polygonCount(); ++polygon) {
+      const int32_t id = r.tagAfter(polygon);
+      if (id == standin::TagTable::none || !r.covered(polygon)) continue;
+      const auto tag = static_cast<size_t>(id);
+      if (automatic[tag] < 0) automatic[tag] = isAutomaticName(table.text(id).c_str());
+      if (automatic[tag] == 0) continue;
+      const uint32_t part = r.part(polygon);
+      if (pass == 1) {
+        if (several[tag] != 0 && unselected[tag] != 0) found.emplace_back(id, part);
+        continue;
+      }
+      if (!r.selected(polygon)) unselected[tag] = 1;
+      if (firstPart[tag] == 0) firstPart[tag] = part;
+      if (part != firstPart[tag]) several[tag] = 1;
+    }
+    if (pass == 0 && std::find(several.begin(), several.end(), 1) == several.end()) return;
+  }
+  // Each such tag once, with its parts in order.
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const auto& [id, part] : found) {
+    if (sharedNames_.empty() || sharedNames_.back().name != table.text(id)) {
+      sharedNames_.push_back({table.text(id), {}});
+    }
+    sharedNames_.back().parts.push_back(part);
+  }
+}
+
+void Summary::printSharedNames(std::ostream& out, bool terminal) const {
+  // A line per name, the first few of them, then how to rename them all.
+  constexpr size_t namesShown = 8;
+  constexpr size_t partsShown = 8;
+  if (sharedNames_.empty()) return;
+  for (size_t n = 0; n < sharedNames_.size() && n < namesShown; ++n) {
+    const SharedName& shared = sharedNames_[n];
+    out << "autoparts: warning: " << shown(shared.name, terminal) << " stands on "
+        << shared.parts.size() << " parts (";
+    for (size_t p = 0; p < shared.parts.size() && p < partsShown; ++p) {
+      out << (p == 0 ? "" : ", ") << shared.parts[p];
+    }
+    if (shared.parts.size() > partsShown)
+      out << " and " << shared.parts.size() - partsShown << " more";
+    out << "): polygons the run did not select keep it from an earlier run\n";
+  }
+  if (sharedNames_.size() > namesShown) {
+    out << "autoparts: warning: and " << sharedNames_.size() - namesShown
+        << " more automatic names stand on several parts\n";
+  }
+  out << "autoparts:   to rename them all, run again with them selected too (add --select-group "
+      << shown(sharedNames_.front().name, terminal)
+      << (sharedNames_.size() > 1 ? " and the others" : "")
+      << "), or with no --select and --select-group\n";
+}
+
+void Summary::print(std::ostream& out, const std::string& name, const char* format,
+                    bool terminal) const {
+  const RunResult& r = result_;
+  const size_t parts = r.parts().size();
+  out << "autoparts: " << shown(name, terminal) << " (" << format
+      << "): " << counted(r.pointCount(), "point", "points") << ", "
+      << counted(r.polygonCount(), "polygon", "polygons") << ", " << r.selectedPolygons()
+      << " selected\n"
+      << "  parts found      " << parts << "\n"
+      << "  polygons named   " << r.named() << "\n"
+      << "  user tags kept   " << counted(r.userKept(), "polygon", "polygons") << " in "
+      << counted(r.userNamesKept(), "name", "names") << "\n";
+  if (r.repeatedNames() > 0) {
+    out << "autoparts: warning: " << parts
+        << " parts found, but part names keep five digits, so they repeat from there on "
+           "(part 100000 is AutoPart00000, part 100001 is AutoPart00001 like part 1)\n";
+  }
+  printSharedNames(out, terminal);
+}
+
+void Summary::printParts(std::ostream& out, bool terminal) const {
+  const std::vector<RunResult::Name>& names = result_.names();
+  size_t width = std::strlen("(no part name)");
+  for (const RunResult::Name& name : names) {
+    width = std::max(width, shown(name.text, terminal).size());
+  }
+  out << "  " << std::left << std::setw(static_cast<int>(width)) << "part"
+      << "  polygons\n";
+  for (const RunResult::Name& name : names) {
+    out << "  " << std::setw(static_cast<int>(width)) << shown(name.text, terminal) << "  "
+        << name.polygons << "\n";
+  }
+  if (result_.untagged() > 0) {
+    out << "  " << std::setw(static_cast<int>(width)) << "(no part name)"
+        << "  " << result_.untagged() << "\n";
+  }
+  out << std::right;
+}
+
+}  // namespace tool

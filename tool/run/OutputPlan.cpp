@@ -1,0 +1,403 @@
+#include "tool/run/OutputPlan.h"
+
+#include "tool/files/OutputTarget.h"
+
+namespace tool {
+
+namespace {
+
+using Target = OutputPlan::Target;
+
+// What a path names on the disk. A file that exists is known by its
+// identity; one that does not exist yet by the identity of the nearest
+// folder above it that does, and the rest of the path below that folder
+// (its name, and the folders still to be made, such as a new --out-dir).
+struct Place {
+  bool known = false;             // false: not even a folder above it could be told
+  FileSystem::Identity identity;  // of the file, or of the folder; set when `known`
+  std::string rest;               // the path below that folder; empty: the file exists
+};
+
+bool samePlace(const Place& a, const Place& b) {
+  return a.known && b.known && a.identity == b.identity && a.rest == b.rest;
+}
+
+// One file the call reads or writes, as the checks and their messages see it.
+struct Named {
+  std::string shown;  // as messages name it; empty: nothing is read or written there
+  std::string what;   // what it is, before `shown` in messages ("the input file"); may be empty
+  Place place;        // where it is on the disk
+};
+
+// "the input file a.obj", "the preview p.png", "standard output".
+std::string described(const Named& named) {
+  return named.what.empty() ? named.shown : named.what + " " + named.shown;
+}
+
+// `name` in the form in which names are compared.
+std::string comparedName(std::string name, bool caseBlind) {
+  if (!caseBlind) return name;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// The components of `rest` (from the folder down) with "." dropped and
+// ".." taking back the one before it, as they will be once made; joined by
+// '/' and compared without letter case when `caseBlind`.
+std::string normalRest(const std::vector<std::string>& downwards, bool caseBlind) {
+  std::vector<std::string> kept;
+  for (const std::string& component : downwards) {
+    if (component.empty() || component == ".") continue;
+    if (component == ".." && !kept.empty() && kept.back() != "..") {
+      kept.pop_back();
+    } else {
+      kept.push_back(component);
+    }
+  }
+  std::string rest;
+  for (const std::string& component : kept) rest += (rest.empty() ? "" : "/") + component;
+  return comparedName(rest, caseBlind);
+}
+
+// Where `path` is: the file, or the nearest folder above it that exists
+// and the rest of the path.
+Place placeOf(const std::string& path, bool caseBlind) {
+  Place place;
+  FileSystem::Status status;
+  if (FileSystem::status(path, true, &status)) {
+    place.known = FileSystem::identity(path, &place.identity);
+    return place;
+  }
+  std::vector<std::string> upwards;  // the components below the folder found, last first
+  std::string folder = path;
+  for (;;) {
+    // Separators at the end name no component: "new/" is "new".
+    while (folder.size() > 1 && FileSystem::nameStart(folder) == folder.size()) folder.pop_back();
+    const size_t start = FileSystem::nameStart(folder);
+    upwards.push_back(folder.substr(start));
+    folder = start == 0 ? "." : folder.substr(0, start);
+    if (start == 0 || FileSystem::status(folder, true, &status)) break;
+  }
+  place.known = FileSystem::identity(folder, &place.identity);
+  place.rest = normalRest({upwards.rbegin(), upwards.rend()}, caseBlind);
+  return place;
+}
+
+// Where the file open at `fd` is, when it is a regular file; a pipe, a
+// terminal or a device is no file the call could lose.
+Place placeOfStream(int fd) {
+  Place place;
+  FileSystem::Status status;
+  if (FileSystem::status(fd, &status) && status.regular) {
+    place.known = FileSystem::identity(fd, &place.identity);
+  }
+  return place;
+}
+
+// Where the result of `input` goes: -o, the input itself, or --out-dir.
+std::string outputOf(const Options& options, const std::string& input) {
+  if (options.inPlace) return input;
+  if (!options.outDir.empty()) {
+    const bool slash = options.outDir.back() == '/' || options.outDir.back() == '\\';
+    return options.outDir + (slash ? "" : "/") + input.substr(FileSystem::nameStart(input));
+  }
+  return options.output;
+}
+
+// The picture of `input` in the --preview folder: its name with ".png" for
+// its extension (a/x.obj: DIR/x.png).
+std::string pictureOf(const std::string& folder, const std::string& input) {
+  std::string name = input.substr(FileSystem::nameStart(input));
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  const bool slash = folder.back() == '/' || folder.back() == '\\';
+  return folder + (slash ? "" : "/") + name + ".png";
+}
+
+// Whether --preview names a folder: it ends in a separator, or is one.
+bool previewIsFolder(const std::string& preview) {
+  if (preview.empty()) return false;
+  if (preview.back() == '/' || preview.back() == '\\') return true;
+  FileSystem::Status status;
+  return FileSystem::status(preview, true, &status) && status.folder;
+}
+
+// Whether `path` ends in ".png", in any letter case.
+bool namesPng(const std::string& path) {
+  return path.size() >= 4 && comparedName(path.substr(path.size() - 4), true) == ".png";
+}
+
+// Every file of the call, read or written, as the checks compare them.
+struct Files {
+  std::vector<Named> inputs;    // in the options' order
+  std::vector<Named> results;   // each input's result file; `shown` empty where none
+  std::vector<Named> previews;  // the pictures, one or one per input; empty when not asked for
+  Named report;                 // the same; standard output is `standardOutput`
+  Named standardOutput;         // `shown` empty when the call writes nothing there
+  bool inPlace = false;         // each result is its own input
+};
+
+Files filesOf(const Options& options, const OutputPlan::Settings& settings,
+              const std::vector<Target>& outputs, const std::vector<Target>& previews) {
+  const bool caseBlind = settings.caseBlindNames;
+  Files files;
+  files.inPlace = options.inPlace;
+  for (size_t k = 0; k < options.inputs.size(); ++k) {
+    const std::string& input = options.inputs[k];
+    if (input == "-") {
+      files.inputs.push_back({"standard input", "", placeOfStream(settings.standardInput)});
+    } else {
+      files.inputs.push_back({input, "the input file", placeOf(input, caseBlind)});
+    }
+    const std::string& output = outputs[k].path;
+    const bool file = !output.empty() && output != "-" && outputs[k].status == exitSuccess;
+    files.results.push_back(file ? Named{output, "the output file", placeOf(output, caseBlind)}
+                                 : Named{});
+  }
+  for (const Target& preview : previews) {
+    files.previews.push_back({preview.path, "the preview", placeOf(preview.path, caseBlind)});
+  }
+  if (!options.report.empty() && options.report != "-") {
+    files.report = {options.report, "the report", placeOf(options.report, caseBlind)};
+  }
+  if (options.output == "-" || options.report == "-" || options.parts) {
+    files.standardOutput = {"standard output", "", placeOfStream(settings.standardOutput)};
+  }
+  return files;
+}
+
+// No two inputs' results in one file, which runs at once would write over
+// each other (by --out-dir, or by --in-place with one file given twice).
+std::string resultsApart(const Options& options, const Files& files) {
+  for (size_t second = 1; second < files.results.size(); ++second) {
+    for (size_t first = 0; first < second; ++first) {
+      if (files.results[second].shown.empty() || files.results[first].shown.empty() ||
+          !samePlace(files.results[first].place, files.results[second].place)) {
+        continue;
+      }
+      return options.inputs[first] + " and " + options.inputs[second] +
+             " would both be written to " + files.results[second].shown +
+             "; give each file once, or run them in two calls";
+    }
+  }
+  return {};
+}
+
+// No two inputs' pictures in one file of the --preview folder (a/x.obj and
+// b/x.obj, or x.obj and x.lwo, would both be drawn to DIR/x.png).
+std::string picturesApart(const Options& options, const Files& files) {
+  for (size_t second = 1; second < files.previews.size(); ++second) {
+    for (size_t first = 0; first < second; ++first) {
+      if (!samePlace(files.previews[first].place, files.previews[second].place)) continue;
+      return options.inputs[first] + " and " + options.inputs[second] + " would both be drawn to " +
+             files.previews[second].shown +
+             "; give each file once, or run the files of one name in two calls";
+    }
+  }
+  return {};
+}
+
+// No result over an input other than its own under --in-place.
+std::string resultsOffInputs(const Files& files) {
+  for (size_t result = 0; result < files.results.size(); ++result) {
+    const Named& written = files.results[result];
+    for (size_t input = 0; input < files.inputs.size(); ++input) {
+      if (written.shown.empty() || (files.inPlace && input == result) ||
+          !samePlace(written.place, files.inputs[input].place)) {
+        continue;
+      }
+      const bool own = input == result;
+      const bool standardInput = files.inputs[input].what.empty();
+      std::string advice = "give --in-place to replace it, or another output file";
+      if (own && standardInput) advice = "give another output file";
+      if (!own) {
+        advice = "the result of " + files.inputs[result].shown +
+                 " would replace it: give --out-dir another folder";
+      }
+      return written.shown + ": is " + described(files.inputs[input]) + "; " + advice;
+    }
+  }
+  return {};
+}
+
+// The message for `written` meeting the first of `others` it would write
+// over; empty when it meets none (or is not written).
+std::string meeting(const Named& written, const std::vector<const Named*>& others,
+                    const std::string& advice) {
+  if (written.shown.empty()) return {};
+  for (const Named* other : others) {
+    if (!other->shown.empty() && samePlace(written.place, other->place)) {
+      return written.shown + ": is " + described(*other) + "; " + advice;
+    }
+  }
+  return {};
+}
+
+// The pictures, the report and standard output, each over none of the
+// inputs, the results and the ones before it.
+std::string othersApart(const Files& files) {
+  std::vector<const Named*> before;
+  for (const Named& input : files.inputs) before.push_back(&input);
+  for (const Named& result : files.results) before.push_back(&result);
+  struct Check {
+    const Named* written;
+    const char* advice;
+  };
+  std::vector<Check> checks;
+  for (const Named& preview : files.previews) {
+    checks.push_back({&preview, "give --preview a file of its own"});
+  }
+  checks.push_back({&files.report, "give --report a file of its own"});
+  checks.push_back({&files.standardOutput, "send standard output to another file"});
+  for (const Check& check : checks) {
+    std::string message = meeting(*check.written, before, check.advice);
+    if (!message.empty()) return message;
+    before.push_back(check.written);
+  }
+  return {};
+}
+
+// A file the call will write, as OutputTarget finds it; in a folder still
+// to be made (`inNewFolder`) it is a new file, which that folder takes.
+Target targetOf(const std::string& path, bool inNewFolder) {
+  Target target;
+  target.path = target.file = path;
+  if (inNewFolder) return target;
+  switch (OutputTarget::check(path, &target.file, &target.error)) {
+    case OutputTarget::Verdict::writable:
+      target.status = exitSuccess;
+      break;
+    case OutputTarget::Verdict::refused:
+      target.status = exitBadInput;
+      break;
+    case OutputTarget::Verdict::unwritable:
+      target.status = exitFailure;
+      break;
+  }
+  return target;
+}
+
+// The result of every input, as a path: none, "-", a file to check, or
+// one that cannot be (standard input under --in-place).
+std::vector<Target> resultPaths(const Options& options) {
+  std::vector<Target> outputs;
+  for (const std::string& input : options.inputs) {
+    Target target;
+    target.path = target.file = outputOf(options, input);
+    if (options.inPlace && input == "-") {
+      target.status = exitBadInput;
+      target.error = "--in-place replaces an input file; standard input is none (give -o)";
+    }
+    outputs.push_back(target);
+  }
+  return outputs;
+}
+
+// The picture's target: a PNG name, and a file that may be written.
+Target previewTarget(const std::string& path, bool inNewFolder) {
+  if (!namesPng(path)) {
+    Target target;
+    target.path = path;
+    target.status = exitBadInput;
+    target.error = path + ": the preview is a PNG picture; give a file name ending in .png";
+    return target;
+  }
+  return targetOf(path, inNewFolder);
+}
+
+// The pictures --preview asks for, as paths: none, one file, or one per
+// input in a folder. exitSuccess, or the status the call ends with.
+int previewPaths(const Options& options, std::vector<Target>* previews, std::string* error) {
+  previews->clear();
+  if (options.preview.empty()) return exitSuccess;
+  if (!previewIsFolder(options.preview)) {
+    if (options.inputs.size() > 1) {
+      *error =
+          "--preview draws one picture; give it with one input file, or give a folder "
+          "(--preview DIR/) for a picture per file";
+      return exitBadInput;
+    }
+    previews->emplace_back();
+    previews->back().path = previews->back().file = options.preview;
+    return exitSuccess;
+  }
+  for (const std::string& input : options.inputs) {
+    if (input == "-") {
+      *error = "--preview " + options.preview +
+               " names each picture after its input; standard input has none (give --preview "
+               "FILE.png)";
+      return exitBadInput;
+    }
+    previews->emplace_back();
+    previews->back().path = previews->back().file = pictureOf(options.preview, input);
+  }
+  return exitSuccess;
+}
+
+}  // namespace
+
+int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
+                     std::string* error) {
+  // A missing --out-dir is made once the plan is made (its files are new files then).
+  const bool caseBlind = settings.caseBlindNames;
+  FileSystem::Status folder;
+  const bool folderToMake =
+      !options.outDir.empty() && !FileSystem::status(options.outDir, true, &folder);
+  if (!options.outDir.empty() && !folderToMake && !folder.folder) {
+    *error = "--out-dir " + options.outDir + ": is " + FileSystem::kindOf(options.outDir) +
+             ", not a folder";
+    return exitBadInput;
+  }
+  // A missing --preview folder is made with it.
+  FileSystem::Status previewFolder;
+  const bool previewFolderToMake = previewIsFolder(options.preview) &&
+                                   !FileSystem::status(options.preview, true, &previewFolder);
+  plan->foldersToMake_.clear();
+  if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
+  if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
+  // Which files meet, before any is looked at as a target.
+  plan->outputs_ = resultPaths(options);
+  const int previews = previewPaths(options, &plan->previews_, error);
+  if (previews != exitSuccess) return previews;
+  const Files files = filesOf(options, settings, plan->outputs_, plan->previews_);
+  for (const std::string& message : {resultsApart(options, files), picturesApart(options, files),
+                                     resultsOffInputs(files), othersApart(files)}) {
+    if (!message.empty()) {
+      *error = message;
+      return exitBadInput;
+    }
+  }
+  // Each target on its own: a result's problem is its input's alone.
+  for (Target& output : plan->outputs_) {
+    if (!output.path.empty() && output.path != "-" && output.status == exitSuccess) {
+      output = targetOf(output.path, folderToMake);
+    }
+  }
+  const auto inFolderToMake = [&](const std::string& path) {
+    const size_t nameStart = FileSystem::nameStart(path);
+    return folderToMake &&
+           samePlace(placeOf(nameStart == 0 ? "." : path.substr(0, nameStart), caseBlind),
+                     placeOf(options.outDir, caseBlind));
+  };
+  for (Target& preview : plan->previews_) {
+    preview = previewTarget(preview.path, previewFolderToMake || inFolderToMake(preview.path));
+  }
+  plan->report_ = Target();
+  if (options.report == "-") plan->report_.path = plan->report_.file = "-";
+  if (!options.report.empty() && options.report != "-") {
+    plan->report_ = targetOf(options.report, inFolderToMake(options.report));
+  }
+  std::vector<const Target*> wholes = {&plan->report_};
+  for (const Target& preview : plan->previews_) wholes.insert(wholes.end() - 1, &preview);
+  for (const Target* whole : wholes) {
+    if (whole->status != exitSuccess) {
+      *error = whole->error;
+      return whole->status;
+    }
+  }
+  return exitSuccess;
+}
+
+}  // namespace tool

@@ -1,0 +1,91 @@
+// OutputPlan: every file a call of the tool will write, decided from the
+// options before any file is read.
+//
+// A call writes each input's result (-o FILE, --in-place, --out-dir DIR),
+// the report, the preview (one file, or with --preview DIR/ a picture per
+// input named after it, DIR/x.png for a/x.obj) and standard output (-o -,
+// --report -, --parts).
+// Each of them is matched against every input and against the others by
+// what it names on the disk, not by its spelling: through symbolic links
+// and `..`, and on Windows in any letter case. A file that exists is known
+// by its identity (FileSystem::Identity); a target that does not exist yet
+// by its folder's identity and its name. Standard output and standard input
+// count when they are regular files, so that `-o - >> in.obj` is caught as
+// cat catches it. Two that meet refuse the whole call, exit status 2, with
+// a message naming both, before anything is read or written:
+//   - a result written over an input (other than its own, by --in-place),
+//     or two results written to one file;
+//   - two inputs' pictures in one file (a/x.obj and b/x.obj);
+//   - the report or a picture written over an input, a result or each
+//     other;
+//   - standard output that is an input or one of the files written.
+// Then each target is checked as a file to write (OutputTarget): the
+// report's and the pictures' problems end the call; a result's ends only
+// its input's run, before any work on it, so that the other inputs run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tool/cli/Options.h"
+#include "tool/files/FileSystem.h"
+
+namespace tool {
+
+class OutputPlan {
+ public:
+  // What the plan compares the named files with, and how.
+  struct Settings {
+    int standardInput = 0;   // the descriptor an input "-" is read from
+    int standardOutput = 1;  // the descriptor -o -, --report - and --parts write
+    // Whether names of files that do not exist yet are compared without
+    // letter case (the system's own rule; ASCII letters only).
+    bool caseBlindNames = FileSystem::namesIgnoreCase();
+  };
+
+  // A folder the call makes, with the folders above it, once the plan is made.
+  struct Folder {
+    std::string option;  // the option that names it, for messages ("--out-dir")
+    std::string path;    // as given
+  };
+
+  // One file the call writes.
+  struct Target {
+    std::string path;  // as given or as --out-dir makes it; "-": standard output; empty: none
+    std::string file;  // what to write: `path`, or the file the link `path` names
+    int status = exitSuccess;  // not exitSuccess: the target cannot be written, see `error`
+    std::string error;         // why, naming `path`; empty while `status` is exitSuccess
+  };
+
+  // The plan of `options`, which parseOptions accepted. exitSuccess, or
+  // the status the call ends with (nothing to be read or written) and
+  // `*error` set to the message.
+  static int make(const Options& options, const Settings& settings, OutputPlan* plan,
+                  std::string* error);
+  static int make(const Options& options, OutputPlan* plan, std::string* error) {
+    return make(options, Settings(), plan, error);
+  }
+
+  // Where the result of input `index` (in the options' order) goes: its
+  // path empty when nothing is written; its status set when that input's
+  // run must end before any work.
+  const Target& output(size_t index) const { return outputs_.at(index); }
+  // The report (--report): path empty when not asked for.
+  const Target& report() const { return report_; }
+  // The picture of input `index` (--preview): path empty when not asked for.
+  const Target& preview(size_t index) const {
+    static const Target none;
+    return previews_.empty() ? none : previews_.at(index);
+  }
+  // The folders that do not exist yet, to be made before any file is written.
+  const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
+
+ private:
+  std::vector<Target> outputs_;        // one per input, in the options' order
+  Target report_;                      // writable once the plan is made, when asked for
+  std::vector<Target> previews_;       // none, or one per input; each writable once made
+  std::vector<Folder> foldersToMake_;  // missing --out-dir and --preview folders
+};
+
+}  // namespace tool
