@@ -31,10 +31,13 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
   forEachRange(polygonCount, threads, [this](size_t begin, size_t end) {
     std::memset(polygonBuffers_.data() + begin, 0, (end - begin) * sizeof(uint32_t));
   });
-  // Whether a lookup can show one layer without reading the mesh's.
+  // Whether a lookup can show one layer without reading the mesh's, and
+  // find the point list without reading its offset (every polygon of one size).
   firstLayer_ = polygonCount == 0 ? 0 : mesh.polygonLayer(0);
+  polygonSize_ = polygonCount == 0 ? 0 : mesh.polygonSize(0);
   for (uint32_t q = 0; q < polygonCount; ++q) {
     oneLayer_ = oneLayer_ && mesh.polygonLayer(q) == firstLayer_;
+    if (mesh.polygonSize(q) != polygonSize_) polygonSize_ = 0;
   }
   makeLongPointLists();
   // The views' members that never change.

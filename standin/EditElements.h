@@ -132,6 +132,7 @@ class EditElements {
   int32_t polygonBytes_ = 0;
   int pointFlags_ = 0;         // every point's flags in the edit (points carry no selection)
   bool allSelected_ = false;   // every polygon flagged selected in the edit
+  uint32_t polygonSize_ = 0;   // the points of every polygon when all have as many; else 0
   bool oneLayer_ = true;       // every polygon lies on firstLayer_
   int32_t firstLayer_ = 0;     // the first polygon's layer; 0 without polygons
   uintptr_t pointBase_ = 0;    // address of points_'s first record
@@ -189,8 +190,10 @@ inline const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
 }
 
 inline void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
-  const uint64_t start = starts_[polygon];
-  const auto count = static_cast<int32_t>(starts_[polygon + 1] - start);
+  // Polygons of one size start where their number says: no offset to wait for.
+  const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
+  const auto count =
+      static_cast<int32_t>(polygonSize_ != 0 ? polygonSize_ : starts_[polygon + 1] - start);
   const uint32_t* numbers = numbers_ + start;
   st_GCorePoint** points = view->points;
   for (int32_t i = 0; i < count && i < static_cast<int32_t>(viewPoints); ++i) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -163,37 +162,49 @@ EDError collectPointIdentity(void* data, const st_EDPointInfo* info) {
 
 }  // namespace
 
-// Short point lists are made in the record at each call, long ones once
-// beforehand: either way the scan and a lookup show every point, in the
-// polygon's order, on both sides of the boundary.
+// Short point lists are made in the record at each call (found by the
+// polygon's number alone when every polygon has as many points), long ones
+// once beforehand: either way the scan and a lookup show every point, in
+// the polygon's order, on both sides of the boundary.
 TEST(Host, PointListsOfEveryLengthAreShownWhole) {
-  const uint32_t sizes[] = {0, 1, 3, 63, 64, 65, 200, 64};
-  standin::Mesh mesh;
-  mesh.addPoints(300);
-  for (const uint32_t size : sizes) {
-    std::vector<uint32_t> points;
-    for (uint32_t i = 0; i < size; ++i) points.push_back((i * 7 + size) % 300);
-    mesh.addPolygon(points.data(), size);
-  }
-  standin::Host host(mesh);
-  withEdit(host, [&](st_MeshEditOp* op) {
-    std::vector<st_GCorePoint*> identity;  // per point number, as the point scan shows it
-    op->pointScan(op->state, collectPointIdentity, &identity, 1);
-    ShownPolygons seen;
-    op->polyScan(op->state, collectPolygon, &seen, 1);
-    ASSERT_EQ(seen.size(), std::size(sizes));
-    for (uint32_t q = 0; q < seen.size(); ++q) {
-      SCOPED_TRACE(testing::Message() << "polygon " << q << " of " << sizes[q] << " points");
-      std::vector<st_GCorePoint*> expected;
-      for (uint32_t i = 0; i < sizes[q]; ++i)
-        expected.push_back(identity[mesh.polygonPoints(q)[i]]);
-      EXPECT_EQ(seen[q].points, expected);
-      const st_EDPolygonInfo* looked = op->polyInfo(op->state, seen[q]->pol);
-      ASSERT_NE(looked, nullptr);
-      EXPECT_EQ(std::vector<st_GCorePoint*>(looked->points, looked->points + looked->numPnts),
-                expected);
+  const struct {
+    const char* name;
+    std::vector<uint32_t> sizes;  // per polygon, its number of points
+  } meshes[] = {
+      {"sizes of every kind", {0, 1, 3, 63, 64, 65, 200, 64}},
+      {"quads alone", {4, 4, 4, 4, 4}},
+      {"long polygons alone", {70, 70, 70}},
+  };
+  for (const auto& m : meshes) {
+    SCOPED_TRACE(m.name);
+    standin::Mesh mesh;
+    mesh.addPoints(300);
+    for (const uint32_t size : m.sizes) {
+      std::vector<uint32_t> points;
+      for (uint32_t i = 0; i < size; ++i) points.push_back((i * 7 + size * 13) % 300);
+      mesh.addPolygon(points.data(), size);
     }
-  });
+    standin::Host host(mesh);
+    withEdit(host, [&](st_MeshEditOp* op) {
+      std::vector<st_GCorePoint*> identity;  // per point number, as the point scan shows it
+      op->pointScan(op->state, collectPointIdentity, &identity, 1);
+      ShownPolygons seen;
+      op->polyScan(op->state, collectPolygon, &seen, 1);
+      ASSERT_EQ(seen.size(), m.sizes.size());
+      for (uint32_t q = 0; q < seen.size(); ++q) {
+        SCOPED_TRACE(testing::Message() << "polygon " << q << " of " << m.sizes[q] << " points");
+        std::vector<st_GCorePoint*> expected;
+        for (uint32_t i = 0; i < m.sizes[q]; ++i) {
+          expected.push_back(identity[mesh.polygonPoints(q)[i]]);
+        }
+        EXPECT_EQ(seen[q].points, expected);
+        const st_EDPolygonInfo* looked = op->polyInfo(op->state, seen[q]->pol);
+        ASSERT_NE(looked, nullptr);
+        EXPECT_EQ(std::vector<st_GCorePoint*>(looked->points, looked->points + looked->numPnts),
+                  expected);
+      }
+    });
+  }
 }
 
 TEST(Host, CallbackResultStopsTheScanAndIsReturned) {
