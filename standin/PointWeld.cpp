@@ -35,9 +35,10 @@ bool keyedByBits(const CellKey& key, int axis) {
   return key.axis[axis] >= bitsKeyBase || key.axis[axis] <= -bitsKeyBase;
 }
 
-int64_t axisIndex(float value, double width) {
-  if (width > 0) {
-    const double index = std::floor(static_cast<double>(value) / width);
+// The cell's index along an axis, for cells 1/perUnit wide (0: none).
+int64_t axisIndex(float value, double perUnit) {
+  if (perUnit > 0) {
+    const double index = std::floor(static_cast<double>(value) * perUnit);
     if (std::fabs(index) < largestIndex) return static_cast<int64_t>(index);
   }
   const float number = value == 0.0f ? 0.0f : value;  // -0 as 0
@@ -86,6 +87,11 @@ class Grid {
   const uint32_t* end(uint32_t cell) const { return members_.data() + starts_[cell + 1]; }
 
  private:
+  // Cells from `count` sorted entries: point(i) is entry i's point,
+  // sameAsBefore(i) whether its cell is entry i-1's, keyOf(point) the key.
+  template <typename Point, typename Same, typename Key>
+  void takeRuns(size_t count, Point point, Same sameAsBefore, Key keyOf);
+
   std::vector<CellKey> keys_;      // per cell, its key, ascending
   std::vector<uint32_t> starts_;   // cellCount()+1 offsets into members_
   std::vector<uint32_t> members_;  // the grid's points, cell by cell, in point order
@@ -93,34 +99,102 @@ class Grid {
 
 Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& layers, double width,
            const std::vector<uint8_t>* takesPart) {
+  // Each point's cell, when it takes part and every coordinate is finite.
   const size_t points = positions.size() / 3;
-  // Each point with its cell, when it takes part and every coordinate is finite.
-  std::vector<Entry> entries;
-  entries.reserve(points);
+  std::vector<uint32_t> grid;  // the points that take part, in point order
+  grid.reserve(points);
   for (size_t p = 0; p < points; ++p) {
     const float* xyz = &positions[3 * p];
-    if ((takesPart != nullptr && (*takesPart)[p] == 0) || !std::isfinite(xyz[0]) ||
-        !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
-      continue;
+    if ((takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
+        std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
+      grid.push_back(static_cast<uint32_t>(p));
     }
-    entries.push_back(
-        {{{axisIndex(xyz[0], width), axisIndex(xyz[1], width), axisIndex(xyz[2], width)},
-          layers.empty() ? 0 : layers[p]},
-         static_cast<uint32_t>(p)});
   }
+  // Cells per unit of length; beyond a double's range for a tiny width, so
+  // that every coordinate is then keyed by its bits.
+  const double perUnit = width > 0 ? 1.0 / width : 0.0;
+  const auto keyOf = [&](uint32_t p) {
+    const float* xyz = &positions[size_t{3} * p];
+    return CellKey{
+        {axisIndex(xyz[0], perUnit), axisIndex(xyz[1], perUnit), axisIndex(xyz[2], perUnit)},
+        layers.empty() ? 0 : layers[p]};
+  };
+  // Keys packed into 64 bits when their spans fit (the common case): a sort
+  // of 16-byte entries instead of 40-byte ones.
+  CellKey low{{INT64_MAX, INT64_MAX, INT64_MAX}, INT32_MAX};
+  CellKey high{{INT64_MIN, INT64_MIN, INT64_MIN}, INT32_MIN};
+  for (const uint32_t p : grid) {
+    const CellKey key = keyOf(p);
+    for (int axis = 0; axis < 3; ++axis) {
+      low.axis[axis] = std::min(low.axis[axis], key.axis[axis]);
+      high.axis[axis] = std::max(high.axis[axis], key.axis[axis]);
+    }
+    low.layer = std::min(low.layer, key.layer);
+    high.layer = std::max(high.layer, key.layer);
+  }
+  const auto bitsFor = [](uint64_t span) {
+    int bits = 0;
+    while (bits < 64 && (span >> bits) != 0) ++bits;
+    return bits;
+  };
+  int shift[4] = {0, 0, 0, 0};  // of layer, x, y, z in the packed key
+  int total = 0;
+  for (int field = 3; field >= 0 && !grid.empty(); --field) {
+    const uint64_t span = field == 0 ? static_cast<uint64_t>(int64_t{high.layer} - low.layer)
+                                     : static_cast<uint64_t>(high.axis[field - 1]) -
+                                           static_cast<uint64_t>(low.axis[field - 1]);
+    shift[field] = total;
+    total += bitsFor(span);
+  }
+  if (total <= 64) {
+    struct Packed {
+      uint64_t key;
+      uint32_t point;
+      bool operator<(const Packed& other) const {
+        return key != other.key ? key < other.key : point < other.point;
+      }
+    };
+    std::vector<Packed> entries(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+      const CellKey key = keyOf(grid[i]);
+      // A field of no width is 0 in every key, and left out (a shift by 64 is undefined).
+      uint64_t packed = 0;
+      for (int field = 0; field < 4; ++field) {
+        const uint64_t value = field == 0 ? static_cast<uint64_t>(int64_t{key.layer} - low.layer)
+                                          : static_cast<uint64_t>(key.axis[field - 1]) -
+                                                static_cast<uint64_t>(low.axis[field - 1]);
+        if (value != 0) packed |= value << shift[field];
+      }
+      entries[i] = {packed, grid[i]};
+    }
+    grid = std::vector<uint32_t>();
+    std::sort(entries.begin(), entries.end());
+    takeRuns(
+        entries.size(), [&](size_t i) { return entries[i].point; },
+        [&](size_t i) { return entries[i].key == entries[i - 1].key; }, keyOf);
+    return;
+  }
+  std::vector<Entry> entries(grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) entries[i] = {keyOf(grid[i]), grid[i]};
+  grid = std::vector<uint32_t>();
   std::sort(entries.begin(), entries.end());
+  takeRuns(
+      entries.size(), [&](size_t i) { return entries[i].point; },
+      [&](size_t i) { return entries[i].key == entries[i - 1].key; }, keyOf);
+}
+
+template <typename Point, typename Same, typename Key>
+void Grid::takeRuns(size_t count, Point point, Same sameAsBefore, Key keyOf) {
   // The runs of one key are the cells.
-  members_.resize(entries.size());
-  starts_.push_back(0);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (i == 0 || !(entries[i].key == entries[i - 1].key)) {
-      if (i > 0) starts_.push_back(static_cast<uint32_t>(i));
-      keys_.push_back(entries[i].key);
-    }
-    members_[i] = entries[i].point;
+  members_.resize(count);
+  starts_.assign(1, 0);
+  for (size_t i = 0; i < count; ++i) {
+    members_[i] = point(i);
+    if (i > 0 && sameAsBefore(i)) continue;
+    if (i > 0) starts_.push_back(static_cast<uint32_t>(i));
+    keys_.push_back(keyOf(members_[i]));
   }
-  starts_.push_back(static_cast<uint32_t>(entries.size()));
-  if (entries.empty()) starts_.assign(1, 0);
+  if (count > 0) starts_.push_back(static_cast<uint32_t>(count));
 }
 
 // The representative of `point`'s group so far; halves the path on the way.
