@@ -1,5 +1,8 @@
 #include "tool/run/OutputPlan.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "tool/files/OutputTarget.h"
 
 namespace tool {
@@ -395,6 +398,19 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
     if (whole->status != exitSuccess) {
       *error = whole->error;
       return whole->status;
+    }
+  }
+  return exitSuccess;
+}
+
+int OutputPlan::makeFolders(std::string* error) const {
+  for (const Folder& folder : foldersToMake_) {
+    std::error_code failure;
+    std::filesystem::create_directories(folder.path, failure);
+    if (failure) {
+      *error =
+          folder.option + " " + folder.path + ": cannot create the folder: " + failure.message();
+      return exitFailure;
     }
   }
   return exitSuccess;

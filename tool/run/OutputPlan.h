@@ -80,6 +80,10 @@ class OutputPlan {
   }
   // The folders that do not exist yet, to be made before any file is written.
   const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
+  // Makes those folders, and the folders above them, when missing: after
+  // every check of the call, before any file is written. exitSuccess, or
+  // exitFailure with `*error` set, naming the option and the folder.
+  int makeFolders(std::string* error) const;
 
  private:
   std::vector<Target> outputs_;        // one per input, in the options' order

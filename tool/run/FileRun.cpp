@@ -1,0 +1,568 @@
+#include "tool/run/FileRun.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "standin/PointWeld.h"
+#include "threads/ParallelRanges.h"
+#include "tool/cli/Selection.h"
+#include "tool/files/AtomicOutput.h"
+#include "tool/files/FileStreambuf.h"
+#include "tool/files/FileSystem.h"
+#include "tool/files/PendingFiles.h"
+#include "tool/formats/FormatRegistry.h"
+#include "tool/preview/PreviewWriter.h"
+#include "tool/results/LayerTable.h"
+#include "tool/results/Report.h"
+#include "tool/results/Summary.h"
+#include "tool/run/Messages.h"
+#include "tool/terminal/Progress.h"
+#include "tool/terminal/ProgressStreambuf.h"
+#include "tool/terminal/TerminalText.h"
+
+namespace tool {
+
+namespace {
+
+static_assert(maxJobs <= PendingFiles::capacity,
+              "every file run at once can have its temporary file watched");
+
+// The points' positions are read for the welding check of every file of at
+// most this many bytes, whatever else the run needs: reading them then costs
+// little (see docs/tool.md).
+constexpr uint64_t weldingCheckFileBytes = uint64_t{16} << 20;
+
+// The mesh's layers, each once, in order.
+std::vector<int32_t> layersOf(const standin::Mesh& mesh) {
+  std::vector<int32_t> layers;
+  int32_t last = 0;  // layers come in runs; note each run once
+  for (uint32_t point = 0; point < mesh.pointCount(); ++point) {
+    if (mesh.pointLayer(point) != last) layers.push_back(last = mesh.pointLayer(point));
+  }
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    if (mesh.polygonLayer(polygon) != last) layers.push_back(last = mesh.polygonLayer(polygon));
+  }
+  std::sort(layers.begin(), layers.end());
+  layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+  return layers;
+}
+
+// The foreground layers: only the mesh's own, matched against the wanted
+// ranges in one sorted walk, so that neither a list such as 1-2000000000
+// nor a mesh of many layers costs more than sorting them.
+void chooseLayers(const RangeList& wanted, const standin::Mesh& mesh, standin::Host& host) {
+  if (wanted.empty()) return;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges = wanted.ranges();
+  std::sort(ranges.begin(), ranges.end());
+  std::vector<int32_t> layers;
+  size_t range = 0;
+  uint64_t reach = 0;  // the highest number of the ranges that start at or below the layer
+  for (const int32_t layer : layersOf(mesh)) {
+    if (layer < 1) continue;
+    const auto number = static_cast<uint64_t>(layer);
+    for (; range < ranges.size() && ranges[range].first <= number; ++range) {
+      reach = std::max(reach, ranges[range].second);
+    }
+    if (number <= reach) layers.push_back(layer);
+  }
+  host.setForegroundLayers(layers);
+}
+
+// Whether the host's scans visit some polygon: one on the foreground layers.
+bool anyPolygonCovered(const standin::Mesh& mesh, const standin::Host& host) {
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    if (host.polygonCovered(polygon)) return true;
+  }
+  return false;
+}
+
+// --rename-all: the names of the polygons the run will name go first, so
+// that the plug-in names them as it names polygons without one.
+void clearNames(standin::Mesh& mesh, const standin::Host& host) {
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    if (mesh.selected(polygon) && host.polygonCovered(polygon)) {
+      mesh.setTagId(polygon, standin::TagTable::none);
+    }
+  }
+}
+
+// What the host's error codes mean, for messages.
+const char* editErrorName(EDError error) {
+  switch (error) {
+    case EDERR_NOMEMORY:
+      return "no memory";
+    case EDERR_BADLAYER:
+      return "bad layer";
+    case EDERR_BADSURFACE:
+      return "bad surface";
+    case EDERR_USERABORT:
+      return "user abort";
+    case EDERR_BADARGS:
+      return "bad arguments";
+    case EDERR_BADVMAP:
+      return "bad vertex map";
+    default:
+      return "unknown error";
+  }
+}
+
+// Three coordinates per point from the document, as many as its points;
+// false with `*error` set when they cannot be read.
+bool readPositions(const MeshDocument& document, std::vector<float>* xyz, std::string* error) {
+  if (!document.pointPositions(xyz, error)) return false;
+  if (xyz->size() == size_t{3} * document.mesh().pointCount()) return true;
+  *error = "the " + std::string(document.formatName()) + " reader gave " +
+           std::to_string(xyz->size()) + " coordinates for " +
+           std::to_string(document.mesh().pointCount()) + " points";
+  return false;
+}
+
+// What the memory figures are: each file's own when one runs at a time;
+// under -j the files run at once share the process, whose peak it is.
+const char* peakMemoryOf(const Options& options) {
+  return options.jobs > 1 && options.inputs.size() > 1
+             ? "the process's peak memory (files run at once share it)"
+             : "peak memory";
+}
+
+}  // namespace
+
+FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::Module& module,
+                 size_t index, std::ostream& messages, std::ostream& data)
+    : options_(options),
+      input_(options.inputs.at(index)),
+      output_(plan.output(index).path),
+      target_(plan.output(index)),
+      picture_(plan.preview(index)),
+      module_(module),
+      messages_(messages),
+      data_(data) {}
+
+unsigned FileRun::threadsOf(const Options& options) {
+  const unsigned cores = threads::defaultThreads();
+  if (options.threads > 0) return std::min(options.threads, cores);
+  return std::max(1u, cores / std::max(1u, options.jobs));
+}
+
+void FileRun::warnOfLoweredThreads(const Options& options) {
+  const unsigned threads = threadsOf(options);
+  if (options.threads <= threads) return;
+  std::cerr << "autoparts: warning: --threads " << options.threads << ": more than the " << threads
+            << " cores this process may use; each file runs on " << threads << " threads\n";
+}
+
+// The steps, with memory that runs out told as this file's failure (the
+// others still run) instead of ending the tool; what it had read is let go
+// first, so that the message can be printed.
+int FileRun::run() {
+  try {
+    status_ = runSteps();
+  } catch (const std::bad_alloc&) {
+    result_.reset();
+    document_.reset();
+    status_ = outOfMemory();
+  }
+  return status_;
+}
+
+// A file that failed is in the report with its status and message.
+std::string FileRun::takeReportEntry() {
+  if (status_ == exitSuccess) return std::move(reportEntry_);
+  if (options_.report.empty()) return {};
+  return Report(options_.reportFormat).entry(ReportFailure{input_, status_, failure_});
+}
+
+int FileRun::runSteps() {
+  Progress progress(options_.jobs == 1 && FileSystem::standardErrorIsTerminal());
+  // A target the plan found unwritable ends the run before any work.
+  if (target_.status != exitSuccess) return fail(target_.status, target_.error);
+  int status = readMesh(progress);
+  if (status != exitSuccess) return status;
+  keepTagsBefore();
+  status = weldPoints();
+  if (status != exitSuccess) return status;
+  const StepTimer timer;
+  auto host =
+      std::make_unique<standin::Host>(document_->mesh(), options_.hugePages, threadsOf(options_));
+  records_ = timer.finish();
+  status = activate(*host, progress);
+  // The positions are read before the input may be replaced; the host's
+  // records are let go once the result holds what the run found.
+  const StepTimer checkTimer;
+  if (status == exitSuccess) status = collectResult(*host);
+  host.reset();
+  if (status == exitSuccess) checkParts();
+  unweldPoints();
+  check_ = checkTimer.finish();
+  if (status == exitSuccess) status = drawPreview();
+  if (status == exitSuccess) status = writeOutput(progress);
+  if (status == exitSuccess) summarise();
+  return status;
+}
+
+// The message is kept for the report.
+int FileRun::fail(int status, const std::string& message) const {
+  failure_ = message;
+  return tool::fail(messages_, status, message);
+}
+
+// The mesh, and the polygons the user selected.
+int FileRun::readMesh(Progress& progress) {
+  const StepTimer timer;
+  std::string error;
+  progress.start("reading " + forStandardError(shownInput(input_)));
+  document_ = readDocument(input_, &error, progress.callback(), threadsOf(options_));
+  progress.finish();
+  if (document_ == nullptr) return fail(exitBadInput, error);
+  read_ = timer.finish();
+  inputBytes_ = FileSystem::sizeOf(input_);
+  const int status = checkOutputFormat();
+  if (status != exitSuccess) return status;
+  standin::Mesh& mesh = document_->mesh();
+  if (!Selection::apply(mesh, options_.selectFaces, options_.selectGroups, &error)) {
+    return fail(exitBadInput, error);
+  }
+  for (const std::string& group : options_.selectGroups) {
+    if (group != "default" && mesh.tags().find(group) == standin::TagTable::none) {
+      messages_ << forStandardError("autoparts: warning: --select-group " + group +
+                                    ": no face has that part name\n");
+    }
+  }
+  return exitSuccess;
+}
+
+// The output keeps the input's format: a name that gives the other one is refused.
+int FileRun::checkOutputFormat() const {
+  const DocumentFormat* named = output_.empty() ? nullptr : formatNamedBy(output_);
+  const char* format = document_->formatName();
+  if (named == nullptr || std::strcmp(named->name, format) == 0) return exitSuccess;
+  return fail(exitBadInput, output_ + ": the name says " + named->name + " (" + named->extension +
+                                "), but " + input_ + " is " + format +
+                                " and the tool does not convert formats; give the output "
+                                "the input's extension");
+}
+
+// The tags before the run, for the summary.
+void FileRun::keepTagsBefore() {
+  const standin::Mesh& mesh = document_->mesh();
+  before_.ids.resize(mesh.polygonCount());
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    before_.ids[polygon] = mesh.tagId(polygon);
+  }
+  before_.table = mesh.tags();
+}
+
+// --weld: for the run, each polygon uses the points its own are merged
+// into, so that the host presents one point where the merge would leave
+// one; the file's own corners wait in ownCorners_. The positions read for
+// it serve the result too.
+int FileRun::weldPoints() {
+  if (options_.weld < 0) return exitSuccess;
+  const StepTimer timer;
+  std::string error;
+  positions_.emplace();
+  if (!readPositions(*document_, &*positions_, &error)) return fail(exitFailure, error);
+  standin::Mesh& mesh = document_->mesh();
+  const standin::PointWeld weld(*positions_, mesh.pointLayers(), options_.weld);
+  ownCorners_ = weld.weldedCorners(mesh);
+  mesh.swapPolygonPoints(&ownCorners_);
+  std::ostringstream line;
+  line << "autoparts: --weld " << options_.weld << ": " << weld.weldedPoints()
+       << " points merged into " << weld.groups() << " for the run (the file keeps every point)\n";
+  weldLine_ = line.str();
+  weld_ = timer.finish();
+  return exitSuccess;
+}
+
+// The file's own polygon corners back in the mesh once the run and its
+// result are done, for the preview to draw.
+void FileRun::unweldPoints() {
+  if (options_.weld < 0) return;
+  document_->mesh().swapPolygonPoints(&ownCorners_);
+  ownCorners_ = std::vector<uint32_t>();
+}
+
+// One activation, as the host runs it, with the scans' progress shown. An
+// input that --in-place would replace with itself is not written.
+int FileRun::activate(standin::Host& host, Progress& progress) {
+  const StepTimer timer;
+  standin::Mesh& mesh = document_->mesh();
+  chooseLayers(options_.layers, mesh, host);
+  if (!options_.layers.empty() && !anyPolygonCovered(mesh, host)) return noPolygonOnLayers();
+  std::string error;
+  const bool narrowed = !options_.selectFaces.empty() || !options_.selectGroups.empty();
+  if (narrowed && !Selection::covered(mesh, host, &error)) return fail(exitBadInput, error);
+  if (options_.renameAll) clearNames(mesh, host);
+  progress.start("running the plug-in");
+  host.setScanProgress([&progress](size_t scan, bool points, uint64_t done, uint64_t total) {
+    progress.relabel("running the plug-in: pass " + std::to_string(scan + 1) +
+                     (points ? " (points)" : " (polygons)"));
+    progress.update(done, total);
+  });
+  report_ = host.activate(module_);
+  host.setScanProgress({});
+  progress.finish();
+  if (report_.outOfMemory) return outOfMemory();
+  if (!report_.committed) return discardedEdit();
+  changed_ = tagsChanged();
+  if (options_.inPlace && !changed_) output_.clear();
+  activation_ = timer.finish();
+  return exitSuccess;
+}
+
+// A --layers list that holds no polygon would run on nothing: refused,
+// with the layers the polygons are on.
+int FileRun::noPolygonOnLayers() const {
+  std::string list;
+  for (const auto& [first, last] : options_.layers.ranges()) {
+    list += (list.empty() ? "" : ",") + std::to_string(first) +
+            (last > first ? "-" + std::to_string(last) : "");
+  }
+  const LayerTable layers(document_->mesh(), document_->layerNames());
+  return fail(exitBadInput, shownInput(input_) + ": --layers " + list +
+                                ": no polygon is on these layers; " + layers.polygonLayersText());
+}
+
+// Whether some polygon's part name differs from the one it had before the run.
+bool FileRun::tagsChanged() const {
+  const standin::Mesh& mesh = document_->mesh();
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    const int32_t before = before_.ids[polygon];
+    const std::string* after = mesh.tag(polygon);
+    if ((before == standin::TagTable::none) != (after == nullptr)) return true;
+    if (after != nullptr && *after != before_.table.text(before)) return true;
+  }
+  return false;
+}
+
+// The file's failure for want of memory, the tool's or the stand-in host's.
+int FileRun::outOfMemory() const {
+  return fail(exitFailure, shownInput(input_) +
+                               ": out of memory: the file needs more than the system "
+                               "gives; its result was not written");
+}
+
+// The plug-in ended its edit with an error, so the host kept nothing of it:
+// memory that ran out in the plug-in is told as the file's out of memory.
+int FileRun::discardedEdit() const {
+  const EDError error = report_.doneError;
+  if (error == EDERR_NOMEMORY) {
+    return fail(exitFailure, shownInput(input_) +
+                                 ": out of memory in the plug-in: the file needs more than "
+                                 "the system gives; nothing was changed or written");
+  }
+  return fail(exitFailure, shownInput(input_) + ": the plug-in discarded its edit (error " +
+                               std::to_string(error) + ", " + editErrorName(error) +
+                               "); nothing was changed or written");
+}
+
+// Whether the run reads the points' positions before the result is made:
+// the report and the preview need them, and the welding check has them
+// wherever the file is small. Elsewhere the result's factory asks for them
+// only when the parts are as small as an unwelded mesh's.
+bool FileRun::positionsWanted() const {
+  return !options_.report.empty() || !options_.preview.empty() ||
+         inputBytes_ <= weldingCheckFileBytes;
+}
+
+// What the run found, made once from the host's buffers and the mesh; the
+// positions read at most once, and only when something needs them.
+int FileRun::collectResult(const standin::Host& host) {
+  const MeshDocument& document = *document_;
+  std::string error;
+  std::optional<std::vector<float>> positions = std::move(positions_);
+  if (!positions && positionsWanted()) {
+    positions.emplace();
+    if (!readPositions(document, &*positions, &error)) return fail(exitFailure, error);
+  }
+  result_ = RunResultFactory::create(
+      document.mesh(), host, report_, std::move(before_), std::move(positions),
+      [&document](std::vector<float>* xyz, std::string* problem) {
+        return readPositions(document, xyz, problem);
+      },
+      &error);
+  if (result_ == nullptr) return fail(exitFailure, shownInput(input_) + ": " + error);
+  return exitSuccess;
+}
+
+// This file's entry of --report.
+std::string FileRun::reportEntry(const WeldingHint& hint) const {
+  const RunResult& result = *result_;
+  ReportEntry entry;
+  entry.input = input_;
+  entry.format = document_->formatName();
+  if (!output_.empty()) entry.output = output_;
+  entry.points = result.pointCount();
+  entry.polygons = result.polygonCount();
+  entry.selected = result.selectedPolygons();
+  entry.coincidentPoints = hint.coincidentPoints();
+  entry.partsIfWelded = hint.partsIfWelded();
+  return Report(options_.reportFormat).entry(entry, result);
+}
+
+// Parts that merging coincident points would join, wherever the positions
+// were read, and the report's entry (which always has them).
+void FileRun::checkParts() {
+  const RunResult& result = *result_;
+  if (!result.hasPositions()) return;
+  const WeldingHint hint(result.pointParts(), result.positions(), result.mesh().pointLayers(),
+                         std::max(options_.weld, 0.0));
+  std::ostringstream warning;
+  hint.print(warning);
+  weldingWarning_ = warning.str();
+  if (!options_.report.empty()) reportEntry_ = reportEntry(hint);
+}
+
+// The picture, only when asked for: nothing of it runs otherwise.
+int FileRun::drawPreview() {
+  const StepTimer timer;
+  std::string error;
+  if (!picture_.path.empty() &&
+      !preview::PreviewWriter::write(*result_, *document_, options_.previewOptions, picture_.file,
+                                     &error)) {
+    return fail(exitFailure, error);
+  }
+  preview_ = timer.finish();
+  return exitSuccess;
+}
+
+// Writes the document to `out`, its bytes counted for the progress display.
+bool FileRun::writeCounted(std::ostream& out, Progress& progress, std::string* error) const {
+  ProgressStreambuf counter(out.rdbuf(), &progress, inputBytes_);
+  std::ostream counted(&counter);
+  return document_->write(counted, error) && counted.flush();
+}
+
+// The result on standard output, for a pipe.
+bool FileRun::writeStandardOutput(Progress& progress, std::string* error) const {
+  FileSystem::binaryStandardStreams();
+  FileStreambuf buffer(STDOUT_FILENO);
+  std::ostream out(&buffer);
+  const bool written = writeCounted(out, progress, error) && out.flush();
+  if (buffer.failure() != 0) {
+    *error = std::string("standard output: cannot write: ") + std::strerror(buffer.failure());
+  }
+  return written && buffer.failure() == 0;
+}
+
+// The result in a file, whole or not at all.
+bool FileRun::writeFile(Progress& progress, std::string* error) const {
+  AtomicOutput file;
+  if (!file.open(target_.file, output_, error)) return false;
+  // Replacing the input: only the file that was read, never one another run wrote meanwhile.
+  if (options_.inPlace) file.replaceOnly(document_->inputStatus());
+  const bool written = writeCounted(file.stream(), progress, error);
+  // The input closed before it may be replaced (Windows refuses an open file).
+  document_->releaseInput();
+  if (written && file.commit(error)) return true;
+  // A failed write is told by the system's reason, whatever the writer saw.
+  if (!file.writeError().empty()) *error = file.writeError();
+  return false;
+}
+
+int FileRun::writeOutput(Progress& progress) {
+  const StepTimer timer;
+  if (!output_.empty()) {
+    std::string error;
+    progress.start("writing " + forStandardError(shownPath(output_)));
+    const bool written = isStandardStream(output_) ? writeStandardOutput(progress, &error)
+                                                   : writeFile(progress, &error);
+    progress.finish();
+    if (!written) return fail(exitFailure, error);
+  }
+  write_ = timer.finish();
+  return exitSuccess;
+}
+
+// How long each step took, and the peak memory after it: the result (with
+// the welding check where the positions were read), then the main steps;
+// the preview's after the note that it was drawn.
+std::string FileRun::timingsLine() const {
+  const char* peak = peakMemoryOf(options_);
+  char line[480];
+  std::snprintf(line, sizeof line, "autoparts: the result%s %.3f s; %s %.0f MB after it\n",
+                result_->hasPositions() ? " and the welding check" : "", check_.seconds, peak,
+                check_.peakMegabytes);
+  std::string text = line;
+  std::snprintf(line, sizeof line,
+                "autoparts: read %.3f s, records %.3f s, run %.3f s, write %.3f s; %s "
+                "%.0f MB after reading, %.0f MB after the records, %.0f MB after the run, %.0f MB "
+                "after writing\n",
+                read_.seconds, records_.seconds, activation_.seconds, write_.seconds, peak,
+                read_.peakMegabytes, records_.peakMegabytes, activation_.peakMegabytes,
+                write_.peakMegabytes);
+  return text + line;
+}
+
+// How long merging the points took, and the peak memory after it.
+std::string FileRun::weldTimingsLine() const {
+  char line[240];
+  std::snprintf(line, sizeof line, "autoparts: weld %.3f s; %s %.0f MB after it\n", weld_.seconds,
+                peakMemoryOf(options_), weld_.peakMegabytes);
+  return line;
+}
+
+// The preview's time, after the note that it was drawn.
+std::string FileRun::previewTimingsLine() const {
+  char line[240];
+  std::snprintf(line, sizeof line, "autoparts: preview %.3f s; %s %.0f MB after it\n",
+                preview_.seconds, peakMemoryOf(options_), preview_.peakMegabytes);
+  return line;
+}
+
+// A dry run says when writing its result would fail, as -o would find.
+void FileRun::warnIfUnwritable() const {
+  std::string reason;
+  if (document_->writable(&reason)) return;
+  messages_ << forStandardError("autoparts: warning: " + reason +
+                                "; writing the result would fail\n");
+}
+
+// What the run did, what was written, and on request how long it took.
+void FileRun::summarise() const {
+  const MeshDocument& document = *document_;
+  std::ostream& out = messages_;
+  const Summary summary(*result_);
+  summary.print(out, shownInput(input_), document.formatName(),
+                FileSystem::standardErrorIsTerminal());
+  LayerTable(document.mesh(), document.layerNames())
+      .print(out, FileSystem::standardErrorIsTerminal());
+  out << weldLine_ << weldingWarning_;
+  if (options_.parts) {
+    // With several inputs each table stands under its file's name.
+    const bool terminal = FileSystem::standardOutputIsTerminal();
+    if (options_.inputs.size() > 1) {
+      const std::string name = shownInput(input_);
+      data_ << (terminal ? TerminalText::escaped(name) : name) << ":\n";
+    }
+    summary.printParts(data_, terminal);
+  }
+  if (options_.inPlace && !changed_) {
+    out << forStandardError("autoparts: " + input_ +
+                            ": nothing to change; the file is left untouched\n");
+  } else if (output_.empty()) {
+    warnIfUnwritable();
+    out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
+  } else {
+    out << forStandardError("autoparts: written to " + shownPath(output_) + "\n");
+  }
+  if (options_.timings) {
+    out << timingsLine();
+    if (options_.weld >= 0) out << weldTimingsLine();
+  }
+  if (!options_.preview.empty()) {
+    out << forStandardError("autoparts: preview drawn to " + picture_.path + "\n");
+    if (options_.timings) out << previewTimingsLine();
+  }
+}
+
+}  // namespace tool

@@ -1,0 +1,44 @@
+#include "tool/run/ReportFile.h"
+
+#include <new>
+
+#include "tool/files/AtomicOutput.h"
+#include "tool/results/Report.h"
+#include "tool/run/Messages.h"
+
+namespace tool {
+
+int ReportFile::write(const Options& options, const std::string& file,
+                      const std::vector<std::string>& entries, std::ostream& out,
+                      const FileStreambuf& outBuffer) {
+  try {
+    return writeWhole(options, file, entries, out, outBuffer);
+  } catch (const std::bad_alloc&) {
+    return fail(exitFailure, shownPath(options.report) +
+                                 ": out of memory: the report needs more than the system gives; "
+                                 "it was not written");
+  }
+}
+
+int ReportFile::writeWhole(const Options& options, const std::string& file,
+                           const std::vector<std::string>& entries, std::ostream& out,
+                           const FileStreambuf& outBuffer) {
+  const Report report(options.reportFormat);
+  const std::string text = report.document(entries, options.inputs.size() > 1);
+  if (options.report == "-") {
+    out << text << std::flush;
+    if (outBuffer.failure() != 0) {
+      return fail(exitFailure, standardOutputError(" the report", outBuffer.failure()));
+    }
+    return out ? exitSuccess : fail(exitFailure, "standard output: cannot write the report");
+  }
+  std::string error;
+  AtomicOutput output;
+  if (output.open(file, options.report, &error)) {
+    output.stream() << text;
+    if (output.commit(&error)) return exitSuccess;
+  }
+  return fail(exitFailure, error);
+}
+
+}  // namespace tool
