@@ -253,8 +253,8 @@ TEST_F(OutputPlanFolder, PicturesInAFolderArePlanned) {
   const Case cases[] = {
       {"OneFile", "a.obj --preview p.png", {"p.png"}, {}},
       {"AFolderThatIs",
-       "a.obj x/A.obj r.json --preview sub",
-       {"sub/a.png", "sub/A.png", "sub/r.png"},
+       "a.obj x/b.obj r.json --preview sub",
+       {"sub/a.png", "sub/b.png", "sub/r.png"},
        {}},
       {"OneInputInAFolder", "a.obj --preview sub/", {"sub/a.png"}, {}},
       {"AFolderToBeMade",
