@@ -22,12 +22,14 @@ bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
 template <typename Document>
 std::unique_ptr<MeshDocument> readFileAs(const std::shared_ptr<InputFile>& input,
                                          std::string* error, const ProgressCallback& progress,
-                                         unsigned threads) {
-  // Only the OBJ reader reads in pieces on several threads.
+                                         unsigned threads, bool positions) {
+  // Only the OBJ reader reads in pieces on several threads, and reads the
+  // file again for the positions unless it kept them.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
-    return Document::readOpened(input, error, progress, threads);
+    return Document::readOpened(input, error, progress, threads, positions);
   } else {
     static_cast<void>(threads);
+    static_cast<void>(positions);
     return Document::readOpened(input, error, progress);
   }
 }
@@ -93,7 +95,8 @@ bool agreesWithName(const std::string& path, const std::string& name, const Docu
 }  // namespace
 
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ProgressCallback& progress, unsigned threads) {
+                                           const ProgressCallback& progress, unsigned threads,
+                                           bool positions) {
   const std::shared_ptr<InputFile> input = InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   const FileSystem::Status& status = input->status();
@@ -122,7 +125,8 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
   if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
     return nullptr;
   }
-  std::unique_ptr<MeshDocument> document = format.readFile(input, error, progress, threads);
+  std::unique_ptr<MeshDocument> document =
+      format.readFile(input, error, progress, threads, positions);
   if (document != nullptr) document->noteInputStatus(status);
   return document;
 }

@@ -38,6 +38,13 @@ class MeshDocument {
   // `*error` set when the file's coordinates cannot be read as numbers.
   virtual bool pointPositions(std::vector<float>* xyz, std::string* error) const = 0;
 
+  // The same, handed over: positions that the document kept while reading
+  // are moved to `*xyz` (the document then keeps none); otherwise they are
+  // read as pointPositions() reads them.
+  virtual bool takePointPositions(std::vector<float>* xyz, std::string* error) {
+    return pointPositions(xyz, error);
+  }
+
   // How each polygon is drawn, one entry per polygon, or none at all when
   // every polygon is a surface. False with `*error` set when the file
   // cannot be read again.

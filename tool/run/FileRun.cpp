@@ -115,15 +115,24 @@ const char* editErrorName(EDError error) {
   }
 }
 
+// Whether the reader gave three coordinates per point; `*error` set if not.
+bool countedRight(const MeshDocument& document, const std::vector<float>& xyz, std::string* error) {
+  if (xyz.size() == size_t{3} * document.mesh().pointCount()) return true;
+  *error = "the " + std::string(document.formatName()) + " reader gave " +
+           std::to_string(xyz.size()) + " coordinates for " +
+           std::to_string(document.mesh().pointCount()) + " points";
+  return false;
+}
+
 // Three coordinates per point from the document, as many as its points;
 // false with `*error` set when they cannot be read.
 bool readPositions(const MeshDocument& document, std::vector<float>* xyz, std::string* error) {
-  if (!document.pointPositions(xyz, error)) return false;
-  if (xyz->size() == size_t{3} * document.mesh().pointCount()) return true;
-  *error = "the " + std::string(document.formatName()) + " reader gave " +
-           std::to_string(xyz->size()) + " coordinates for " +
-           std::to_string(document.mesh().pointCount()) + " points";
-  return false;
+  return document.pointPositions(xyz, error) && countedRight(document, *xyz, error);
+}
+
+// The same, those the document kept while reading handed over.
+bool takePositions(MeshDocument& document, std::vector<float>* xyz, std::string* error) {
+  return document.takePointPositions(xyz, error) && countedRight(document, *xyz, error);
 }
 
 // What the memory figures are: each file's own when one runs at a time;
@@ -220,11 +229,12 @@ int FileRun::readMesh(Progress& progress) {
   const StepTimer timer;
   std::string error;
   progress.start("reading " + forStandardError(shownInput(input_)));
-  document_ = readDocument(input_, &error, progress.callback(), threadsOf(options_));
+  inputBytes_ = FileSystem::sizeOf(input_);
+  document_ =
+      readDocument(input_, &error, progress.callback(), threadsOf(options_), positionsWanted());
   progress.finish();
   if (document_ == nullptr) return fail(exitBadInput, error);
   read_ = timer.finish();
-  inputBytes_ = FileSystem::sizeOf(input_);
   const int status = checkOutputFormat();
   if (status != exitSuccess) return status;
   standin::Mesh& mesh = document_->mesh();
@@ -270,7 +280,7 @@ int FileRun::weldPoints() {
   const StepTimer timer;
   std::string error;
   positions_.emplace();
-  if (!readPositions(*document_, &*positions_, &error)) return fail(exitFailure, error);
+  if (!takePositions(*document_, &*positions_, &error)) return fail(exitFailure, error);
   standin::Mesh& mesh = document_->mesh();
   const standin::PointWeld weld(*positions_, mesh.pointLayers(), options_.weld);
   ownCorners_ = weld.weldedCorners(mesh);
@@ -365,12 +375,13 @@ int FileRun::discardedEdit() const {
                                "); nothing was changed or written");
 }
 
-// Whether the run reads the points' positions before the result is made:
-// the report and the preview need them, and the welding check has them
-// wherever the file is small. Elsewhere the result's factory asks for them
-// only when the parts are as small as an unwelded mesh's.
+// Whether the run needs the points' positions, so that reading keeps
+// them: --weld, the report and the preview need them, and the welding
+// check has them wherever the file is small. Elsewhere the result's factory
+// asks for them only when the parts are as small as an unwelded mesh's,
+// and they are read again then.
 bool FileRun::positionsWanted() const {
-  return !options_.report.empty() || !options_.preview.empty() ||
+  return options_.weld >= 0 || !options_.report.empty() || !options_.preview.empty() ||
          inputBytes_ <= weldingCheckFileBytes;
 }
 
@@ -382,7 +393,7 @@ int FileRun::collectResult(const standin::Host& host) {
   std::optional<std::vector<float>> positions = std::move(positions_);
   if (!positions && positionsWanted()) {
     positions.emplace();
-    if (!readPositions(document, &*positions, &error)) return fail(exitFailure, error);
+    if (!takePositions(*document_, &*positions, &error)) return fail(exitFailure, error);
   }
   result_ = RunResultFactory::create(
       document.mesh(), host, report_, std::move(before_), std::move(positions),

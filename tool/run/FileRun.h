@@ -102,7 +102,7 @@ class FileRun {
   std::ostream& messages_;                  // where this file's messages go
   std::ostream& data_;                      // where this file's listings go
   std::unique_ptr<MeshDocument> document_;  // the mesh file; set once read
-  uint64_t inputBytes_ = 0;                 // the input's size, for the writing progress
+  uint64_t inputBytes_ = 0;                 // the input's size (progress, keeping positions)
   RunResultFactory::TagsBefore before_;     // each polygon's tag before the run; moved to result_
   standin::ActivationReport report_;        // what the activation did
   bool changed_ = false;                    // the run changed some polygon's part name

@@ -15,20 +15,20 @@ namespace tool {
 
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
                                                    const ProgressCallback& progress,
-                                                   unsigned threads) {
+                                                   unsigned threads, bool positions) {
   const std::shared_ptr<InputFile> input = InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   if (!input->rereadable()) {
     *error = input->name() + ": not a regular file";
     return nullptr;
   }
-  return readOpened(input, error, progress, threads);
+  return readOpened(input, error, progress, threads, positions);
 }
 
 std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<InputFile>& input,
                                                      std::string* error,
                                                      const ProgressCallback& progress,
-                                                     unsigned threads) {
+                                                     unsigned threads, bool positions) {
   assert(input->rereadable() && "a stream is read into bytes first");
   // Note what the file is, so that writing can tell if it changed.
   std::unique_ptr<ObjDocument> document(new ObjDocument());
@@ -40,14 +40,14 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   document->threads_ = std::max(1u, threads);
   // In pieces on several threads; anything to report is found again by one pass.
   const bool ok =
-      document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress);
+      document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress, positions);
   if (!ok) {
     document->mesh_ = standin::Mesh();
     document->pieceStarts_.clear();
     error->clear();
     if (!input->rewind(error)) return nullptr;
     ObjStatementReader reader(input->fd(), source.name);
-    if (!document->readSerially(reader, error, progress, source.size)) return nullptr;
+    if (!document->readSerially(reader, error, progress, source.size, positions)) return nullptr;
     source.contentHash = reader.contentHash();
   }
   return document;
@@ -79,19 +79,27 @@ std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, cons
 }
 
 bool ObjDocument::readSerially(ObjStatementReader& reader, std::string* error,
-                               const ProgressCallback& progress, uint64_t total) {
-  ObjSerialReader serial(source_.name, &mesh_);
+                               const ProgressCallback& progress, uint64_t total, bool keep) {
+  ObjSerialReader serial(source_.name, &mesh_, keep);
   const bool ok = serial.read(reader, progress, total, error);
   lineEnding_ = serial.lineEnding();
+  if (ok && keep) {
+    positions_ = std::move(serial.positions());
+    strokes_ = std::move(serial.strokes());
+  }
   return ok;
 }
 
-bool ObjDocument::readInPieces(const ProgressCallback& progress) {
-  ObjPieceReader pieces(source_.name, source_.size, threads_, &mesh_);
+bool ObjDocument::readInPieces(const ProgressCallback& progress, bool keep) {
+  ObjPieceReader pieces(source_.name, source_.size, threads_, &mesh_, keep);
   if (!pieces.read(source_.input->fd(), progress)) return false;
   lineEnding_ = pieces.lineEnding();
   source_.contentHash = pieces.contentHash();
   pieceStarts_ = std::move(pieces.pieceStarts());
+  if (keep) {
+    positions_ = std::move(pieces.positions());
+    strokes_ = std::move(pieces.strokes());
+  }
   return true;
 }
 
@@ -101,10 +109,25 @@ void ObjDocument::releaseInput() {
 }
 
 bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) const {
+  if (positions_) {
+    *xyz = *positions_;
+    return true;
+  }
   return ObjRescanner(source_).positions(mesh_.pointCount(), xyz, error);
 }
 
+bool ObjDocument::takePointPositions(std::vector<float>* xyz, std::string* error) {
+  if (!positions_) return pointPositions(xyz, error);
+  *xyz = std::move(*positions_);
+  positions_.reset();
+  return true;
+}
+
 bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const {
+  if (strokes_) {
+    *strokes = *strokes_;
+    return true;
+  }
   return ObjRescanner(source_).strokes(mesh_.polygonCount(), strokes, error);
 }
 

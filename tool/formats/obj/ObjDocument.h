@@ -2,18 +2,21 @@
 //
 // The plug-in needs only the mesh's topology and its PART tags, and the file
 // must come back unchanged except for its groups, so the document keeps no
-// copy of the text and does not parse coordinates: reading counts the `v`
-// statements (the points, in file order) and takes the point lists of the
-// `f`, `p` and `l` statements (the polygons, in file order); writing walks
-// the input again, copies every statement byte for byte and rewrites only
-// the group statements from the tags. Memory is the mesh plus one read
-// buffer.
+// copy of the text: reading counts the `v` statements (the points, in file
+// order; their coordinates parsed and kept only when asked for, so that the
+// tool's report, picture and welding check need no second read) and takes
+// the point lists of the `f`, `p` and `l` statements (the polygons, in file
+// order); writing walks the input again, copies every statement byte for
+// byte and rewrites only the group statements from the tags. Memory is the
+// mesh plus one read buffer (and, when kept, 12 bytes a point and a byte a
+// polygon of a file not all faces).
 //
 // The work is done by the format's units, each of one job:
 //   - ObjStatementGrammar: what each statement says (the one grammar);
 //   - ObjSerialReader, ObjPieceReader: reading on one thread, or in pieces
 //     on several, into the same mesh;
-//   - ObjRescanner: the passes after reading (positions, strokes);
+//   - ObjRescanner: the passes after reading (positions and strokes when
+//     reading did not keep them, the writer's statements);
 //   - ObjGroupWriter, ObjPieceWriter: writing, in one pass or in pieces.
 //
 // Groups and tags:
@@ -54,10 +57,12 @@ class ObjDocument : public MeshDocument {
   // With `threads` above 1 the file is read in pieces of 4 MiB parsed on
   // that many threads at once (the same document as one thread reads, and
   // the same message on a fault, which one thread then finds); writing uses
-  // them too.
+  // them too. With `positions` the points' coordinates and how each polygon
+  // is drawn are kept as they are read, for takePointPositions() and
+  // polygonStrokes(), which then read nothing again.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
                                                const ProgressCallback& progress = {},
-                                               unsigned threads = 1);
+                                               unsigned threads = 1, bool positions = false);
   // Reads the open regular file `input` from its start, in pieces on
   // `threads` threads as readFile does. The document keeps the file and
   // writes from its bytes, read again through the same descriptor; writing
@@ -65,7 +70,7 @@ class ObjDocument : public MeshDocument {
   static std::unique_ptr<ObjDocument> readOpened(const std::shared_ptr<InputFile>& input,
                                                  std::string* error,
                                                  const ProgressCallback& progress = {},
-                                                 unsigned threads = 1);
+                                                 unsigned threads = 1, bool positions = false);
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
   static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
@@ -75,7 +80,11 @@ class ObjDocument : public MeshDocument {
                                                      std::string* error);
 
   const char* formatName() const override { return "OBJ"; }
+  // Those kept while reading (a copy), else read again from the input.
   bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  // Those kept while reading, handed over; else read again.
+  bool takePointPositions(std::vector<float>* xyz, std::string* error) override;
+  // Those kept while reading, else read again from the input.
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool write(std::ostream& out, std::string* error) const override;
   void releaseInput() override;
@@ -83,16 +92,23 @@ class ObjDocument : public MeshDocument {
  private:
   ObjDocument() = default;
 
-  // Reads the statements of `reader` on one thread; false with `*error` set on a fault.
+  // Reads the statements of `reader` on one thread, keeping the positions
+  // and strokes with `keep`; false with `*error` set on a fault.
   bool readSerially(ObjStatementReader& reader, std::string* error,
-                    const ProgressCallback& progress, uint64_t total);
-  // Reads the open file in pieces on threads_ threads; false on anything the
-  // one-thread reader must report.
-  bool readInPieces(const ProgressCallback& progress);
+                    const ProgressCallback& progress, uint64_t total, bool keep = false);
+  // Reads the open file in pieces on threads_ threads, keeping the
+  // positions and strokes with `keep`; false on anything the one-thread
+  // reader must report.
+  bool readInPieces(const ProgressCallback& progress, bool keep);
 
   ObjSource source_;               // the input, read again to write
   std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
   unsigned threads_ = 1;           // threads reading and writing the file, >= 1
+  // What reading kept when asked: three coordinates per point (until taken)
+  // and per polygon its stroke (empty while all are surfaces); none: not
+  // kept, read again from source_.
+  std::optional<std::vector<float>> positions_;
+  std::optional<std::vector<PolygonStroke>> strokes_;
   // Where the pieces read on several threads began: input offset and the
   // polygons before it, in order; empty when one thread read the file.
   std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;

@@ -27,6 +27,8 @@ struct ObjPieceReader::Piece {
   int32_t lastGroup = standin::TagTable::none;  // the group of its last group statement
   std::string lineEnding;                       // its first line ending; empty when none
   bool inputStart = false;                      // it begins the input (a byte-order mark may stand)
+  std::vector<float> positions;                 // when kept, three per point in it; else empty
+  std::vector<PolygonStroke> strokes;           // when kept, per polygon once one is no surface
 };
 
 namespace {
@@ -147,6 +149,23 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   return true;
 }
 
+void ObjPieceReader::keepFrom(const std::vector<Piece>& pieces) {
+  for (const Piece& piece : pieces) {
+    positions_.insert(positions_.end(), piece.positions.begin(), piece.positions.end());
+  }
+  // The strokes after those of the polygons before, once any polygon is not a surface.
+  const bool any =
+      !strokes_.empty() ||
+      std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.strokes.empty(); });
+  if (!any) return;
+  strokes_.resize(mesh_.polygonCount(), PolygonStroke::surface);
+  for (const Piece& piece : pieces) {
+    strokes_.insert(strokes_.end(), piece.strokes.begin(), piece.strokes.end());
+    strokes_.resize(strokes_.size() + piece.sizes.size() - piece.strokes.size(),
+                    PolygonStroke::surface);
+  }
+}
+
 void ObjPieceReader::reserveFor(const std::vector<Piece>& pieces, size_t bytes) {
   // The whole file as dense as its first stretch, and a tenth more.
   uint64_t points = 0, polygons = 0, positions = 0;
@@ -162,6 +181,7 @@ void ObjPieceReader::reserveFor(const std::vector<Piece>& pieces, size_t bytes) 
   };
   mesh_.reserve(scaled(points), scaled(polygons),
                 static_cast<uint64_t>(static_cast<double>(positions) * scale));
+  if (keep_) positions_.reserve(size_t{3} * scaled(points));
 }
 
 bool ObjPieceReader::parsePiece(Piece* piece) const {
@@ -177,6 +197,7 @@ bool ObjPieceReader::parsePiece(Piece* piece) const {
     if (!grammar.parse(statement, &piece->indices)) return false;
     switch (grammar.kind()) {
       case Kind::point:
+        if (keep_) grammar.appendCoordinates(&piece->positions);
         ++piece->points;
         break;
       case Kind::group:
@@ -188,6 +209,10 @@ bool ObjPieceReader::parsePiece(Piece* piece) const {
         piece->sizes.push_back(static_cast<uint32_t>(piece->indices.size() - first));
         piece->before.push_back(piece->points);
         piece->groups.push_back(group);
+        if (keep_ && (!piece->strokes.empty() || grammar.stroke() != PolygonStroke::surface)) {
+          piece->strokes.resize(piece->sizes.size(), PolygonStroke::surface);
+          piece->strokes.back() = grammar.stroke();
+        }
         break;
       case Kind::other:
         break;
@@ -221,6 +246,7 @@ bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupI
     }
   }
   if (pointAt[count] >= limit || mesh_.polygonCount() + polygonAt[count] >= limit) return false;
+  if (keep_) keepFrom(pieces);
   // Room for all of them, then each piece's polygons written on a thread of their own.
   const uint64_t firstPosition = mesh_.positionCount();
   mesh_.addPoints(static_cast<uint32_t>(pointAt[count] - pointAt[0]));

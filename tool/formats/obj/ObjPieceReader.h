@@ -6,9 +6,11 @@
 //      last whole statement; a statement longer than the stretch widens it;
 //   2. cut the stretch into one piece of whole statements per thread;
 //   3. parse every piece on a thread of its own (parsePiece), keeping its
-//      point indices as written, its group names in a table of its own;
+//      point indices as written, its group names in a table of its own
+//      (and, when asked, its points' coordinates and polygons' strokes);
 //   4. in order, add the pieces' points, polygons and group names to the
-//      mesh; the polygons' point lists resolved on the threads (addPieces);
+//      mesh (and what they kept to the reader's); the polygons' point lists
+//      resolved on the threads (addPieces);
 //   5. once the file is read, check the points named before they were
 //      defined against its last point.
 // Anything to tell (a fault of the file, a limit passed) makes read()
@@ -24,15 +26,18 @@
 
 #include "standin/Mesh.h"
 #include "tool/files/ProgressCallback.h"
+#include "tool/formats/MeshDocument.h"
 
 namespace tool {
 
 class ObjPieceReader {
  public:
   // Reads a file of `size` bytes named `name` into `*mesh` (empty; not
-  // owned, must outlive the reader) on `threads` (>= 1) threads.
-  ObjPieceReader(std::string name, uint64_t size, unsigned threads, standin::Mesh* mesh)
-      : name_(std::move(name)), size_(size), threads_(threads), mesh_(*mesh) {}
+  // owned, must outlive the reader) on `threads` (>= 1) threads; with
+  // `keep` the points' coordinates and the polygons' strokes are kept.
+  ObjPieceReader(std::string name, uint64_t size, unsigned threads, standin::Mesh* mesh,
+                 bool keep = false)
+      : name_(std::move(name)), size_(size), threads_(threads), mesh_(*mesh), keep_(keep) {}
 
   // Reads the regular file `fd` from where it stands (its start). False,
   // with the mesh in any state, on anything the one-thread reader must
@@ -45,6 +50,10 @@ class ObjPieceReader {
   const std::string& lineEnding() const { return lineEnding_; }
   uint64_t contentHash() const { return contentHash_; }
   std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts() { return pieceStarts_; }
+  // With `keep`, after read(): what the one-thread reader keeps
+  // (ObjSerialReader::positions, strokes), for the caller to move away.
+  std::vector<float>& positions() { return positions_; }
+  std::vector<PolygonStroke>& strokes() { return strokes_; }
 
  private:
   // What parsing a piece of the input found (see ObjPieceReader.cpp).
@@ -58,15 +67,21 @@ class ObjPieceReader {
   // `*laterPoint` is raised to the largest index of a point defined after
   // its polygon.
   bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
+  // Appends what `pieces`, about to be added after the mesh's polygons,
+  // kept to positions_ and strokes_.
+  void keepFrom(const std::vector<Piece>& pieces);
   // Reserves the mesh's room for the whole file, as dense as its first `bytes` in `pieces`.
   void reserveFor(const std::vector<Piece>& pieces, size_t bytes);
 
-  std::string name_;                                        // the file, for the grammar's messages
-  uint64_t size_;                                           // the file's size in bytes
-  unsigned threads_;                                        // threads parsing at once, >= 1
-  standin::Mesh& mesh_;                                     // what is read
-  std::string lineEnding_ = "\n";                           // the first line ending of the input
-  uint64_t contentHash_ = 0;                                // of every byte read
+  std::string name_;                    // the file, for the grammar's messages
+  uint64_t size_;                       // the file's size in bytes
+  unsigned threads_;                    // threads parsing at once, >= 1
+  standin::Mesh& mesh_;                 // what is read
+  bool keep_;                           // coordinates and strokes are kept
+  std::vector<float> positions_;        // with keep_, three per point read; else empty
+  std::vector<PolygonStroke> strokes_;  // with keep_, per polygon once one is no surface
+  std::string lineEnding_ = "\n";       // the first line ending of the input
+  uint64_t contentHash_ = 0;            // of every byte read
   std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;  // offset, polygons before
 };
 

@@ -84,7 +84,7 @@ bool ObjRescanner::positions(uint32_t points, std::vector<float>* xyz, std::stri
 
 bool ObjRescanner::strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes,
                            std::string* error) const {
-  // `p` statements are points and `l` statements lines; `f` faces are surfaces.
+  // As the grammar draws each polygon's keyword.
   strokes->clear();
   uint32_t polygon = 0;
   bool any = false;
@@ -94,10 +94,7 @@ bool ObjRescanner::strokes(uint32_t polygons, std::vector<PolygonStroke>* stroke
         if (Grammar::kindAt(statement, &words) != Grammar::Kind::polygon || polygon >= polygons) {
           return true;
         }
-        const char keyword = ObjWords(statement).next()[0];
-        const PolygonStroke stroke = keyword == 'p'   ? PolygonStroke::dots
-                                     : keyword == 'l' ? PolygonStroke::line
-                                                      : PolygonStroke::surface;
+        const PolygonStroke stroke = Grammar::strokeOf(ObjWords(statement).next()[0]);
         if (stroke != PolygonStroke::surface && !any) {
           strokes->assign(polygons, PolygonStroke::surface);
           any = true;

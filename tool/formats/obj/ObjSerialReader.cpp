@@ -36,6 +36,7 @@ bool ObjSerialReader::read(ObjStatementReader& reader, const ProgressCallback& p
     switch (grammar_.kind()) {
       case Kind::point:
         if (!readPoint(statement, error)) return false;
+        if (keep_) grammar_.appendCoordinates(&positions_);
         break;
       case Kind::group:
         groupId_ = grammar_.tag() ? mesh_.tags().intern(*grammar_.tag()) : standin::TagTable::none;
@@ -45,6 +46,7 @@ bool ObjSerialReader::read(ObjStatementReader& reader, const ProgressCallback& p
         pendingPoints_ = 0;
         if (!checkPolygon(statement, error)) return false;
         addPolygon();
+        if (keep_) keepStroke();
         break;
       case Kind::other:
         break;
@@ -104,6 +106,14 @@ void ObjSerialReader::addPolygon() {
   mesh_.appendPolygons(1, count, &appended);
   std::copy(points.begin(), points.end(), appended.points);
   *appended.tags = groupId_;
+}
+
+void ObjSerialReader::keepStroke() {
+  // Nothing while every polygon so far is a surface; then one per polygon.
+  const PolygonStroke stroke = grammar_.stroke();
+  if (strokes_.empty() && stroke == PolygonStroke::surface) return;
+  strokes_.resize(mesh_.polygonCount(), PolygonStroke::surface);
+  strokes_.back() = stroke;
 }
 
 bool ObjSerialReader::checkForwardReferences(std::string* error) const {

@@ -3,10 +3,10 @@
 //
 // Every fault of a file is found and told here ("FILE:LINE: what"); the
 // reader in pieces hands any file it cannot take to this one. The points
-// are counted (their coordinates are not kept), the polygons take their
-// point lists: a negative index counts back from the points before its
-// polygon, a positive one may name a point defined later, which the file
-// must hold once it is read whole.
+// are counted (their coordinates kept only when asked for), the polygons
+// take their point lists: a negative index counts back from the points
+// before its polygon, a positive one may name a point defined later, which
+// the file must hold once it is read whole.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,10 @@ namespace tool {
 class ObjSerialReader {
  public:
   // Reads into `*mesh` (empty; not owned, must outlive the reader), naming
-  // `name` in messages.
-  ObjSerialReader(const std::string& name, standin::Mesh* mesh) : grammar_(name), mesh_(*mesh) {}
+  // `name` in messages; with `keep` the points' coordinates and the
+  // polygons' strokes are kept as they are read.
+  ObjSerialReader(const std::string& name, standin::Mesh* mesh, bool keep = false)
+      : grammar_(name), mesh_(*mesh), keep_(keep) {}
 
   // Reads every statement of `reader`, calling `progress` now and then with
   // the bytes read of `total`. False with `*error` set on any fault of the
@@ -34,6 +36,11 @@ class ObjSerialReader {
             std::string* error);
   // The first line ending of the input, for new lines ("\n" when it has none).
   const std::string& lineEnding() const { return lineEnding_; }
+  // With `keep`, after read(): three coordinates per point in file order,
+  // and per polygon how it is drawn (none while every one is a surface);
+  // for the caller to move away. Empty without `keep`.
+  std::vector<float>& positions() { return positions_; }
+  std::vector<PolygonStroke>& strokes() { return strokes_; }
 
  private:
   // The polygon being read, each index resolved as the grammar hands it
@@ -65,12 +72,17 @@ class ObjSerialReader {
   bool checkPolygon(const ObjStatement& statement, std::string* error);
   // Adds the polygon of polygon_ under the tag groupId_.
   void addPolygon();
+  // Notes how the polygon just added is drawn in strokes_.
+  void keepStroke();
   // Whether every point named before its definition is in the file, read
   // whole; false with `*error` set at the first polygon naming one past it.
   bool checkForwardReferences(std::string* error) const;
 
   ObjStatementGrammar grammar_;                // what each statement says
   standin::Mesh& mesh_;                        // what is read
+  bool keep_;                                  // the coordinates and strokes are kept
+  std::vector<float> positions_;               // with keep_, three per point read; else empty
+  std::vector<PolygonStroke> strokes_;         // with keep_, per polygon once one is no surface
   std::string lineEnding_ = "\n";              // the first line ending of the input
   int32_t groupId_ = standin::TagTable::none;  // the tag of faces read now
   uint32_t pendingPoints_ = 0;                 // points read but not yet added to the mesh

@@ -1,5 +1,6 @@
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
+#include <cassert>
 #include <charconv>
 #include <limits>
 #include <utility>
@@ -127,9 +128,10 @@ std::string ObjStatementGrammar::where(uint64_t line) const {
 }
 
 bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords words) {
-  // x, y and z; a weight or colours after them are not read.
+  // x, y and z, kept for appendCoordinates(); a weight or colours after them are not read.
   for (int axis = 0; axis < 3; ++axis) {
     const std::string_view word = words.next();
+    fields_[axis] = word;
     if (word.empty() || word[0] == '#') {
       error_ = where(statement.line) + "'v' needs three numbers (x y z), but has " +
                std::to_string(axis);
@@ -142,6 +144,11 @@ bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords wor
     }
   }
   return true;
+}
+
+void ObjStatementGrammar::appendCoordinates(std::vector<float>* xyz) const {
+  assert(kind_ == Kind::point && "coordinates are those of a point statement");
+  for (const std::string_view field : fields_) xyz->push_back(coordinate(numberAt(field)));
 }
 
 bool ObjStatementGrammar::pointIndexOf(const ObjStatement& statement, std::string_view word,

@@ -6,12 +6,16 @@
 //     number, as the common OBJ readers take a coordinate (the longest
 //     number a field begins with: `3.1+e2` is 3.1);
 //   - `f`, `p` and `l`: a polygon, its point indices as written (`i`,
-//     `i/t`, `i//n`, `i/t/n`, never 0) up to a comment;
+//     `i/t`, `i//n`, `i/t/n`, never 0) up to a comment, drawn as its
+//     keyword says (a surface, dots, a line);
 //   - `g NAME ...`: the group of the faces after it, its first name the
 //     faces' PART tag (none for a bare `g` or `g default`).
 // parse() is the one keyword dispatch, over a small parse function per
 // kind, which the readers share: it says what a statement is and holds its
 // fields until the next call; resolving indices to points is the readers'.
+// A point's coordinates are converted to numbers only when a reader asks
+// for them (coordinates()), so that a run that needs no positions pays
+// nothing for them.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/formats/MeshDocument.h"
 #include "tool/formats/obj/ObjStatementReader.h"
 
 namespace tool {
@@ -45,6 +50,11 @@ class ObjStatementGrammar {
   const std::optional<std::string_view>& tag() const { return tag_; }
   // The polygon's keyword after parse() of a polygon: 'f', 'p' or 'l'.
   char keyword() const { return keyword_; }
+  // How the polygon is drawn, after parse() of a polygon.
+  PolygonStroke stroke() const { return strokeOf(keyword_); }
+  // The point's x, y and z after parse() of a point, as coordinate() makes
+  // them of its first three fields, appended to `*xyz`.
+  void appendCoordinates(std::vector<float>* xyz) const;
   const std::string& error() const { return error_; }
 
   // "FILE:LINE: " of this grammar's file.
@@ -68,6 +78,13 @@ class ObjStatementGrammar {
   // `value` as a single-precision coordinate; beyond its range an infinity
   // of the value's sign.
   static float coordinate(double value);
+  // How a polygon of the keyword `keyword` ('f', 'p' or 'l') is drawn:
+  // `p` as dots, `l` as a line, `f` as a surface.
+  static PolygonStroke strokeOf(char keyword) {
+    return keyword == 'p'   ? PolygonStroke::dots
+           : keyword == 'l' ? PolygonStroke::line
+                            : PolygonStroke::surface;
+  }
 
   // No index names a point past this: point numbers stay below the largest
   // 32-bit number, which means none.
@@ -97,6 +114,7 @@ class ObjStatementGrammar {
   Kind kind_ = Kind::other;              // of the statement parsed last
   std::optional<std::string_view> tag_;  // its tag, for a group; into the statement's bytes
   char keyword_ = 0;                     // its keyword's letter, for a polygon
+  std::string_view fields_[3];           // its x, y and z, for a point; into the statement's bytes
   std::string error_;                    // set when parse() fails
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -387,6 +388,38 @@ TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
     ASSERT_NE(several, nullptr) << error;
     EXPECT_EQ(contentOf(*several), expected);
     EXPECT_EQ(writtenAfterRenaming(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
+// Positions kept while reading, on one thread or in pieces, are those the
+// file gives when read again for them, and need no second read: they are
+// there once the input is let go. How polygons are drawn is kept too.
+TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
+  const std::string path = tempPath("kept");
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  std::string error;
+  const auto reread = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(reread, nullptr) << error;
+  std::vector<float> expected;
+  ASSERT_TRUE(reread->pointPositions(&expected, &error)) << error;
+  ASSERT_EQ(expected.size(), size_t{3} * reread->mesh().pointCount());
+  std::vector<PolygonStroke> strokes;
+  ASSERT_TRUE(reread->polygonStrokes(&strokes, &error)) << error;
+  ASSERT_EQ(strokes.size(), reread->mesh().polygonCount());
+  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::dots), 3600);
+  EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::line), 3600);
+  for (const unsigned threads : {1u, 5u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto kept = ObjDocument::readFile(path, &error, {}, threads, true);
+    ASSERT_NE(kept, nullptr) << error;
+    kept->releaseInput();
+    std::vector<float> positions;
+    ASSERT_TRUE(kept->takePointPositions(&positions, &error)) << error;
+    EXPECT_EQ(positions, expected);
+    std::vector<PolygonStroke> keptStrokes;
+    ASSERT_TRUE(kept->polygonStrokes(&keptStrokes, &error)) << error;
+    EXPECT_EQ(keptStrokes, strokes);
   }
   std::remove(path.c_str());
 }

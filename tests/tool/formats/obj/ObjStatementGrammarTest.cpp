@@ -1,5 +1,6 @@
 // The OBJ statement grammar: what each statement says (its kind, a group's
-// tag, a polygon's indices as written) and the message of a malformed one.
+// tag, a polygon's indices as written and its stroke, a point's
+// coordinates) and the message of a malformed one.
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,72 @@ TEST_P(ObjStatementGrammarParse, KindFieldsAndFaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Obj, ObjStatementGrammarParse, testing::ValuesIn(grammarCases));
+
+// The statement `text` at line 7, as the statement reader hands it on.
+ObjStatement statementOf(const std::string& text) {
+  ObjStatement statement;
+  statement.begin = text.data();
+  statement.end = text.data() + text.size();
+  statement.eol = text.back() == '\n' ? statement.end - 1 : statement.end;
+  statement.line = 7;
+  return statement;
+}
+
+// A point hands on its first three fields as the numbers they begin with,
+// whatever follows them; a reader that keeps positions takes them from here.
+TEST(ObjStatementGrammar, PointGivesTheNumbersItsFieldsBeginWith) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* statement;
+    float x, y, z;
+  } cases[] = {
+      {"v 1 2 3\n", 1, 2, 3},
+      {"v 1e+2 2.e+1 3.1+e2 0.5\n", 100, 20, 3.1f},
+      {"v\t-.5x +inf -1e39 # colour\n", -0.5f, inf, -inf},
+      {"  v 0.25 \\\n -2 4 1 0 0\r\n", 0.25f, -2, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string text = c.statement;
+    ObjStatementGrammar grammar("t.obj");
+    std::vector<int64_t> indices;
+    ASSERT_TRUE(grammar.parse(statementOf(text), &indices)) << grammar.error();
+    ASSERT_EQ(grammar.kind(), Kind::point);
+    std::vector<float> xyz{7.0f};
+    grammar.appendCoordinates(&xyz);
+    EXPECT_EQ(xyz, (std::vector<float>{7.0f, c.x, c.y, c.z}));
+  }
+  // A coordinate that is not a number stays one that is not.
+  const std::string nan = "v nan 1 2\n";
+  ObjStatementGrammar grammar("t.obj");
+  std::vector<int64_t> indices;
+  ASSERT_TRUE(grammar.parse(statementOf(nan), &indices)) << grammar.error();
+  std::vector<float> xyz;
+  grammar.appendCoordinates(&xyz);
+  ASSERT_EQ(xyz.size(), 3u);
+  EXPECT_TRUE(std::isnan(xyz[0]));
+}
+
+// A polygon is drawn as its keyword says, however the statement begins.
+TEST(ObjStatementGrammar, PolygonIsDrawnAsItsKeywordSays) {
+  const struct {
+    const char* statement;
+    PolygonStroke stroke;
+  } cases[] = {
+      {"f 1 2 3\n", PolygonStroke::surface}, {"p 1 2\n", PolygonStroke::dots},
+      {"l 1 2\n", PolygonStroke::line},      {"\tl 1 \\\n 2 # end\n", PolygonStroke::line},
+      {"  p\t1\r\n", PolygonStroke::dots},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string text = c.statement;
+    ObjStatementGrammar grammar("t.obj");
+    std::vector<int64_t> indices;
+    ASSERT_TRUE(grammar.parse(statementOf(text), &indices)) << grammar.error();
+    ASSERT_EQ(grammar.kind(), Kind::polygon);
+    EXPECT_EQ(grammar.stroke(), c.stroke);
+  }
+}
 
 // Out-of-range coordinates saturate as strtod's do, whatever their sign and
 // the way they are written; the narrowing to single precision keeps the sign.
