@@ -11,8 +11,6 @@ namespace {
 
 using Kind = ObjStatementGrammar::Kind;
 
-constexpr int64_t largestIndex = ObjStatementGrammar::largestIndex;
-
 // A signed decimal at the front of `text`, consumed; false when there is
 // none. Values beyond 64 bits saturate (they are out of range anyway).
 bool takeInteger(std::string_view* text, int64_t* value) {
