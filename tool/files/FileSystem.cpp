@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 #if defined(_WIN32)
 #include <atomic>
@@ -173,12 +175,27 @@ void fill(const struct stat& info, FileSystem::Status* status) {
   status->permissions = static_cast<uint32_t>(mode & 07777);
 }
 
+#if defined(_WIN32)
+// `path` without the \\?\ prefix of the long form, as messages and the
+// narrow calls take it (\\?\UNC\server\share: \\server\share).
+std::wstring withoutLongPrefix(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + path.substr(8);
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path.substr(4);
+  return path;
+}
+#endif
+
 // The running program's path as the system names it; empty when it does not.
 std::string programPath() {
 #if defined(_WIN32)
-  char buffer[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
-  if (length > 0 && length < sizeof buffer) return std::string(buffer, length);
+  // The name may be longer than MAX_PATH: the buffer grows until it holds it.
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (buffer.size() <= 65536) {
+    const DWORD length = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0) break;
+    if (length < buffer.size()) return narrowed(withoutLongPrefix(buffer.substr(0, length)));
+    buffer.resize(buffer.size() * 2);
+  }
 #else
   char buffer[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -391,6 +408,20 @@ int FileSystem::createUnique(std::string* pattern) {
   return fd;
 }
 #endif
+
+bool FileSystem::makeFolders(const std::string& path, std::string* reason) {
+  std::error_code failure;
+#if defined(_WIN32)
+  // std::filesystem calls the wide functions on the path as given, which
+  // stop at MAX_PATH: it gets the long form.
+  std::filesystem::create_directories(std::filesystem::path(longPath(path)), failure);
+#else
+  std::filesystem::create_directories(path, failure);
+#endif
+  if (!failure) return true;
+  *reason = failure.message();
+  return false;
+}
 
 bool FileSystem::remove(const std::string& path) {
 #if defined(_WIN32)

@@ -106,6 +106,10 @@ class FileSystem {
   // XXXXXX and become unique ones: its descriptor, open for writing, or -1
   // with errno set.
   static int createUnique(std::string* pattern);
+  // Makes the folder at `path` and every missing folder above it (an
+  // existing folder is fine). False with `*reason` set to the system's
+  // reason when one cannot be made or a file is in the way.
+  static bool makeFolders(const std::string& path, std::string* reason);
   // Removes the file at `path`; false with errno set when it cannot be.
   static bool remove(const std::string& path);
   // Gives the file open at `fd` the permission bits `permissions` and, where

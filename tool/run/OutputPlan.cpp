@@ -1,8 +1,5 @@
 #include "tool/run/OutputPlan.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "tool/files/OutputTarget.h"
 
 namespace tool {
@@ -405,11 +402,9 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
 
 int OutputPlan::makeFolders(std::string* error) const {
   for (const Folder& folder : foldersToMake_) {
-    std::error_code failure;
-    std::filesystem::create_directories(folder.path, failure);
-    if (failure) {
-      *error =
-          folder.option + " " + folder.path + ": cannot create the folder: " + failure.message();
+    std::string reason;
+    if (!FileSystem::makeFolders(folder.path, &reason)) {
+      *error = folder.option + " " + folder.path + ": cannot create the folder: " + reason;
       return exitFailure;
     }
   }

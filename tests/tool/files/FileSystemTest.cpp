@@ -1,0 +1,88 @@
+// FileSystem::makeFolders over a folder of its own: the folders of a path
+// made with those above them, on paths past Windows' 260 characters too, and
+// a file in the way told, not taken for a folder.
+#include "tool/files/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A relative folder path of six 50-character names: 305 characters.
+std::string deepFolder() {
+  const std::string name(50, 'd');
+  std::string path = name;
+  for (int level = 1; level < 6; ++level) path += "/" + name;
+  return path;
+}
+
+// The folder each case runs in, holding one file:
+//
+//   file.txt
+class FileSystemFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::path(testing::TempDir()) /
+              ("autoparts-files-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    start_ = fs::current_path();
+    fs::current_path(folder_);
+    std::ofstream("file.txt") << "text\n";
+  }
+  void TearDown() override {
+    fs::current_path(start_);
+    fs::remove_all(folder_, failed_);
+  }
+
+  fs::path folder_;
+  fs::path start_;
+  std::error_code failed_;  // what remove_all met; a leftover folder fails no case
+};
+
+TEST_F(FileSystemFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
+  const std::string deep = deepFolder();
+  ASSERT_GT(deep.size(), 260u);
+  struct Case {
+    std::string path;
+    bool made;
+  };
+  const Case cases[] = {
+      {"a/b/c", true},                            // three missing folders
+      {"a/b", true},                              // made already
+      {".", true},                                // the working folder
+      {"t/u/", true},                             // a separator at the end
+      {deep + "/made", true},                     // past MAX_PATH, relative
+      {(folder_ / deep / "abs").string(), true},  // past MAX_PATH, absolute
+      {"file.txt", false},                        // a file in the place of the folder
+      {"file.txt/sub", false},                    // a file in the place of a folder above
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string reason;
+    EXPECT_EQ(FileSystem::makeFolders(c.path, &reason), c.made) << reason;
+    EXPECT_EQ(reason.empty(), c.made) << reason;
+    FileSystem::Status status;
+    const bool folder = FileSystem::status(c.path, true, &status) && status.folder;
+    EXPECT_EQ(folder, c.made);
+  }
+  // A file is written in the deep folder made, through the long form as well.
+  std::string pattern = deep + "/made/file.XXXXXX";
+  const int fd = FileSystem::createUnique(&pattern);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  EXPECT_TRUE(FileSystem::remove(pattern));
+}
+
+}  // namespace
+
+}  // namespace tool
