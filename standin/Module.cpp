@@ -23,8 +23,34 @@ std::string hex(uint32_t value) {
 }
 
 #if defined(_WIN32)
+// `path` (the ANSI code page, as the command line comes) as the wide calls
+// take it whatever its length: absolute, backslashes, prefixed with \\?\,
+// which lifts the 260 characters of MAX_PATH. Empty when it cannot be told.
+std::wstring longPath(const std::string& path) {
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], size);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD room = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (room == 0) return {};
+  std::wstring full(room, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), room, &full[0], nullptr);
+  if (length == 0 || length >= room) return {};
+  full.resize(length);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+  return L"\\\\?\\" + full;
+}
+
 void* openLibrary(const std::string& path, std::string* reason) {
-  HMODULE handle = LoadLibraryA(path.c_str());
+  // A full path, as on Linux: a bare name is a file here, not one searched for.
+  const std::wstring file = longPath(path);
+  if (file.empty()) {
+    *reason = "not a path the system can resolve";
+    return nullptr;
+  }
+  HMODULE handle = LoadLibraryW(file.c_str());
   if (handle == nullptr) {
     char message[512] = {0};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
