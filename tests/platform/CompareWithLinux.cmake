@@ -7,13 +7,17 @@
 #   cmake -DLINUX_BUILD=<Linux build folder> -DWINDOWS_TOOL=<autoparts.exe>
 #         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
 #         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
-#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON]
+#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON] [-DDEEP_TOOL=ON]
 #         -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
 #
 # CRLF=ON gives both tools the input with CR LF line ends; DEFAULT_MODULE=ON
 # leaves out --module, so that each tool finds the module built beside it;
 # DEEP=ON puts the input in a folder whose relative path is 306 characters
-# long (past Windows' 260 of MAX_PATH), written @DEEP@ in the arguments.
+# long (past Windows' 260 of MAX_PATH), written @DEEP@ in the arguments;
+# DEEP_TOOL=ON also copies each tool and its module into such a folder
+# (WORK/<side>-installed/@DEEP@, outside the compared files) and runs it from
+# there without --module, so that it finds its own path and the module
+# beside it past MAX_PATH.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -26,6 +30,10 @@ foreach(file ${linuxTool} ${linuxModule})
   endif()
 endforeach()
 
+if(DEEP_TOOL)
+  set(DEEP ON)
+  set(DEFAULT_MODULE ON)
+endif()
 set(deep .)
 if(DEEP)
   string(REPEAT d 50 component)
@@ -60,6 +68,24 @@ function(run side)
     set(${side}_${stream} "${text}" PARENT_SCOPE)
   endforeach()
 endfunction()
+
+# The tool and the module side by side in a folder of `side` under the deep
+# path; `variable` gets the copied tool.
+function(install_deep side variable tool module)
+  set(folder ${WORK}/${side}-installed/${deep})
+  file(REMOVE_RECURSE ${WORK}/${side}-installed)
+  file(MAKE_DIRECTORY ${folder})
+  get_filename_component(name ${tool} NAME)
+  file(COPY_FILE ${tool} ${folder}/${name})
+  get_filename_component(moduleName ${module} NAME)
+  file(COPY_FILE ${module} ${folder}/${moduleName})
+  set(${variable} ${folder}/${name} PARENT_SCOPE)
+endfunction()
+
+if(DEEP_TOOL)
+  install_deep(linux linuxTool ${linuxTool} ${linuxModule})
+  install_deep(windows WINDOWS_TOOL ${WINDOWS_TOOL} ${WINDOWS_MODULE})
+endif()
 
 if(DEFAULT_MODULE)
   run(linux ${linuxTool})
