@@ -228,6 +228,80 @@ bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<floa
   return false;
 }
 
+// A finite coordinate's bits, -0 as 0, so that equal values have equal bits.
+uint32_t coordinateBits(float value) {
+  const float number = value == 0.0f ? 0.0f : value;
+  uint32_t bits;
+  std::memcpy(&bits, &number, sizeof bits);
+  return bits;
+}
+
+// Whether points `p` and `q` lie at one position of one layer.
+bool samePlace(const std::vector<float>& positions, const std::vector<int32_t>& layers, uint32_t p,
+               uint32_t q) {
+  if (!layers.empty() && layers[p] != layers[q]) return false;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (coordinateBits(positions[size_t{3} * p + axis]) !=
+        coordinateBits(positions[size_t{3} * q + axis]))
+      return false;
+  }
+  return true;
+}
+
+// A well-mixed 64-bit hash of a point's place: its layer and its coordinates' bits.
+uint64_t placeHash(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                   uint32_t p) {
+  const float* xyz = &positions[size_t{3} * p];
+  const uint64_t layer = layers.empty() ? 0 : static_cast<uint32_t>(layers[p]);
+  uint64_t h =
+      (uint64_t{coordinateBits(xyz[0])} << 32 | coordinateBits(xyz[1])) * 0x9E3779B97F4A7C15ull;
+  h ^= (layer << 32 | coordinateBits(xyz[2])) + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  return h ^ (h >> 29);
+}
+
+// Distance 0: each point that takes part, in point order, meets the first
+// point of its place in an open-addressed table (so that it is the
+// group's lowest) or becomes that first point itself. A slot holds the
+// hash's upper half beside the point, so that most probes that miss read
+// no positions.
+void joinEqualPlaces(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                     const std::vector<uint8_t>* takesPart, std::vector<uint32_t>& to) {
+  const size_t points = to.size();
+  size_t count = 0;  // the points that take part and are finite
+  const auto takes = [&](size_t p) {
+    const float* xyz = &positions[3 * p];
+    return (takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
+           std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+  };
+  for (size_t p = 0; p < points; ++p) count += takes(p);
+  if (count < 2) return;
+  size_t capacity = 16;  // a power of two, at least twice the points
+  while (capacity < 2 * count) capacity *= 2;
+  constexpr uint64_t empty = ~uint64_t{0};
+  std::vector<uint64_t> slots(capacity, empty);  // hash's upper 32 bits, then the point
+  const size_t mask = capacity - 1;
+  for (size_t p = 0; p < points; ++p) {
+    if (!takes(p)) continue;
+    const uint32_t point = static_cast<uint32_t>(p);
+    const uint64_t hash = placeHash(positions, layers, point);
+    const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+      if (slots[slot] == empty) {
+        slots[slot] = tag | point;
+        break;
+      }
+      const uint32_t first = static_cast<uint32_t>(slots[slot]);
+      if ((slots[slot] & 0xFFFFFFFF00000000ull) == tag &&
+          samePlace(positions, layers, first, point)) {
+        to[p] = first;
+        break;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool PointWeld::validDistance(double distance) {
@@ -241,10 +315,20 @@ PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int3
   const size_t points = positions.size() / 3;
   assert((layers.empty() || layers.size() == points) && "one layer per point");
   assert((takesPart == nullptr || takesPart->size() == points) && "one flag per point");
-  const Grid grid(positions, layers, distance / cellsPerDistance, takesPart);
-  // Each cell one group, under its first point.
   to_.resize(points);
   for (size_t p = 0; p < points; ++p) to_[p] = static_cast<uint32_t>(p);
+  if (distance == 0) {
+    joinEqualPlaces(positions, layers, takesPart, to_);
+  } else {
+    joinByGrid(positions, layers, distance, takesPart);
+  }
+  countGroups();
+}
+
+void PointWeld::joinByGrid(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                           double distance, const std::vector<uint8_t>* takesPart) {
+  const Grid grid(positions, layers, distance / cellsPerDistance, takesPart);
+  // Each cell one group, under its first point.
   for (uint32_t cell = 0; cell < grid.cellCount(); ++cell) {
     for (const uint32_t* p = grid.begin(cell); p != grid.end(cell); ++p)
       to_[*p] = *grid.begin(cell);
@@ -255,7 +339,7 @@ PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int3
   const double squaredDistance = distance * distance;
   constexpr size_t rowCount = sizeof rows / sizeof rows[0];
   uint32_t first[rowCount] = {};
-  for (uint32_t a = 0; distance > 0 && a < grid.cellCount(); ++a) {
+  for (uint32_t a = 0; a < grid.cellCount(); ++a) {
     const CellKey& key = grid.key(a);
     for (size_t r = 0; r < rowCount; ++r) {
       CellKey low = key;
@@ -281,6 +365,10 @@ PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int3
       }
     }
   }
+}
+
+void PointWeld::countGroups() {
+  const size_t points = to_.size();
   // Every point straight to its group's lowest point; the groups counted.
   std::vector<uint8_t> leads(points, 0);
   for (size_t p = 0; p < points; ++p) {

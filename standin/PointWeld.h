@@ -20,7 +20,9 @@
 // joined are not compared again. Only cells that hold many points, none of
 // them within the distance of the points of a neighbouring cell (two dense
 // sheets just farther apart than the distance), cost more than a few
-// comparisons. It runs on one thread.
+// comparisons. Distance 0 takes no grid: points meet the first point of
+// their exact place in a hash table of the coordinates' bits, in time in
+// proportion to the points. It runs on one thread.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,12 @@ class PointWeld {
   std::vector<uint32_t> weldedCorners(const Mesh& mesh) const;
 
  private:
+  // Distance above 0: to_ (each point its own) joined cell by cell.
+  void joinByGrid(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                  double distance, const std::vector<uint8_t>* takesPart);
+  // Every point straight to its group's lowest point; weldedPoints_ and groups_ counted.
+  void countGroups();
+
   std::vector<uint32_t> to_;   // per point, the lowest point of its group, at most the point
   uint64_t weldedPoints_ = 0;  // points p with some other point q such that to_[q] == to_[p]
   uint64_t groups_ = 0;        // distinct to_ values among those points

@@ -71,6 +71,29 @@ const WeldCase weldCases[] = {
      {0, 0, 2, 3, 3},
      4,
      2},
+    // Distance 0: one position on one layer only; the first point of a
+    // place leads however far its copies come after it.
+    {"ZeroDistanceKeepsLayersApart",
+     {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3},
+     {4, 5, 4, -1},
+     0,
+     {0, 1, 0, 3},
+     2,
+     1},
+    {"ZeroDistanceNotFiniteJoinsNothing",
+     {nan, 0, 0, nan, 0, 0, inf, 1, 1, inf, 1, 1, 5, 5, 5, 5, 5, 5},
+     {},
+     0,
+     {0, 1, 2, 3, 4, 4},
+     2,
+     1},
+    {"ZeroDistanceOneCoordinateApartIsApart",
+     {1, 2, 3, 1, 2, 4, 1, 3, 3, 2, 2, 3, 1, 2, 3},
+     {},
+     0,
+     {0, 1, 2, 3, 0},
+     2,
+     1},
     {"OtherLayersNeverWeld", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 1}, 0.5, {0, 1, 0}, 2, 1},
     // Far from the origin, a tiny distance: only equal coordinates match.
     {"BeyondTheGridsRange",
@@ -154,6 +177,23 @@ TEST(PointWeld, GroupsAsEveryPairComparedWouldGiveThem) {
     }
     const PointWeld weld(xyz, {}, distance);
     EXPECT_EQ(weld.map(), everyPairCompared(xyz, distance));
+  }
+}
+
+TEST(PointWeld, ExactGroupsAsEveryPairComparedWouldGiveThem) {
+  // Coordinates from a few values (-0 among them), so that most points
+  // share their place with others, in groups large and small.
+  std::mt19937 random(11);
+  const float values[] = {-1.0f, -0.0f, 0.0f, 0.5f, 1e-30f, 3e38f};
+  for (const int spread : {1, 3, 6}) {
+    SCOPED_TRACE(spread);
+    std::uniform_int_distribution<int> pick(0, spread - 1);
+    std::vector<float> xyz;
+    for (int p = 0; p < 600; ++p) {
+      for (int a = 0; a < 3; ++a) xyz.push_back(values[pick(random)]);
+    }
+    const PointWeld weld(xyz, {}, 0);
+    EXPECT_EQ(weld.map(), everyPairCompared(xyz, 0));
   }
 }
 
