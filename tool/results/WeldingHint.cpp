@@ -7,11 +7,8 @@
 
 namespace tool {
 
-WeldingHint::WeldingHint(const std::vector<uint32_t>& pointParts,
-                         const std::vector<float>& positions, const std::vector<int32_t>& layers,
-                         double distance)
+WeldingHint::WeldingHint(const std::vector<uint32_t>& pointParts, double distance)
     : distance_(distance) {
-  assert(positions.size() == size_t{3} * pointParts.size() && "three coordinates per point");
   // Each part its own group to begin with.
   const uint32_t largest =
       pointParts.empty() ? 0 : *std::max_element(pointParts.begin(), pointParts.end());
@@ -21,7 +18,17 @@ WeldingHint::WeldingHint(const std::vector<uint32_t>& pointParts,
   for (uint32_t part : pointParts) present[part] = 1;
   for (uint32_t part = 1; part <= largest; ++part) parts_ += present[part];
   partsIfWelded_ = parts_;
+}
 
+WeldingHint WeldingHint::afterMerge(const std::vector<uint32_t>& pointParts, double distance) {
+  return WeldingHint(pointParts, distance);
+}
+
+WeldingHint::WeldingHint(const std::vector<uint32_t>& pointParts,
+                         const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                         double distance)
+    : WeldingHint(pointParts, distance) {
+  assert(positions.size() == size_t{3} * pointParts.size() && "three coordinates per point");
   // The points of numbered parts grouped as a merge by the distance would group them.
   std::vector<uint8_t> numbered(pointParts.size());
   for (size_t point = 0; point < pointParts.size(); ++point)

@@ -28,6 +28,13 @@ class WeldingHint {
   WeldingHint(const std::vector<uint32_t>& pointParts, const std::vector<float>& positions,
               const std::vector<int32_t>& layers = {}, double distance = 0);
 
+  // The hint for points that a merge by `distance` has already made one
+  // (pointParts as above, the parts of the points the merge kept): no two
+  // of them lie within the distance, or the merge would have joined them,
+  // so nothing is coincident and the parts stay as they are. Reads no
+  // positions.
+  static WeldingHint afterMerge(const std::vector<uint32_t>& pointParts, double distance);
+
   // Points that lie within the distance of at least one other point.
   uint64_t coincidentPoints() const { return coincident_; }
   // Distinct parts among the points, and how many would remain if points
@@ -41,6 +48,9 @@ class WeldingHint {
   void print(std::ostream& out) const;
 
  private:
+  // The parts counted, none joined yet.
+  WeldingHint(const std::vector<uint32_t>& pointParts, double distance);
+
   uint32_t root(uint32_t part);  // the representative of part's welded group; halves paths
 
   double distance_ = 0;           // the merge distance; 0: one position

@@ -421,12 +421,16 @@ std::string FileRun::reportEntry(const WeldingHint& hint) const {
 }
 
 // Parts that merging coincident points would join, wherever the positions
-// were read, and the report's entry (which always has them).
+// were read, and the report's entry (which always has them). After --weld
+// the run's points are already merged by that distance, so the answer is
+// known without merging again.
 void FileRun::checkParts() {
   const RunResult& result = *result_;
   if (!result.hasPositions()) return;
-  const WeldingHint hint(result.pointParts(), result.positions(), result.mesh().pointLayers(),
-                         std::max(options_.weld, 0.0));
+  const WeldingHint hint =
+      options_.weld >= 0
+          ? WeldingHint::afterMerge(result.pointParts(), options_.weld)
+          : WeldingHint(result.pointParts(), result.positions(), result.mesh().pointLayers(), 0);
   std::ostringstream warning;
   hint.print(warning);
   weldingWarning_ = warning.str();

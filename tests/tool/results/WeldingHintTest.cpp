@@ -72,6 +72,24 @@ TEST(WeldingHint, WarningSaysWithinWhatDistance) {
       << said.str();
 }
 
+TEST(WeldingHint, AfterMergeAgreesWithCheckingTheMergedPoints) {
+  // Points 0 and 1 were merged by 0.25 into 0 (1 is now used by no part),
+  // 2 and 3 lie apart: the check finds nothing to join, as after the merge.
+  //
+  //   0=1 . . . 2 . . . 3      x = 0, 0.125, 1, 2
+  const std::vector<uint32_t> parts = {1, 0, 2, 3};
+  const std::vector<float> positions = {0, 0, 0, 0.125f, 0, 0, 1, 0, 0, 2, 0, 0};
+  for (const double distance : {0.0, 0.25}) {
+    SCOPED_TRACE(distance);
+    const WeldingHint checked(parts, positions, {}, distance);
+    const WeldingHint known = WeldingHint::afterMerge(parts, distance);
+    EXPECT_EQ(known.coincidentPoints(), checked.coincidentPoints());
+    EXPECT_EQ(known.parts(), checked.parts());
+    EXPECT_EQ(known.partsIfWelded(), checked.partsIfWelded());
+    EXPECT_FALSE(known.joinsParts());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tool, WeldingHintCounts, testing::ValuesIn(hintCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
