@@ -74,6 +74,24 @@ struct Entry {
   }
 };
 
+// `entries` (each with a 64-bit `key` of at most `bits` bits, in point
+// order) sorted by key, then point: a stable sort by 8-bit digits from the
+// lowest, skipping digits that every key shares, so that equal keys keep
+// their point order.
+template <typename Entry>
+void radixSort(std::vector<Entry>& entries, int bits) {
+  std::vector<Entry> other(entries.size());
+  for (int shift = 0; shift < bits; shift += 8) {
+    size_t counts[257] = {};
+    for (const Entry& e : entries) ++counts[((e.key >> shift) & 0xFF) + 1];
+    // A digit every key shares leaves the order as it is.
+    if (std::find(counts + 1, counts + 257, entries.size()) != counts + 257) continue;
+    for (int digit = 0; digit < 256; ++digit) counts[digit + 1] += counts[digit];
+    for (const Entry& e : entries) other[counts[(e.key >> shift) & 0xFF]++] = e;
+    entries.swap(other);
+  }
+}
+
 // The cells of the grid and the points in each, in key order: sorted, not
 // hashed, so that the cells near a cell are found by walking forward.
 class Grid {
@@ -168,7 +186,7 @@ Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& laye
       entries[i] = {packed, grid[i]};
     }
     grid = std::vector<uint32_t>();
-    std::sort(entries.begin(), entries.end());
+    radixSort(entries, total);
     takeRuns(
         entries.size(), [&](size_t i) { return entries[i].point; },
         [&](size_t i) { return entries[i].key == entries[i - 1].key; }, keyOf);
