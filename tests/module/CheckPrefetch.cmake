@@ -2,7 +2,8 @@
 # the functions whose demangled names match FUNCTIONS (a regular
 # expression). The sources ask for these hints; a compiler that takes a
 # prefetch-only helper for one without effects deletes them without a word,
-# and only the disassembly shows it. Run as:
+# and only the disassembly shows it. GNU objdump puts a space after the
+# mnemonic, llvm-objdump (the clang builds' objdump) a tab. Run as:
 #   cmake -DOBJDUMP=... -DFILE=... -DFUNCTIONS=... -DMINIMUM=... -P CheckPrefetch.cmake
 execute_process(COMMAND ${OBJDUMP} -d -C --no-show-raw-insn ${FILE}
                 OUTPUT_VARIABLE listing ERROR_VARIABLE err RESULT_VARIABLE status)
@@ -21,7 +22,7 @@ foreach(line IN LISTS lines)
       set(inside TRUE)
       list(APPEND functions "${name}")
     endif()
-  elseif(inside AND line MATCHES "\t(prefetch[a-z0-9]*|prfm) ")
+  elseif(inside AND line MATCHES "\t(prefetch[a-z0-9]*|prfm)[ \t]")
     math(EXPR found "${found} + 1")
   endif()
 endforeach()
