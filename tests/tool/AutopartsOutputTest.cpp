@@ -92,6 +92,28 @@ class AutopartsOutput : public testsupport::ToolFolderTest {
     *run = runShell("cd '" + folder_.string() + "' && " + unshare + " sh -c \"" + inner + "\"");
     return run->status != 99 && run->output.find("unshare:") == std::string::npos;
   }
+
+  // Stops `child` (SIGSTOP) as soon as a temporary file whose name begins
+  // with `prefix` appears in the folder, before the tool renames it. False,
+  // with the child killed and reaped, when it finished or a minute passed
+  // before the file was seen.
+  bool stopOnceTemporaryAppears(pid_t child, const std::string& prefix) const {
+    bool caught = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!caught && std::chrono::steady_clock::now() < give_up) {
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) caught = true;
+      }
+      if (caught) ::kill(child, SIGSTOP);
+      int status = 0;
+      if (!caught && ::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    if (!caught) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    return caught;
+  }
 };
 
 // Targets that exist and are not regular files: refused, and left as they were.
@@ -547,19 +569,7 @@ TEST_F(AutopartsOutput, SignalWhileWritingRemovesTheTemporaryFile) {
     pid_t child = 0;
     ASSERT_EQ(::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ), 0);
     // Wait for the temporary file, then stop the tool before it is renamed.
-    bool caught = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!caught && std::chrono::steady_clock::now() < give_up) {
-      for (const auto& entry : fs::directory_iterator(folder_)) {
-        if (entry.path().filename().string().rfind(".out.obj.autoparts-", 0) == 0) caught = true;
-      }
-      if (caught) ::kill(child, SIGSTOP);
-      int status = 0;
-      if (!caught && ::waitpid(child, &status, WNOHANG) == child) break;
-    }
-    if (!caught) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, nullptr, 0);
+    if (!stopOnceTemporaryAppears(child, ".out.obj.autoparts-")) {
       GTEST_SKIP() << "the tool finished before its temporary file was seen";
     }
     ::kill(child, signal);
@@ -696,19 +706,7 @@ TEST_F(AutopartsOutput, InPlaceRunWhoseInputChangedMeanwhileReplacesNothing) {
     ASSERT_EQ(::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
     ::posix_spawn_file_actions_destroy(&actions);
     // Stopped while it writes, before its rename.
-    bool caught = false;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!caught && std::chrono::steady_clock::now() < give_up) {
-      for (const auto& entry : fs::directory_iterator(folder_)) {
-        if (entry.path().filename().string().rfind(".big.obj.autoparts-", 0) == 0) caught = true;
-      }
-      if (caught) ::kill(child, SIGSTOP);
-      int status = 0;
-      if (!caught && ::waitpid(child, &status, WNOHANG) == child) break;
-    }
-    if (!caught) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, nullptr, 0);
+    if (!stopOnceTemporaryAppears(child, ".big.obj.autoparts-")) {
       GTEST_SKIP() << "the tool finished before its temporary file was seen";
     }
     const ToolRun other = shell(c.meanwhile);
