@@ -35,17 +35,18 @@ struct ProcessFigures {
 // What the file benchmarks take on their command line.
 struct FileBenchOptions {
   uint64_t polygons = 2000000;  // quads in the generated input
+  uint64_t side = 200;          // quads along each side of its square grids, > 0
   int runs = 3;                 // runs of each measurement, best kept
   std::string path;             // the generated input
   std::string threads;          // --threads for the tool; empty: its default
   bool hugePages = false;       // also run the tool with --huge-pages
 
-  // Reads --polygons N, --file PATH (`defaultPath` without it), --runs R,
-  // --threads N and --huge-pages.
+  // Reads --polygons N, --side S, --file PATH (`defaultPath` without it),
+  // --runs R, --threads N and --huge-pages.
   static FileBenchOptions parse(int argc, char** argv, const char* defaultPath);
   // The tool's arguments for these options, with --huge-pages when `huge`.
   std::vector<std::string> toolArguments(bool huge) const;
-  // Makes the input with `make(path, polygons)` unless one of this size is
+  // Makes the input with `make(path, polygons, side)` unless one of this shape is
   // there already; false when it cannot be written. `*bytes` gets its size.
   template <typename Make>
   bool ensureInput(Make make, uint64_t* bytes) const;
@@ -96,6 +97,8 @@ inline FileBenchOptions FileBenchOptions::parse(int argc, char** argv, const cha
     if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--polygons") == 0)
       options.polygons = std::strtoull(argv[++i], nullptr, 10);
+    else if (std::strcmp(argv[i], "--side") == 0)
+      options.side = std::max<uint64_t>(1, std::strtoull(argv[++i], nullptr, 10));
     else if (std::strcmp(argv[i], "--file") == 0)
       options.path = argv[++i];
     else if (std::strcmp(argv[i], "--runs") == 0)
@@ -115,13 +118,13 @@ inline std::vector<std::string> FileBenchOptions::toolArguments(bool huge) const
 
 template <typename Make>
 bool FileBenchOptions::ensureInput(Make make, uint64_t* bytes) const {
-  // A stamp file names the size the input was made for.
+  // A stamp file names the size and grid side the input was made for.
   struct stat status {};
-  const std::string stamp = path + "." + std::to_string(polygons);
+  const std::string stamp = path + "." + std::to_string(polygons) + "x" + std::to_string(side);
   if (::stat(stamp.c_str(), &status) != 0 || ::stat(path.c_str(), &status) != 0) {
-    std::fprintf(stderr, "making %s (%llu quads)...\n", path.c_str(),
-                 static_cast<unsigned long long>(polygons));
-    if (!make(path, polygons)) {
+    std::fprintf(stderr, "making %s (%llu quads, grids of side %llu)...\n", path.c_str(),
+                 static_cast<unsigned long long>(polygons), static_cast<unsigned long long>(side));
+    if (!make(path, polygons, side)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return false;
     }

@@ -1,7 +1,7 @@
 // autoparts-lwo2-bench: what a whole autoparts run on a large LWO2 object
 // costs, beside reading it alone and beside Debian's assimp importing it.
 //
-// Usage: autoparts-lwo2-bench [--polygons N] [--file PATH] [--runs R]
+// Usage: autoparts-lwo2-bench [--polygons N] [--side S] [--file PATH] [--runs R]
 //                             [--threads N] [--huge-pages]
 //
 // Makes (once) an LWO2 object of N quads in square grids, each grid one
@@ -38,14 +38,13 @@ void chunk(FILE* file, const char* id, const std::string& body) {
   if (body.size() & 1) std::fputc(0, file);
 }
 
-// Writes the object: four layers, each a run of 200-wide grids of quads.
-bool makeFile(const std::string& path, uint64_t polygons) {
+// Writes the object: four layers, each a run of `side`-wide grids of quads.
+bool makeFile(const std::string& path, uint64_t polygons, uint64_t side) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::fwrite("FORM\0\0\0\0LWO2", 1, 12, file);
   std::string tags("Default\0panel\0", 14);
   chunk(file, "TAGS", tags);
-  const uint64_t side = 200;
   const uint64_t perLayer = (polygons + 3) / 4;
   uint64_t written = 0;
   for (uint32_t layer = 0; layer < 4 && written < polygons; ++layer) {

@@ -1,10 +1,11 @@
 // autoparts-obj-bench: how a whole autoparts run on a large OBJ file
 // compares with merely parsing that file with tinyobjloader.
 //
-// Usage: autoparts-obj-bench [--polygons N] [--file PATH] [--runs R]
+// Usage: autoparts-obj-bench [--polygons N] [--side S] [--file PATH] [--runs R]
 //                            [--threads N] [--huge-pages]
 //
-// Makes (once) an OBJ file of N quads in square grids, each grid one part,
+// Makes (once) an OBJ file of N quads in square grids of S x S quads
+// (default 200; `--side 16 --polygons 2097152` gives 8,192 small sheets), each grid one part,
 // a third of them in named groups, then measures in separate child
 // processes, so that each has its own peak memory: tinyobjloader's
 // LoadObj of the file (no triangulation), and the autoparts executable
@@ -28,12 +29,11 @@
 namespace {
 
 // Writes the test file: grids of side x side quads until `polygons` are written.
-bool makeFile(const std::string& path, uint64_t polygons) {
+bool makeFile(const std::string& path, uint64_t polygons, uint64_t side) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
   std::fprintf(file, "# %llu quads in square grids, one part per grid\n",
                static_cast<unsigned long long>(polygons));
-  const uint64_t side = 200;
   uint64_t written = 0;
   uint64_t firstPoint = 1;
   for (uint64_t grid = 0; written < polygons; ++grid) {
