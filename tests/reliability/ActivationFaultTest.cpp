@@ -52,14 +52,6 @@ standin::Mesh faultMesh() {
   return mesh;
 }
 
-std::vector<std::optional<std::string>> tagsOf(const standin::Mesh& mesh) {
-  std::vector<std::optional<std::string>> tags(mesh.polygonCount());
-  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
-    if (mesh.tag(q) != nullptr) tags[q] = *mesh.tag(q);
-  }
-  return tags;
-}
-
 struct FaultRun {
   standin::ActivationReport report;
   AllocationFaults::Summary allocations;
@@ -122,7 +114,7 @@ TEST(ActivationFault, RunWithoutFailureGivesTheExactResult) {
   EXPECT_EQ(run.report.calls.polTag, expected.named);
   EXPECT_EQ(expected.partCount, 402u);
   EXPECT_EQ(testsupport::polygonBuffers(host, mesh.polygonCount()), expected.parts);
-  EXPECT_EQ(tagsOf(mesh), expected.tags);
+  EXPECT_EQ(testsupport::polygonTags(mesh), expected.tags);
 }
 
 TEST(ActivationFault, EachFailedAllocationDiscardsTheEditAndReleasesEverything) {
@@ -134,7 +126,7 @@ TEST(ActivationFault, EachFailedAllocationDiscardsTheEditAndReleasesEverything) 
   const uint64_t allocations = activate(probeHost, *module, 0).allocations.allocations;
 
   standin::Mesh mesh = faultMesh();
-  const std::vector<std::optional<std::string>> before = tagsOf(mesh);
+  const std::vector<std::optional<std::string>> before = testsupport::polygonTags(mesh);
   standin::Host host(mesh);
 
   for (uint64_t k = 1; k <= allocations; ++k) {
@@ -149,7 +141,7 @@ TEST(ActivationFault, EachFailedAllocationDiscardsTheEditAndReleasesEverything) 
     EXPECT_EQ(run.report.doneCalls, 1u) << where;
     EXPECT_EQ(run.report.doneError, EDERR_NOMEMORY) << where;
     EXPECT_FALSE(run.report.committed) << where;
-    EXPECT_EQ(tagsOf(mesh), before) << where;
+    EXPECT_EQ(testsupport::polygonTags(mesh), before) << where;
 
     // The failing pass stopped its scan; the naming pass never ran.
     EXPECT_EQ(run.report.calls.polyTag, 0u) << where;
@@ -196,7 +188,7 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
     SCOPED_TRACE(where);
     standin::Mesh mesh = testsupport::meshFrom("0 1 2; 1 3 2; 4 5 6; 5 7 6");
     mesh.setTag(3, "AutoPart00007");
-    const std::vector<std::optional<std::string>> before = tagsOf(mesh);
+    const std::vector<std::optional<std::string>> before = testsupport::polygonTags(mesh);
     standin::Host host(mesh);
 
     GuardedActivation::throwFromHost(c.operation, c.call);
@@ -206,7 +198,7 @@ TEST(ActivationFault, HostOperationThrowingIntoAPassDiscardsTheEdit) {
     EXPECT_EQ(report.doneCalls, 1u);
     EXPECT_EQ(report.doneError, EDERR_NOMEMORY);
     EXPECT_FALSE(report.committed);
-    EXPECT_EQ(tagsOf(mesh), before);
+    EXPECT_EQ(testsupport::polygonTags(mesh), before);
   }
 }
 

@@ -42,14 +42,6 @@ standin::Mesh faultMesh() {
   return mesh;
 }
 
-std::vector<std::optional<std::string>> tagsOf(const standin::Mesh& mesh) {
-  std::vector<std::optional<std::string>> tags(mesh.polygonCount());
-  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
-    if (mesh.tag(q) != nullptr) tags[q] = *mesh.tag(q);
-  }
-  return tags;
-}
-
 // The built DLL, loaded, with its allocation imports hooked.
 class DllAllocationFault : public ::testing::Test {
  protected:
@@ -108,7 +100,7 @@ TEST_F(DllAllocationFault, EveryAllocationFromTheNthOnFailingDiscardsTheEdit) {
   ASSERT_GE(clean.requests, 5u);
 
   standin::Mesh mesh = faultMesh();
-  const std::vector<std::optional<std::string>> before = tagsOf(mesh);
+  const std::vector<std::optional<std::string>> before = testsupport::polygonTags(mesh);
   standin::Host host(mesh);
   for (uint64_t n = 1; n <= clean.requests; ++n) {
     SCOPED_TRACE(testing::Message()
@@ -123,6 +115,6 @@ TEST_F(DllAllocationFault, EveryAllocationFromTheNthOnFailingDiscardsTheEdit) {
     EXPECT_EQ(report.doneError, EDERR_NOMEMORY);
     EXPECT_FALSE(report.committed);
     EXPECT_EQ(report.calls.polTag, 0u);
-    EXPECT_EQ(tagsOf(mesh), before);
+    EXPECT_EQ(testsupport::polygonTags(mesh), before);
   }
 }

@@ -74,4 +74,12 @@ std::vector<uint32_t> polygonBuffers(const standin::Host& host, uint32_t polygon
   return parts;
 }
 
+std::vector<std::optional<std::string>> polygonTags(const standin::Mesh& mesh) {
+  std::vector<std::optional<std::string>> tags(mesh.polygonCount());
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+    if (mesh.tag(q) != nullptr) tags[q] = *mesh.tag(q);
+  }
+  return tags;
+}
+
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,8 @@ standin::Mesh meshFrom(const std::string& polygons, uint32_t pointCount = 0);
 
 // The part number in every polygon buffer, in polygon order.
 std::vector<uint32_t> polygonBuffers(const standin::Host& host, uint32_t polygonCount);
+
+// The PART tag of every polygon of `mesh`, in polygon order; empty where it has none.
+std::vector<std::optional<std::string>> polygonTags(const standin::Mesh& mesh);
 
 }  // namespace testsupport

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+
+#include "tests/support/WorkingFolder.h"
 
 namespace tool {
 
@@ -30,23 +33,12 @@ std::string deepFolder() {
 class FileSystemFolder : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) /
-              ("autoparts-files-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    start_ = fs::current_path();
-    fs::current_path(folder_);
+    folder_.emplace("autoparts-files");
     std::ofstream("file.txt") << "text\n";
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    fs::remove_all(folder_, failed_);
-  }
+  void TearDown() override { folder_.reset(); }
 
-  fs::path folder_;
-  fs::path start_;
-  std::error_code failed_;  // what remove_all met; a leftover folder fails no case
+  std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
 };
 
 TEST_F(FileSystemFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
@@ -57,14 +49,14 @@ TEST_F(FileSystemFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
     bool made;
   };
   const Case cases[] = {
-      {"a/b/c", true},                            // three missing folders
-      {"a/b", true},                              // made already
-      {".", true},                                // the working folder
-      {"t/u/", true},                             // a separator at the end
-      {deep + "/made", true},                     // past MAX_PATH, relative
-      {(folder_ / deep / "abs").string(), true},  // past MAX_PATH, absolute
-      {"file.txt", false},                        // a file in the place of the folder
-      {"file.txt/sub", false},                    // a file in the place of a folder above
+      {"a/b/c", true},                                    // three missing folders
+      {"a/b", true},                                      // made already
+      {".", true},                                        // the working folder
+      {"t/u/", true},                                     // a separator at the end
+      {deep + "/made", true},                             // past MAX_PATH, relative
+      {(folder_->path() / deep / "abs").string(), true},  // past MAX_PATH, absolute
+      {"file.txt", false},                                // a file in the place of the folder
+      {"file.txt/sub", false},                            // a file in the place of a folder above
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

@@ -3,17 +3,18 @@
 #include "tool/run/FileRun.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/WorkingFolder.h"
 #include "tool/run/OutputPlan.h"
 
 namespace tool {
@@ -37,21 +38,12 @@ const char* const twoTriangles =
 class FileRunFolder : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) /
-              ("autoparts-filerun-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    start_ = fs::current_path();
-    fs::current_path(folder_);
+    folder_.emplace("autoparts-filerun");
     std::ofstream("in.obj", std::ios::binary) << twoTriangles;
     module_ = testsupport::loadBuiltModule();
     ASSERT_NE(module_, nullptr);
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { folder_.reset(); }
 
   // What one file's run did.
   struct Outcome {
@@ -106,9 +98,8 @@ class FileRunFolder : public testing::Test {
     return names;
   }
 
-  fs::path folder_;                          // this case's own folder, the working folder
-  fs::path start_;                           // the working folder before
-  std::unique_ptr<standin::Module> module_;  // the built plug-in
+  std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
+  std::unique_ptr<standin::Module> module_;           // the built plug-in
 };
 
 struct RunCase {

@@ -9,9 +9,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/WorkingFolder.h"
 
 namespace tool {
 
@@ -26,13 +29,7 @@ namespace fs = std::filesystem;
 class OutputPlanFolder : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(testing::TempDir()) /
-              ("autoparts-plan-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    start_ = fs::current_path();
-    fs::current_path(folder_);
+    folder_.emplace("autoparts-plan");
     for (const char* folder : {"sub", "od", "x", "y", "ol"}) fs::create_directories(folder);
     for (const char* file : {"a.obj", "b.obj", "r.json", "x/A.obj", "y/a.obj"}) {
       std::ofstream(file) << "v 0 0 0\n";
@@ -43,10 +40,7 @@ class OutputPlanFolder : public testing::Test {
     if (!failed) fs::create_symlink("../b.obj", "ol/a.obj", failed);
     links_ = !failed;
   }
-  void TearDown() override {
-    fs::current_path(start_);
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { folder_.reset(); }
 
   // The options of the command line `line` (words apart by blanks).
   static Options optionsOf(const std::string& line) {
@@ -67,9 +61,8 @@ class OutputPlanFolder : public testing::Test {
     return file == nullptr ? -1 : ::open(file, flags);
   }
 
-  fs::path folder_;     // this case's own folder, the working folder while it runs
-  fs::path start_;      // the working folder before
-  bool links_ = false;  // the system made the symbolic links
+  std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
+  bool links_ = false;                                // the system made the symbolic links
 };
 
 struct RefusalCase {
