@@ -160,8 +160,8 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
 
 void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
                               std::optional<std::vector<float>> positions) {
-  countNames(result);
   countPartNames(result, row);
+  countNames(result);
   countRun(result);
   if (!positions) return;
   assert(positions->size() == size_t{3} * result->pointCount() && "three coordinates per point");
@@ -198,10 +198,9 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
 }
 
 void RunResultFactory::countNames(RunResult* result) {
-  // Per tag id after the run: its row among the names, and the parts its polygons lie in.
+  // Per tag id after the run: its row among the names, in order of first use.
   const standin::TagTable& tags = result->tagsAfter();
   std::vector<uint32_t> nameRow(static_cast<size_t>(tags.size()), unused);
-  std::vector<std::vector<uint32_t>> partsOf;
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     const int32_t id = result->tagAfter(q);
     if (id == standin::TagTable::none) {
@@ -213,16 +212,12 @@ void RunResultFactory::countNames(RunResult* result) {
       row = static_cast<uint32_t>(result->names_.size());
       const std::string& text = tags.text(id);
       result->names_.push_back(RunResult::Name{text, isAutomaticName(text.c_str()), 0, 0});
-      partsOf.emplace_back();
     }
     ++result->names_[row].polygons;
-    if (result->parts_[q] != 0) partsOf[row].push_back(result->parts_[q]);
   }
-  for (size_t row = 0; row < result->names_.size(); ++row) {
-    std::vector<uint32_t>& parts = partsOf[row];
-    std::sort(parts.begin(), parts.end());
-    result->names_[row].parts =
-        static_cast<uint32_t>(std::unique(parts.begin(), parts.end()) - parts.begin());
+  // The parts a name lies in: each part lists each of its names once.
+  for (const RunResult::PartName& name : result->partNames_) {
+    ++result->names_[nameRow[static_cast<size_t>(name.tag)]].parts;
   }
 }
 
@@ -264,21 +259,33 @@ void RunResultFactory::countPartNames(RunResult* result, const std::vector<uint3
 void RunResultFactory::countRun(RunResult* result) {
   // Names given and kept among the polygons the run could name: a user's
   // name is kept when the polygon still carries it (--rename-all replaces
-  // them too).
+  // them too). The texts are compared once per tag, not per polygon: per
+  // tag before, the id its text has after the run when it is a user's
+  // name (none otherwise); per tag after, whether it is automatic.
   const standin::TagTable& before = result->tagsBefore();
+  const standin::TagTable& after = result->tagsAfter();
+  std::vector<int32_t> keptAs(static_cast<size_t>(before.size()), standin::TagTable::none);
+  for (int32_t id = 0; id < before.size(); ++id) {
+    const std::string& text = before.text(id);
+    if (!isAutomaticName(text.c_str())) keptAs[static_cast<size_t>(id)] = after.find(text);
+  }
+  std::vector<uint8_t> automatic(static_cast<size_t>(after.size()), 0);
+  for (int32_t id = 0; id < after.size(); ++id) {
+    automatic[static_cast<size_t>(id)] = isAutomaticName(after.text(id).c_str()) ? 1 : 0;
+  }
   std::vector<uint8_t> userNameSeen(static_cast<size_t>(before.size()), 0);
   std::vector<uint8_t> partNamed(size_t{result->polygonCount()} + 1, 0);
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     if (!result->selected(q) || !result->covered(q)) continue;
     ++result->selectedPolygons_;
     const int32_t id = result->tagBefore(q);
-    const std::string* after = result->mesh().tag(q);
-    if (id != standin::TagTable::none && !isAutomaticName(before.text(id).c_str()) &&
-        after != nullptr && *after == before.text(id)) {
+    const int32_t now = result->tagAfter(q);
+    if (now == standin::TagTable::none) continue;
+    if (id != standin::TagTable::none && keptAs[static_cast<size_t>(id)] == now) {
       ++result->userKept_;
       if (userNameSeen[static_cast<size_t>(id)] == 0) ++result->userNamesKept_;
       userNameSeen[static_cast<size_t>(id)] = 1;
-    } else if (after != nullptr && isAutomaticName(after->c_str())) {
+    } else if (automatic[static_cast<size_t>(now)] != 0) {
       ++result->named_;
       partNamed[result->part(q)] = 1;
     }

@@ -63,9 +63,10 @@ class RunResultFactory {
 
  private:
   // The steps, in order: part numbers read and checked, the parts (with
-  // `*row`, part number -> index in the result's parts), then the names,
-  // each part's names, the run's counts, and with positions the points and
-  // boxes, then the areas and centroids.
+  // `*row`, part number -> index in the result's parts), then each part's
+  // names, the names (whose parts are counted from those of the parts), the
+  // run's counts, and with positions the points and boxes, then the areas
+  // and centroids.
   static bool readParts(const standin::Mesh& mesh, const standin::Host& host,
                         const standin::ActivationReport& report, RunResult* result,
                         std::string* error);

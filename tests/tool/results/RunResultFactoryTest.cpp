@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -152,6 +153,48 @@ TEST(RunResultFactory, CountsPartsNamesAndPositions) {
   EXPECT_EQ(result.userKept(), 1u);
   EXPECT_EQ(result.userNamesKept(), 1u);
   EXPECT_EQ(result.repeatedNames(), 0u);
+}
+
+// The run's counts of names given and kept, and each name's parts, with a
+// table before the run whose ids differ from the mesh's (a name kept is
+// the same text, whatever its id):
+//
+//   P0 (0 1) "lid" -> "lid"            P1 (1 2) "lid" -> "AutoPart00001"   part 1
+//   P2 (2 3) "AutoPart00007" -> "AutoPart00001"                            part 1
+//   P3 (4 5) none -> "AutoPart00002"   P4 (5 6) "cap" -> "cap"             part 2
+//   P5 (7 8) "lid", not selected                                           part 3
+TEST(RunResultFactory, CountsNamesGivenAndKeptByTheirTexts) {
+  standin::Mesh mesh = meshFrom("0 1; 1 2; 2 3; 4 5; 5 6; 7 8");
+  RunResultFactory::TagsBefore before;
+  const int32_t cap = before.table.intern("cap");
+  const int32_t automatic = before.table.intern("AutoPart00007");
+  const int32_t lid = before.table.intern("lid");
+  before.ids = {lid, lid, automatic, standin::TagTable::none, cap, lid};
+  const char* after[] = {"lid", "AutoPart00001", "AutoPart00001", "AutoPart00002", "cap", "lid"};
+  for (uint32_t q = 0; q < 6; ++q) mesh.setTag(q, after[q]);
+  mesh.setSelected(5, false);
+  ASSERT_NE(mesh.tags().find("lid"), lid);
+
+  const RunResult result =
+      RunResultFactory::fromPartNumbers(mesh, {1, 1, 1, 2, 2, 3}, std::nullopt, std::move(before));
+  EXPECT_EQ(result.selectedPolygons(), 5u);
+  EXPECT_EQ(result.named(), 3u);
+  EXPECT_EQ(result.userKept(), 2u);
+  EXPECT_EQ(result.userNamesKept(), 2u);
+  struct Counted {
+    const char* text;
+    uint32_t polygons;
+    uint32_t parts;
+  };
+  const Counted names[] = {
+      {"lid", 2, 2}, {"AutoPart00001", 2, 1}, {"AutoPart00002", 1, 1}, {"cap", 1, 1}};
+  ASSERT_EQ(result.names().size(), std::size(names));
+  for (size_t k = 0; k < std::size(names); ++k) {
+    SCOPED_TRACE(names[k].text);
+    EXPECT_EQ(result.names()[k].text, names[k].text);
+    EXPECT_EQ(result.names()[k].polygons, names[k].polygons);
+    EXPECT_EQ(result.names()[k].parts, names[k].parts);
+  }
 }
 
 // Each part's names after the run, in order of first use, with the
