@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -23,15 +24,15 @@ std::string hex(uint32_t value) {
 }
 
 #if defined(_WIN32)
-// `path` (the ANSI code page, as the command line comes) as the wide calls
+// `path` (UTF-8, as the tool holds every text) as the wide calls
 // take it whatever its length: absolute, backslashes, prefixed with \\?\,
 // which lifts the 260 characters of MAX_PATH. Empty when it cannot be told.
 std::wstring longPath(const std::string& path) {
   const int size =
-      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (size <= 0) return {};
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], size);
+  MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), &wide[0], size);
   if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   const DWORD room = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (room == 0) return {};
@@ -52,14 +53,16 @@ void* openLibrary(const std::string& path, std::string* reason) {
   }
   HMODULE handle = LoadLibraryW(file.c_str());
   if (handle == nullptr) {
-    char message[512] = {0};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   GetLastError(), 0, message, sizeof message, nullptr);
-    size_t length = std::strlen(message);
-    while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r')) {
-      message[--length] = '\0';
-    }
-    *reason = message;
+    // The system's words for it in UTF-8, without the line end they come with.
+    wchar_t message[512] = {0};
+    FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   GetLastError(), 0, message, sizeof message / sizeof message[0], nullptr);
+    int length = static_cast<int>(wcslen(message));
+    while (length > 0 && (message[length - 1] == L'\n' || message[length - 1] == L'\r')) --length;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, message, length, nullptr, 0, nullptr, nullptr);
+    reason->assign(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+      WideCharToMultiByte(CP_UTF8, 0, message, length, &(*reason)[0], size, nullptr, nullptr);
   }
   return reinterpret_cast<void*>(handle);
 }

@@ -20,7 +20,8 @@ class Module {
   static constexpr const char* serverClass = "MeshDataEdit";
   static constexpr const char* serverName = "VeskAutoParts";
 
-  // The module at `path`, or null with `*error` set to a one-line message.
+  // The module at `path` (UTF-8 on Windows too), or null with `*error` set
+  // to a one-line message.
   static std::unique_ptr<Module> load(const std::string& path, std::string* error);
   ~Module();
 

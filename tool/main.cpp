@@ -134,9 +134,24 @@ int runTool(int argc, char** argv) {
 
 // Memory that runs out outside a file's own run (the batch's texts, the
 // command line) ends the call with a message and status 1, not std::terminate.
+// Windows starts the tool at wmain, whose wide arguments keep every
+// character of a file name; the tool goes on in UTF-8 from there.
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** wideArgv) {
+#else
 int main(int argc, char** argv) {
+#endif
   try {
+#if defined(_WIN32)
+    std::vector<std::string> arguments = tool::FileSystem::utf8Arguments(argc, wideArgv);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(&argument[0]);
+    argv.push_back(nullptr);
+    tool::FileSystem::showUtf8OnConsole();
+    return tool::runTool(argc, argv.data());
+#else
     return tool::runTool(argc, argv);
+#endif
   } catch (const std::bad_alloc&) {
     std::fputs(
         "autoparts: out of memory: the system gives no more; the files not yet done were "

@@ -7,7 +7,7 @@
 #   cmake -DLINUX_BUILD=<Linux build folder> -DWINDOWS_TOOL=<autoparts.exe>
 #         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
 #         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
-#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON] [-DDEEP_TOOL=ON]
+#         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON] [-DDEEP_TOOL=ON] [-DUNICODE=ON]
 #         -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
 #
 # CRLF=ON gives both tools the input with CR LF line ends; DEFAULT_MODULE=ON
@@ -17,7 +17,9 @@
 # DEEP_TOOL=ON also copies each tool and its module into such a folder
 # (WORK/<side>-installed/@DEEP@, outside the compared files) and runs it from
 # there without --module, so that it finds its own path and the module
-# beside it past MAX_PATH.
+# beside it past MAX_PATH; UNICODE=ON names the input "ünï-日本-Ω.<ext>",
+# characters that no ANSI code page holds all of, which a narrow command
+# line would turn into '?'.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -43,13 +45,17 @@ endif()
 string(REPLACE "@DEEP@" "${deep}" arguments "${ARGS}")
 string(REPLACE "|" ";" arguments "${arguments}")
 get_filename_component(extension ${INPUT} LAST_EXT)
+set(inputName input)
+if(UNICODE)
+  set(inputName "ünï-日本-Ω")
+endif()
 
 # One run in WORK/<side>: the copied input, then the tool.
 function(run side)
   set(folder ${WORK}/${side})
   file(REMOVE_RECURSE ${folder})
   file(MAKE_DIRECTORY ${folder}/${deep})
-  set(input ${deep}/input${extension})
+  set(input ${deep}/${inputName}${extension})
   if(CRLF)
     file(READ ${INPUT} text)
     string(REPLACE "\n" "\r\n" text "${text}")

@@ -46,27 +46,35 @@ namespace {
 // in text mode (CR LF turned into LF) unless told binary.
 constexpr int readFlags = O_RDONLY | _O_NOINHERIT | _O_BINARY;
 
-// A narrow path (the ANSI code page, as the command line comes) as a wide one.
+// A narrow path (UTF-8, as the tool holds every text) as a wide one.
 std::wstring widened(const std::string& text) {
   const int size =
-      MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
   if (size > 0) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
   }
   return wide;
 }
 
-// A wide path back in the ANSI code page.
+// A wide path back in UTF-8.
 std::string narrowed(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                        nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<size_t>(size), '\0');
   if (size > 0) {
-    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size,
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &text[0], size,
                         nullptr, nullptr);
   }
   return text;
+}
+
+// The console's output code page before the tool set UTF-8; 0 while unset.
+std::atomic<UINT> consoleCodePageBefore{0};
+
+void restoreConsoleCodePage() {
+  const UINT before = consoleCodePageBefore.exchange(0);
+  if (before != 0) SetConsoleOutputCP(before);
 }
 
 // The absolute form of `path` (backslashes, no "." or ".."), of any length;
@@ -510,6 +518,28 @@ bool FileSystem::replace(const std::string& from, const std::string& to, std::st
   *error = std::strerror(errno);
 #endif
   return false;
+}
+
+#if defined(_WIN32)
+std::vector<std::string> FileSystem::utf8Arguments(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.push_back(narrowed(argv[i]));
+  return arguments;
+}
+#endif
+
+void FileSystem::showUtf8OnConsole() {
+#if defined(_WIN32)
+  // Only a console shows text by its code page; a file or pipe gets the bytes as they are.
+  DWORD mode = 0;
+  const bool console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 ||
+                       GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+  const UINT before = console ? GetConsoleOutputCP() : 0;
+  if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
+  consoleCodePageBefore = before;
+  std::atexit(restoreConsoleCodePage);
+#endif
 }
 
 void FileSystem::holdClosedStandardStreams() {

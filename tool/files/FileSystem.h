@@ -11,12 +11,14 @@
 // side answers as for a plain file. On Windows every call on a path uses
 // the wide file functions on the path's long form (absolute, prefixed with
 // \\?\), so that a path longer than 260 characters is read and written
-// alike.
+// alike; the tool's own (narrow) paths and texts are UTF-8 there, as on
+// Linux, so that any name the system can hold reaches the file calls.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -139,6 +141,17 @@ class FileSystem {
   // the tool opens takes the number and gets what was meant for the stream.
   // Elsewhere than POSIX this does nothing.
   static void holdClosedStandardStreams();
+
+#if defined(_WIN32)
+  // The command line's arguments as the wide entry point gets them, in
+  // UTF-8 (the C runtime's narrow ones keep only what the ANSI code page
+  // can spell: other characters of a file name arrive as '?').
+  static std::vector<std::string> utf8Arguments(int argc, wchar_t** argv);
+#endif
+  // Lets a Windows console show the tool's UTF-8 messages as such, its
+  // output code page set back when the process exits; elsewhere, and when
+  // no console is attached, this does nothing.
+  static void showUtf8OnConsole();
 
   // The user the process acts as (its effective user id; 0 on Windows).
   static uint32_t userId();
