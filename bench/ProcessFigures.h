@@ -36,13 +36,14 @@ struct ProcessFigures {
 struct FileBenchOptions {
   uint64_t polygons = 2000000;  // quads in the generated input
   uint64_t side = 200;          // quads along each side of its square grids, > 0
+  bool unwelded = false;        // every quad with four points of its own (the OBJ bench)
   int runs = 3;                 // runs of each measurement, best kept
   std::string path;             // the generated input
   std::string threads;          // --threads for the tool; empty: its default
   bool hugePages = false;       // also run the tool with --huge-pages
 
-  // Reads --polygons N, --side S, --file PATH (`defaultPath` without it),
-  // --runs R, --threads N and --huge-pages.
+  // Reads --polygons N, --side S, --unwelded, --file PATH (`defaultPath`
+  // without it), --runs R, --threads N and --huge-pages.
   static FileBenchOptions parse(int argc, char** argv, const char* defaultPath);
   // The tool's arguments for these options, with --huge-pages when `huge`.
   std::vector<std::string> toolArguments(bool huge) const;
@@ -94,6 +95,10 @@ inline FileBenchOptions FileBenchOptions::parse(int argc, char** argv, const cha
       options.hugePages = true;
       continue;
     }
+    if (std::strcmp(argv[i], "--unwelded") == 0) {
+      options.unwelded = true;
+      continue;
+    }
     if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "--polygons") == 0)
       options.polygons = std::strtoull(argv[++i], nullptr, 10);
@@ -118,9 +123,10 @@ inline std::vector<std::string> FileBenchOptions::toolArguments(bool huge) const
 
 template <typename Make>
 bool FileBenchOptions::ensureInput(Make make, uint64_t* bytes) const {
-  // A stamp file names the size and grid side the input was made for.
+  // A stamp file names the size and shape the input was made for.
   struct stat status {};
-  const std::string stamp = path + "." + std::to_string(polygons) + "x" + std::to_string(side);
+  const std::string stamp =
+      path + "." + std::to_string(polygons) + "x" + std::to_string(side) + (unwelded ? "u" : "");
   if (::stat(stamp.c_str(), &status) != 0 || ::stat(path.c_str(), &status) != 0) {
     std::fprintf(stderr, "making %s (%llu quads, grids of side %llu)...\n", path.c_str(),
                  static_cast<unsigned long long>(polygons), static_cast<unsigned long long>(side));

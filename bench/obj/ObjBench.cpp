@@ -1,12 +1,15 @@
 // autoparts-obj-bench: how a whole autoparts run on a large OBJ file
 // compares with merely parsing that file with tinyobjloader.
 //
-// Usage: autoparts-obj-bench [--polygons N] [--side S] [--file PATH] [--runs R]
-//                            [--threads N] [--huge-pages]
+// Usage: autoparts-obj-bench [--polygons N] [--side S] [--unwelded]
+//                            [--file PATH] [--runs R] [--threads N] [--huge-pages]
 //
 // Makes (once) an OBJ file of N quads in square grids of S x S quads
-// (default 200; `--side 16 --polygons 2097152` gives 8,192 small sheets), each grid one part,
-// a third of them in named groups, then measures in separate child
+// (default 200; `--side 16 --polygons 2097152` gives 8,192 small sheets),
+// each grid one part, a third of them in named groups; with --unwelded
+// every quad has four points of its own, each moved by up to 1e-5, so the
+// grids fall apart into quads unless --weld merges them (the tool then
+// warns of it). Then measures in separate child
 // processes, so that each has its own peak memory: tinyobjloader's
 // LoadObj of the file (no triangulation), and the autoparts executable
 // reading, running the plug-in on and writing the file. Prints wall time
@@ -28,34 +31,73 @@
 
 namespace {
 
-// Writes the test file: grids of side x side quads until `polygons` are written.
-bool makeFile(const std::string& path, uint64_t polygons, uint64_t side) {
+// The place of point (x, y) of grid `grid`.
+struct Place {
+  double x, y, z;
+};
+Place placeOf(uint64_t grid, uint64_t x, uint64_t y) {
+  return {static_cast<double>(x) * 0.01 + static_cast<double>(grid), static_cast<double>(y) * 0.01,
+          std::sin(static_cast<double>(x + y)) * 0.1};
+}
+
+// A grid's points, shared by its quads: (side + 1) x (rows + 1) of them.
+void writeWeldedPoints(FILE* file, uint64_t grid, uint64_t side, uint64_t rows) {
+  for (uint64_t y = 0; y <= rows; ++y) {
+    for (uint64_t x = 0; x <= side; ++x) {
+      const Place p = placeOf(grid, x, y);
+      std::fprintf(file, "v %.4f %.4f %.4f\n", p.x, p.y, p.z);
+    }
+  }
+}
+
+// Four points for every quad of the grid, each moved by up to 1e-5 on every
+// axis (a fixed sequence), as an exporter that writes faces apart leaves them.
+void writeUnweldedPoints(FILE* file, uint64_t grid, uint64_t side, uint64_t quads,
+                         uint64_t* noise) {
+  const uint64_t corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (uint64_t q = 0; q < quads; ++q) {
+    for (const auto& corner : corners) {
+      const Place p = placeOf(grid, q % side + corner[0], q / side + corner[1]);
+      double moved[3] = {p.x, p.y, p.z};
+      for (double& value : moved) {
+        *noise = *noise * 6364136223846793005ULL + 1442695040888963407ULL;
+        value += (static_cast<double>(*noise >> 11) / 9007199254740992.0 - 0.5) * 2e-5;
+      }
+      std::fprintf(file, "v %.7f %.7f %.7f\n", moved[0], moved[1], moved[2]);
+    }
+  }
+}
+
+// Writes the test file: grids of side x side quads until `polygons` are
+// written, their points shared or, `unwelded`, four of its own per quad.
+bool makeFile(const std::string& path, uint64_t polygons, uint64_t side, bool unwelded) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return false;
-  std::fprintf(file, "# %llu quads in square grids, one part per grid\n",
-               static_cast<unsigned long long>(polygons));
+  std::fprintf(file, "# %llu quads in square grids, one part per grid%s\n",
+               static_cast<unsigned long long>(polygons),
+               unwelded ? ", each quad with points of its own" : "");
   uint64_t written = 0;
   uint64_t firstPoint = 1;
+  uint64_t noise = 1;
   for (uint64_t grid = 0; written < polygons; ++grid) {
     const uint64_t rows = std::min<uint64_t>(side, (polygons - written + side - 1) / side);
+    const uint64_t quads = std::min<uint64_t>(rows * side, polygons - written);
     // Points of the grid, then its faces; every third grid in a named group.
-    for (uint64_t y = 0; y <= rows; ++y) {
-      for (uint64_t x = 0; x <= side; ++x) {
-        std::fprintf(file, "v %.4f %.4f %.4f\n", static_cast<double>(x) * 0.01 + grid,
-                     static_cast<double>(y) * 0.01, std::sin(static_cast<double>(x + y)) * 0.1);
-      }
+    if (unwelded) {
+      writeUnweldedPoints(file, grid, side, quads, &noise);
+    } else {
+      writeWeldedPoints(file, grid, side, rows);
     }
     if (grid % 3 == 0) std::fprintf(file, "g panel%llu\n", static_cast<unsigned long long>(grid));
     if (grid % 3 == 1) std::fprintf(file, "g default\n");
-    for (uint64_t y = 0; y < rows && written < polygons; ++y) {
-      for (uint64_t x = 0; x < side && written < polygons; ++x, ++written) {
-        const uint64_t a = firstPoint + y * (side + 1) + x;
-        const uint64_t b = a + side + 1;
-        std::fprintf(file, "f %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", a, a + 1, b + 1,
-                     b);
-      }
+    for (uint64_t q = 0; q < quads; ++q, ++written) {
+      const uint64_t a =
+          unwelded ? firstPoint + 4 * q : firstPoint + (q / side) * (side + 1) + q % side;
+      const uint64_t b = unwelded ? a + 3 : a + side + 1;
+      const uint64_t c = unwelded ? a + 2 : b + 1;
+      std::fprintf(file, "f %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", a, a + 1, c, b);
     }
-    firstPoint += (rows + 1) * (side + 1);
+    firstPoint += unwelded ? 4 * quads : (rows + 1) * (side + 1);
   }
   return std::fclose(file) == 0;
 }
@@ -83,7 +125,10 @@ int main(int argc, char** argv) {
   // The input, made once per size.
   const std::string& input = path;
   uint64_t bytes = 0;
-  if (!options.ensureInput(makeFile, &bytes)) return 1;
+  const auto make = [&](const std::string& file, uint64_t polygons, uint64_t side) {
+    return makeFile(file, polygons, side, options.unwelded);
+  };
+  if (!options.ensureInput(make, &bytes)) return 1;
   std::printf("input: %s, %llu quads, %.1f MB\n", input.c_str(),
               static_cast<unsigned long long>(options.polygons), static_cast<double>(bytes) / 1e6);
 
