@@ -21,6 +21,7 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
       points_(mesh.pointCount(), hugePages),
       polygonBuffers_(mesh.polygonCount(), hugePages),
       polygonFlags_(mesh.polygonCount(), 0) {
+  pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   const uint32_t polygonCount = mesh.polygonCount();
   // The points' layers, and a first touch of the polygon buffers, so that begin finds them mapped.
   forEachRange(mesh.pointCount(), threads, [this](size_t begin, size_t end) {
@@ -87,6 +88,7 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   polygonSpill_.assign(polygonSize > 4 ? polygonSize * polygonBuffers_.size() : 0, 0);
   pointBytes_ = pointBytes;
   polygonBytes_ = polygonBytes;
+  placeBuffers();
   starts_ = mesh_.polygonStarts();
   numbers_ = mesh_.allPolygonPoints();
   clearPointBuffers();
@@ -98,6 +100,28 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   pointLimit_ = points_.size() * sizeof(PointRecord);
   polygonBase_ = reinterpret_cast<uintptr_t>(polygonBuffers_.data());
   polygonLimit_ = polygonBuffers_.size() * sizeof(uint32_t);
+}
+
+void EditElements::placeBuffers() {
+  // Buffers of 1 to 4 bytes lie in the records (a point's beside its layer), wider ones in the
+  // spill arrays; an edit that asked for none gets null for every element.
+  const auto pointSize = static_cast<size_t>(pointBytes_);
+  const auto polygonSize = static_cast<size_t>(polygonBytes_);
+  if (pointSize == 0) {
+    pointData_ = nullptr, pointDataStride_ = 0;
+  } else if (pointSize <= 4) {
+    pointData_ = points_.data()->buffer, pointDataStride_ = sizeof(PointRecord);
+  } else {
+    pointData_ = pointSpill_.data(), pointDataStride_ = pointSize;
+  }
+  if (polygonSize == 0) {
+    polygonData_ = nullptr, polygonDataStride_ = 0;
+  } else if (polygonSize <= 4) {
+    polygonData_ = reinterpret_cast<unsigned char*>(polygonBuffers_.data());
+    polygonDataStride_ = sizeof(uint32_t);
+  } else {
+    polygonData_ = polygonSpill_.data(), polygonDataStride_ = polygonSize;
+  }
 }
 
 void EditElements::close() {
@@ -151,12 +175,6 @@ void EditElements::showPoint(uint32_t point, st_EDPointInfo* view) {
   view->userData = pointUserData(point);
   view->layer = points_.data()[point].layer;
   view->flags = pointFlags_;
-}
-
-void* EditElements::pointUserData(uint32_t point) {
-  if (pointBytes_ == 0) return nullptr;
-  if (pointBytes_ <= 4) return points_.data()[point].buffer;
-  return pointSpill_.data() + size_t{point} * static_cast<size_t>(pointBytes_);
 }
 
 uint32_t EditElements::pointBuffer(uint32_t point) const {

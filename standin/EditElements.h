@@ -12,7 +12,11 @@
 // same record (for a polygon of more than 64 points, in a list made once),
 // so it stays readable while points are looked up. Likewise
 // one st_EDPointInfo for the point scan and one for lookups. Identities are
-// checked by range: a lookup costs a subtraction and a compare.
+// checked by range: a lookup costs a subtraction and a compare. Each call
+// is a few dozen instructions (a plug-in makes one per polygon corner, twice
+// over): the lookups and the scan's record are compiled into the Host's
+// entry points, where every buffer is found by a multiplication set up at
+// open(), and the points of triangles and quads are written out, not counted.
 //
 // Between open() and close() lookups accept the edit's identities, outside
 // none. The mesh's points and polygons must not change while the object
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "host/MeshEdit.h"
@@ -109,13 +114,36 @@ class EditElements {
   void makeLongPointLists();
   void clearPointBuffers();
   void clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage);
-  void* pointUserData(uint32_t point);
-  void* polygonUserData(uint32_t polygon);
-  st_GCorePoint* pointIdentity(uint32_t point) {
-    return reinterpret_cast<st_GCorePoint*>(points_.data() + point);
+  void* pointUserData(uint32_t point) const {
+    return pointData_ + size_t{point} * pointDataStride_;
+  }
+  void* polygonUserData(uint32_t polygon) const {
+    return polygonData_ + size_t{polygon} * polygonDataStride_;
+  }
+  // Where the edit's buffers lie, as open() finds them.
+  void placeBuffers();
+  st_GCorePoint* pointIdentity(uint32_t point) const {
+    return reinterpret_cast<st_GCorePoint*>(pointBase_ + uintptr_t{point} * sizeof(PointRecord));
   }
   void showPoint(uint32_t point, st_EDPointInfo* view);
-  void showPolygon(uint32_t polygon, PolygonView* view);
+  STANDIN_FORCE_INLINE void showPolygon(uint32_t polygon, PolygonView* view);
+  // The identities of the points numbered numbers[i...], each written out
+  // (no loop to count), for the records at `base`; and a fetch of those records.
+  template <size_t... i>
+  static void showPoints(uintptr_t base, const uint32_t* numbers, st_GCorePoint** points,
+                         std::index_sequence<i...> /*positions*/) {
+    const uint32_t copy[] = {numbers[i]...};
+    ((points[i] =
+          reinterpret_cast<st_GCorePoint*>(base + uintptr_t{copy[i]} * sizeof(PointRecord))),
+     ...);
+  }
+  template <size_t... i>
+  static void prefetchRecords(uintptr_t base, const uint32_t* numbers,
+                              std::index_sequence<i...> /*positions*/) {
+    (prefetchRecord(
+         reinterpret_cast<const void*>(base + uintptr_t{numbers[i]} * sizeof(PointRecord))),
+     ...);
+  }
   // The identities of a polygon of more than viewPoints points.
   st_GCorePoint* const* longPointList(uint32_t polygon) const;
   STANDIN_FORCE_INLINE void prefetchPoints(uint32_t polygon) const;
@@ -130,12 +158,16 @@ class EditElements {
   const uint32_t* numbers_ = nullptr;        // the mesh's polygon point numbers, from open()
   int32_t pointBytes_ = 0;                   // buffer sizes of the last edit
   int32_t polygonBytes_ = 0;
-  int pointFlags_ = 0;         // every point's flags in the edit (points carry no selection)
-  bool allSelected_ = false;   // every polygon flagged selected in the edit
-  uint32_t polygonSize_ = 0;   // the points of every polygon when all have as many; else 0
-  bool oneLayer_ = true;       // every polygon lies on firstLayer_
-  int32_t firstLayer_ = 0;     // the first polygon's layer; 0 without polygons
-  uintptr_t pointBase_ = 0;    // address of points_'s first record
+  int pointFlags_ = 0;        // every point's flags in the edit (points carry no selection)
+  bool allSelected_ = false;  // every polygon flagged selected in the edit
+  uint32_t polygonSize_ = 0;  // the points of every polygon when all have as many; else 0
+  bool oneLayer_ = true;      // every polygon lies on firstLayer_
+  int32_t firstLayer_ = 0;    // the first polygon's layer; 0 without polygons
+  unsigned char* pointData_ = nullptr;    // the first point's buffer in the edit; null for none
+  size_t pointDataStride_ = 0;            // bytes from a point's buffer to the next one's
+  unsigned char* polygonData_ = nullptr;  // the first polygon's buffer in the edit; null for none
+  size_t polygonDataStride_ = 0;          // bytes from a polygon's buffer to the next one's
+  uintptr_t pointBase_ = 0;               // address of points_'s first record, from the start
   size_t pointLimit_ = 0;      // offsets from pointBase_ below it are identities; 0 unless open
   uintptr_t polygonBase_ = 0;  // address of polygonBuffers_'s first entry
   size_t polygonLimit_ = 0;    // offsets from polygonBase_ below it are identities; 0 unless open
@@ -161,20 +193,18 @@ inline bool EditElements::polygonNumber(const st_GCorePolygon* polygon, uint32_t
   return true;
 }
 
-inline st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* point) {
+STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* point) {
   uint32_t number;
   if (!pointNumber(point, &number)) return nullptr;
-  // The usual buffer of 1 to 4 bytes lies in the record itself.
-  PointRecord& record = points_.data()[number];
+  // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
   pointView_.pnt = const_cast<st_GCorePoint*>(point);
-  pointView_.userData =
-      static_cast<uint32_t>(pointBytes_) - 1u < 4u ? record.buffer : pointUserData(number);
-  pointView_.layer = record.layer;
+  pointView_.userData = pointUserData(number);
+  pointView_.layer = points_.data()[number].layer;
   pointView_.flags = pointFlags_;
   return &pointView_;
 }
 
-inline st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* polygon) {
+STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* polygon) {
   uint32_t number;
   if (!polygonNumber(polygon, &number)) return nullptr;
   // The caller reads the buffer next: its line comes while the point list is made.
@@ -183,24 +213,32 @@ inline st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* poly
   return &polygonView_.info;
 }
 
-inline const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
+STANDIN_FORCE_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
   prefetchPoints(polygon + scanAhead);
   showPolygon(polygon, &scanPolygonView_);
   return &scanPolygonView_.info;
 }
 
-inline void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
+STANDIN_FORCE_INLINE void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
   // Polygons of one size start where their number says: no offset to wait for.
   const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
   const auto count =
       static_cast<int32_t>(polygonSize_ != 0 ? polygonSize_ : starts_[polygon + 1] - start);
   const uint32_t* numbers = numbers_ + start;
   st_GCorePoint** points = view->points;
-  for (int32_t i = 0; i < count && i < static_cast<int32_t>(viewPoints); ++i) {
-    points[i] = pointIdentity(numbers[i]);
+  // Triangles and quads, most of every mesh, without a loop to count.
+  if (count == 4) {
+    showPoints(pointBase_, numbers, points, std::make_index_sequence<4>());
+  } else if (count == 3) {
+    showPoints(pointBase_, numbers, points, std::make_index_sequence<3>());
+  } else {
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(viewPoints); ++i) {
+      points[i] = pointIdentity(numbers[i]);
+    }
   }
   st_EDPolygonInfo& info = view->info;
-  info.pol = reinterpret_cast<st_GCorePolygon*>(polygonBuffers_.data() + polygon);
+  info.pol =
+      reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * sizeof(uint32_t));
   info.userData = polygonUserData(polygon);
   info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
   info.flags = allSelected_ ? EDFLAG_SELECTED : polygonFlags_[polygon];
@@ -208,16 +246,15 @@ inline void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
   info.points = count <= static_cast<int32_t>(viewPoints) ? points : longPointList(polygon);
 }
 
-inline void* EditElements::polygonUserData(uint32_t polygon) {
-  if (static_cast<uint32_t>(polygonBytes_) - 1u < 4u) return polygonBuffers_.data() + polygon;
-  if (polygonBytes_ == 0) return nullptr;
-  return polygonSpill_.data() + size_t{polygon} * static_cast<size_t>(polygonBytes_);
-}
-
 STANDIN_FORCE_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {
   if (polygon >= polygonBuffers_.size()) return;
-  const uint64_t start = starts_[polygon];
-  const uint64_t end = starts_[polygon + 1];
+  // Quads of a mesh of quads start where their number says: no offset to read, no loop.
+  if (polygonSize_ == 4) {
+    prefetchRecords(pointBase_, numbers_ + uint64_t{polygon} * 4, std::make_index_sequence<4>());
+    return;
+  }
+  const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
+  const uint64_t end = polygonSize_ != 0 ? start + polygonSize_ : starts_[polygon + 1];
   const uint64_t last = end - start < pointsAhead ? end : start + pointsAhead;
   for (uint64_t i = start; i < last; ++i) prefetchRecord(points_.data() + numbers_[i]);
 }

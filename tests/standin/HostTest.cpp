@@ -173,6 +173,8 @@ TEST(Host, PointListsOfEveryLengthAreShownWhole) {
   } meshes[] = {
       {"sizes of every kind", {0, 1, 3, 63, 64, 65, 200, 64}},
       {"quads alone", {4, 4, 4, 4, 4}},
+      {"triangles alone", {3, 3, 3, 3}},
+      {"quads and triangles among other sizes", {4, 3, 4, 5, 3, 2}},
       {"long polygons alone", {70, 70, 70}},
   };
   for (const auto& m : meshes) {
