@@ -254,6 +254,7 @@ void ActivationSuite::designFloor(benchmark::State& state, const CaseSource& sou
   CaseFigures& f = figures_[source.name];
   IdealHost host(*c.mesh);
   std::vector<double> times;
+  double passes[7] = {};
   int returned = 0;
   for (auto _ : state) {
     freshMemory();
@@ -262,7 +263,19 @@ void ActivationSuite::designFloor(benchmark::State& state, const CaseSource& sou
     const double elapsed = seconds(Clock::now() - start);
     state.SetIterationTime(elapsed);
     times.push_back(elapsed);
+    // The same steps as the activation's pass table, as this host timed them.
+    const IdealHost::StepTimes& steps = host.stepTimes();
+    double timed = static_cast<double>(steps.begin + steps.done);
+    for (size_t s = 0; s < steps.scanCount && s < 4; ++s) {
+      passes[s] += static_cast<double>(steps.scans[s]);
+      timed += static_cast<double>(steps.scans[s]);
+    }
+    passes[4] += static_cast<double>(steps.begin);
+    passes[5] += static_cast<double>(steps.done);
+    passes[6] += elapsed * 1e9 - timed;
   }
+  for (int p = 0; p < 7; ++p)
+    f.floorPassNs[p] = passes[p] / static_cast<double>(state.iterations());
   f.floorNs = figure(times);
   setRates(state, f);
   // The same parts as union-find's, or the floor is no floor of this job.

@@ -24,6 +24,7 @@ struct CaseFigures {
   double floorNs = 0;     // the module through the ideal host (design_floor)
   double hugeNs = 0;      // the activation with huge pages for the host's records and the module
   double passNs[7] = {};  // point scan, listing, assignment, naming, begin, done, the rest (means)
+  double floorPassNs[7] = {};  // the same steps of design_floor's activations (means)
   double faults = 0, warmFaults = 0, hugeFaults = 0;  // minor page faults per activation
   uint64_t pluginBytes = 0, pluginCalls = 0, pluginPeakLive = 0;
   uint64_t recordBytes = 0, frameBytes = 0, stackBytes = 0, unexplainedBytes = 0;

@@ -54,7 +54,9 @@ void printTimes(const ActivationSuite& suite, FILE* out) {
 }
 
 void printPasses(const ActivationSuite& suite, FILE* out) {
-  std::fprintf(out, "\nActivation by pass (mean over the iterations; ms)\n\n");
+  std::fprintf(out,
+               "\nActivation by pass (mean over the iterations; ms; \"floor\": the same passes "
+               "through the ideal host)\n\n");
   std::fprintf(out,
                "| case | point scan | listing | assignment | naming | begin | done | lister set-up "
                "and release |\n");
@@ -65,6 +67,13 @@ void printPasses(const ActivationSuite& suite, FILE* out) {
     std::fprintf(out, "| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n", s.name.c_str(),
                  f.passNs[0] / 1e6, f.passNs[1] / 1e6, f.passNs[2] / 1e6, f.passNs[3] / 1e6,
                  f.passNs[4] / 1e6, f.passNs[5] / 1e6, f.passNs[6] / 1e6);
+    // The same module's passes through the ideal host, when design_floor ran: what the stand-in
+    // host adds to each pass is the difference.
+    if (f.floorNs == 0) continue;
+    std::fprintf(out, "| %s floor | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |\n",
+                 s.name.c_str(), f.floorPassNs[0] / 1e6, f.floorPassNs[1] / 1e6,
+                 f.floorPassNs[2] / 1e6, f.floorPassNs[3] / 1e6, f.floorPassNs[4] / 1e6,
+                 f.floorPassNs[5] / 1e6, f.floorPassNs[6] / 1e6);
   }
 }
 

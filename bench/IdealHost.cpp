@@ -1,6 +1,7 @@
 #include "bench/IdealHost.h"
 
 #include <cassert>
+#include <chrono>
 #include <cstring>
 
 namespace bench {
@@ -9,6 +10,12 @@ namespace {
 
 // The host whose activation runs now; begin has no context argument.
 thread_local IdealHost* activeHost = nullptr;
+
+uint64_t nowNs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 }  // namespace
 
@@ -59,6 +66,7 @@ int IdealHost::activate(ActivateFunc activation) {
   assert(activeHost == nullptr && "one activation per thread at a time");
   activeHost = this;
   committed_ = false;
+  steps_ = StepTimes{};
   const int returned = activation(3, nullptr, reinterpret_cast<void*>(&IdealHost::begin), nullptr);
   activeHost = nullptr;
   return returned;
@@ -68,6 +76,7 @@ st_MeshEditOp* IdealHost::begin(int pointBytes, int polygonBytes, EltOpSelect /*
   IdealHost* host = activeHost;
   // Buffers of four bytes, the plug-in's, are all this host keeps.
   if (host == nullptr || pointBytes > 4 || polygonBytes > 4) return nullptr;
+  const uint64_t start = nowNs();
   // Zeroed buffers, the user's selection (every element when none is selected).
   std::memset(host->pointBuffers_.data(), 0, host->pointBuffers_.size() * sizeof(uint32_t));
   bool any = false;
@@ -81,33 +90,49 @@ st_MeshEditOp* IdealHost::begin(int pointBytes, int polygonBytes, EltOpSelect /*
   host->addedTexts_.clear();
   host->addedIds_.clear();
   host->lastId_ = -1;
+  host->steps_.begin += nowNs() - start;
   return &host->op_;
 }
 
 void IdealHost::done(st_EDState* state, EDError error, int /*selm*/) {
-  self(state)->committed_ = error == EDERR_NONE;
+  const uint64_t start = nowNs();
+  IdealHost* host = self(state);
+  host->committed_ = error == EDERR_NONE;
+  host->steps_.done += nowNs() - start;
+}
+
+void IdealHost::addScanTime(uint64_t start) {
+  if (steps_.scanCount < 4) steps_.scans[steps_.scanCount] = nowNs() - start;
+  ++steps_.scanCount;
 }
 
 EDError IdealHost::pointScan(st_EDState* state, EDPointScanFunc func, void* data,
                              EltOpLayer /*layer*/) {
   IdealHost* host = self(state);
+  const uint64_t start = nowNs();
   st_EDPointInfo& view = host->pointView_;
+  EDError result = EDERR_NONE;
   for (uint32_t& buffer : host->pointBuffers_) {
     view.pnt = reinterpret_cast<st_GCorePoint*>(&buffer);
     view.userData = &buffer;
-    const EDError result = func(data, &view);
-    if (result != EDERR_NONE) return result;
+    result = func(data, &view);
+    if (result != EDERR_NONE) break;
   }
-  return EDERR_NONE;
+  host->addScanTime(start);
+  return result;
 }
 
 EDError IdealHost::polyScan(st_EDState* state, EDPolyScanFunc func, void* data,
                             EltOpLayer /*layer*/) {
-  for (PolygonRecord* polygon : self(state)->polygons_) {
-    const EDError result = func(data, &polygon->info);
-    if (result != EDERR_NONE) return result;
+  IdealHost* host = self(state);
+  const uint64_t start = nowNs();
+  EDError result = EDERR_NONE;
+  for (PolygonRecord* polygon : host->polygons_) {
+    result = func(data, &polygon->info);
+    if (result != EDERR_NONE) break;
   }
-  return EDERR_NONE;
+  host->addScanTime(start);
+  return result;
 }
 
 st_EDPointInfo* IdealHost::pointInfo(st_EDState* state, st_GCorePoint* point) {

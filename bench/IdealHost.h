@@ -44,6 +44,16 @@ class IdealHost {
   // The tag ids polTag set, and whether the last activation's done kept them.
   bool committed() const { return committed_; }
 
+  // Wall times of the last activation's steps, in ns: its first four scans
+  // (in call order), begin and done. A scan costs two clock reads more.
+  struct StepTimes {
+    uint64_t scans[4] = {};
+    size_t scanCount = 0;  // scans called, counted past four too
+    uint64_t begin = 0;
+    uint64_t done = 0;
+  };
+  const StepTimes& stepTimes() const { return steps_; }
+
  private:
   static st_MeshEditOp* begin(int pointBytes, int polygonBytes, EltOpSelect select);
   static void done(st_EDState* state, EDError error, int selm);
@@ -65,6 +75,8 @@ class IdealHost {
   static constexpr size_t recordWords = (sizeof(PolygonRecord) + 7) / 8;
 
   static IdealHost* self(st_EDState* state) { return reinterpret_cast<IdealHost*>(state); }
+  // Adds the time since `start` (clock ns) to the step the scan count says.
+  void addScanTime(uint64_t start);
   static PolygonRecord* record(st_GCorePolygon* polygon) {
     return reinterpret_cast<PolygonRecord*>(polygon);
   }
@@ -81,6 +93,7 @@ class IdealHost {
   bool committed_ = false;      // the last done kept the edit
   st_MeshEditOp op_{};          // handed out by begin; state == this
   st_EDPointInfo pointView_{};  // refilled by pointInfo and the point scan
+  StepTimes steps_;             // of the running or last activation
 };
 
 }  // namespace bench
