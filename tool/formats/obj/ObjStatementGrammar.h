@@ -181,7 +181,9 @@ bool ObjStatementGrammar::readPlainIndices(const char* p, const char* end, Take 
     if (negative) ++p;
     int64_t index = 0;
     const char* digits = p;
-    while (p < end && *p >= '0' && *p <= '9' && p - digits < 12) index = index * 10 + (*p++ - '0');
+    const char* longest = end - p > 12 ? p + 12 : end;  // 12 digits are more than any index
+    while (p < longest && static_cast<unsigned char>(*p - '0') < 10)
+      index = index * 10 + (*p++ - '0');
     if (p == digits || p - digits >= 12 || index == 0) return false;
     if (negative) index = -index;
     // Texture and normal indices are only checked for form.

@@ -15,15 +15,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// Length of the separator at `p` (whitespace or a line-ending backslash), 0 if none.
-size_t separatorAt(const char* p, const char* end) {
-  if (isBlank(*p)) return 1;
-  if (*p != '\\') return 0;
-  if (p + 1 < end && p[1] == '\n') return 2;
-  if (p + 1 < end && p[1] == '\r') return p + 2 < end && p[2] == '\n' ? 3 : 2;
-  return 0;
-}
-
 // The line breaks in [p, end): LF, CR LF and lone CR count one each.
 uint64_t lineBreaks(const char* p, const char* end) {
   uint64_t breaks = 0;
@@ -38,16 +29,12 @@ constexpr size_t byteOrderMarkSize = sizeof byteOrderMark - 1;
 
 }  // namespace
 
-std::string_view ObjWords::next() {
-  // Skip separators, then take everything up to the next one.
-  while (next_ < end_) {
-    const size_t skip = separatorAt(next_, end_);
-    if (skip == 0) break;
-    next_ += skip;
-  }
-  const char* word = next_;
-  while (next_ < end_ && separatorAt(next_, end_) == 0) ++next_;
-  return {word, static_cast<size_t>(next_ - word)};
+size_t ObjWords::separatorAt(const char* p, const char* end) {
+  if (isBlank(*p)) return 1;
+  if (*p != '\\') return 0;
+  if (p + 1 < end && p[1] == '\n') return 2;
+  if (p + 1 < end && p[1] == '\r') return p + 2 < end && p[2] == '\n' ? 3 : 2;
+  return 0;
 }
 
 ObjStatementReader::ObjStatementReader(int fd, std::string name, size_t chunk)
@@ -97,22 +84,44 @@ bool ObjStatementReader::fill() {
   return true;
 }
 
+size_t ObjStatementReader::firstBreakByte(size_t from) const {
+  // Eight bytes at a time: a byte of the word is an LF or a CR where the
+  // word XOR that byte repeated has a zero byte; the lowest flag marks the
+  // first such byte (the flags above it may be false ones).
+  constexpr uint64_t ones = 0x0101010101010101;
+  constexpr uint64_t highs = 0x8080808080808080;
+  size_t i = from;
+  for (; i + 8 <= fill_; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, data_ + i, 8);
+    const uint64_t lf = word ^ (ones * '\n');
+    const uint64_t cr = word ^ (ones * '\r');
+    const uint64_t flags = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+    if (flags == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return i + static_cast<size_t>(__builtin_ctzll(flags)) / 8;
+#else
+    break;
+#endif
+  }
+  for (; i < fill_; ++i) {
+    if (data_[i] == '\n' || data_[i] == '\r') return i;
+  }
+  return fill_;
+}
+
 bool ObjStatementReader::findBreak(size_t from, size_t* ending, size_t* after) const {
-  const void* lf = from < fill_ ? std::memchr(data_ + from, '\n', fill_ - from) : nullptr;
-  const size_t lfAt =
-      lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - data_) : fill_;
-  // A CR before the LF ends the line itself, alone or as the start of CR LF.
-  const void* cr = lfAt > from ? std::memchr(data_ + from, '\r', lfAt - from) : nullptr;
-  if (cr != nullptr) {
-    const size_t crAt = static_cast<size_t>(static_cast<const char*>(cr) - data_);
-    if (crAt + 1 == fill_ && !inputEnds()) return false;
-    *ending = crAt;
-    *after = crAt + 1 < fill_ && data_[crAt + 1] == '\n' ? crAt + 2 : crAt + 1;
+  const size_t at = firstBreakByte(from);
+  if (at == fill_) return false;
+  // A CR ends the line itself, alone or as the start of CR LF.
+  if (data_[at] == '\r') {
+    if (at + 1 == fill_ && !inputEnds()) return false;
+    *ending = at;
+    *after = at + 1 < fill_ && data_[at + 1] == '\n' ? at + 2 : at + 1;
     return true;
   }
-  if (lf == nullptr) return false;
-  *ending = lfAt;
-  *after = lfAt + 1;
+  *ending = at;
+  *after = at + 1;
   return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,61 @@ class ObjWords {
   const char* rest() const { return next_; }
 
  private:
+  // Length of the separator at `p` (< end): 1 for whitespace, 2 or 3 for a
+  // backslash and the line ending after it, 0 if none.
+  static size_t separatorAt(const char* p, const char* end);
+  // A byte that is never a separator: any above the space but the backslash.
+  static bool plainByte(char c) { return static_cast<unsigned char>(c) > ' ' && c != '\\'; }
+  // One past the plain bytes from `p` (<= end) on.
+  static const char* plainRunEnd(const char* p, const char* end);
+
   const char* next_;  // where the search for the next word starts; <= end_
   const char* end_;   // the statement's end
 };
+
+// Inline, as every reader calls it several times a statement: the plain
+// bytes of a word, and single spaces between words, are taken a byte at a
+// time; only other bytes ask separatorAt().
+inline std::string_view ObjWords::next() {
+  const char* p = next_;
+  while (p < end_ && !plainByte(*p)) {
+    const size_t skip = *p == ' ' ? 1 : separatorAt(p, end_);
+    if (skip == 0) break;
+    p += skip;
+  }
+  const char* word = p;
+  for (;;) {
+    p = plainRunEnd(p, end_);
+    // A control byte, or a backslash that ends no line, is part of the word.
+    if (p == end_ || *p == ' ' || separatorAt(p, end_) != 0) break;
+    ++p;
+  }
+  next_ = p;
+  return {word, static_cast<size_t>(p - word)};
+}
+
+inline const char* ObjWords::plainRunEnd(const char* p, const char* end) {
+  // Eight bytes at a time: a byte below '!' sets its flag in (word - 0x21
+  // repeated) & ~word, a backslash where the word XOR backslashes is zero;
+  // the lowest flag marks the first such byte (those above it may be false).
+  constexpr uint64_t ones = 0x0101010101010101;
+  constexpr uint64_t highs = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    const uint64_t backslashes = word ^ (ones * '\\');
+    const uint64_t flags =
+        (((word - ones * 0x21) & ~word) | ((backslashes - ones) & ~backslashes)) & highs;
+    if (flags == 0) continue;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return p + __builtin_ctzll(flags) / 8;
+#else
+    break;
+#endif
+  }
+  while (p < end && plainByte(*p)) ++p;
+  return p;
+}
 
 class ObjStatementReader {
  public:
@@ -89,6 +142,8 @@ class ObjStatementReader {
   // one past them. False when the bytes read so far hold none (a CR as the
   // last byte read may yet start a CR LF).
   bool findBreak(size_t from, size_t* ending, size_t* after) const;
+  // The first LF or CR in data_[from, fill_), or fill_ when there is none.
+  size_t firstBreakByte(size_t from) const;
   bool takeByteOrderMark(ObjStatement* statement);      // true when the input starts with one
   bool inputEnds() const { return atEnd_ || fd_ < 0; }  // no byte follows data_[fill_ - 1]
   void failAtZero(const ObjStatement& statement);       // sets error_ for the zero byte in it

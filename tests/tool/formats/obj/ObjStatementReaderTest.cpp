@@ -99,6 +99,25 @@ TEST_P(ObjStatementReaderSplit, SameStatementsFromMemoryAndFromFilesInAnyChunkSi
 INSTANTIATE_TEST_SUITE_P(Text, ObjStatementReaderSplit, testing::ValuesIn(splitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Line breaks are looked for eight bytes at a time: every line ending is
+// found wherever it falls in such a step, and a CR or LF among other bytes
+// is never missed.
+TEST(ObjStatementReader, LineEndingFoundAtEveryPlaceOfALine) {
+  for (const std::string ending : {"\n", "\r\n", "\r"}) {
+    for (size_t length = 0; length <= 20; ++length) {
+      SCOPED_TRACE(testing::Message()
+                   << "ending " << ending.size() << " byte(s), line of " << length << " bytes");
+      const std::string line = std::string(length, 'x') + "\xC3\xA9" + ending;
+      const std::string text = line + "v 1" + ending + std::string(length, 'y');
+      std::vector<std::string> expected = {"1|" + line + "|" + ending,
+                                           "2|v 1" + ending + "|" + ending};
+      if (length > 0) expected.push_back("3|" + std::string(length, 'y') + "|");
+      EXPECT_EQ(splitBytes(text), expected);
+      EXPECT_EQ(splitFile(text, 7), expected);
+    }
+  }
+}
+
 TEST(ObjStatementReader, StatementLongerThanTheChunkGrowsTheBuffer) {
   std::string longFace = "f";
   for (int i = 1; i <= 5000; ++i) longFace += " " + std::to_string(i);
@@ -128,6 +147,18 @@ const WordsCase wordsCases[] = {
     {"ContinuationIsABlank", "f 1\\\n2 \\\r\n3", {"f", "1", "2", "3"}},
     {"OtherBackslashesBelongToTheWord", "g a\\b c\\", {"g", "a\\b", "c\\"}},
     {"Nothing", "  \r\n", {}},
+    // Words are scanned eight bytes at a time: bytes above the space but the
+    // backslash are plain; control bytes and other backslashes are words' too.
+    {"LongWords",
+     "g abcdefghijklmnopq\t0123456789abcdefg r\n",
+     {"g", "abcdefghijklmnopq", "0123456789abcdefg", "r"}},
+    {"ControlBytesBelongToTheWord",
+     "g abcdefg\x01h\x1fij k\x7f\n",
+     {"g", "abcdefg\x01h\x1fij", "k\x7f"}},
+    {"BackslashInsideALongWord", "g abcdefgh\\ijklmnop\\\nq", {"g", "abcdefgh\\ijklmnop", "q"}},
+    {"BytesAboveAsciiBelongToTheWord",
+     "g caf\xC3\xA9\xC3\xA9\xC3\xA9x y",
+     {"g", "caf\xC3\xA9\xC3\xA9\xC3\xA9x", "y"}},
 };
 
 class ObjWordsSplit : public testing::TestWithParam<WordsCase> {};
@@ -147,6 +178,31 @@ TEST_P(ObjWordsSplit, WordsOfOneStatement) {
 
 INSTANTIATE_TEST_SUITE_P(Text, ObjWordsSplit, testing::ValuesIn(wordsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The words of `text` (one statement).
+std::vector<std::string> wordsOf(const std::string& text) {
+  ObjStatementReader reader(text.data(), text.size(), "t.obj");
+  ObjStatement statement;
+  EXPECT_TRUE(reader.next(&statement));
+  ObjWords words(statement);
+  std::vector<std::string> got;
+  for (std::string_view word = words.next(); !word.empty(); word = words.next()) {
+    got.emplace_back(word);
+  }
+  return got;
+}
+
+TEST(ObjWords, WordEndsAtEverySeparatorWhereverItFalls) {
+  for (const std::string separator : {" ", "\t", "\v", "\f", "\\\n", "\\\r\n", "  \t "}) {
+    for (size_t length = 1; length <= 20; ++length) {
+      SCOPED_TRACE(testing::Message()
+                   << "separator of " << separator.size() << " byte(s) after a word of " << length);
+      const std::string word(length, 'a');
+      EXPECT_EQ(wordsOf("g " + word + separator + "b"), (std::vector<std::string>{"g", word, "b"}));
+      EXPECT_EQ(wordsOf("g " + word + separator), (std::vector<std::string>{"g", word}));
+    }
+  }
+}
 
 }  // namespace
 
