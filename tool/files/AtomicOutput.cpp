@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +15,9 @@ namespace tool {
 namespace {
 
 constexpr char temporarySuffix[] = ".autoparts-XXXXXX";  // after "." and the target's name
+// The file's bytes are sent on to the disk in steps of this size as they are
+// written, so that the flush before the rename waits only for the last ones.
+constexpr uint64_t writeBehindBytes = uint64_t{8} << 20;
 
 // The length of `name`'s first `limit` bytes or fewer, cut at a character's start.
 size_t cutAtCharacter(const std::string& name, size_t limit) {
@@ -62,6 +66,7 @@ bool AtomicOutput::open(const std::string& target, const std::string& shownName,
   temporary_ = name;
   stream_.clear();
   buffer_.attach(fd_);
+  buffer_.writeBehind(writeBehindBytes);
   return true;
 }
 

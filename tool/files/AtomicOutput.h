@@ -5,6 +5,8 @@
 // file behind. The output is written to a temporary file in the target's
 // folder (so that the rename stays on one file system), flushed to the
 // disk, and renamed over the target only when everything has been written.
+// Its bytes are sent on to the disk in steps as they are written, so that
+// the flush at the end has only the last of them to wait for.
 // Until then a signal that ends the process removes the temporary file
 // (PendingFiles). The replaced file's permissions, and its owner and group
 // where the user may set them, go to the new file.

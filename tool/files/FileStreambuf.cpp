@@ -21,6 +21,29 @@ void FileStreambuf::attach(int fd) {
   assert(pptr() == pbase() && "attach a buffer only when it holds nothing");
   fd_ = fd;
   failure_ = 0;
+  written_ = 0;
+  behindEvery_ = 0;
+  behindStarted_ = 0;
+}
+
+void FileStreambuf::writeBehind(uint64_t bytes) {
+  assert(bytes > 0 && "write behind in steps of at least a byte");
+  behindEvery_ = bytes;
+}
+
+bool FileStreambuf::put(const char* bytes, size_t size) {
+  if (fd_ < 0) errno = EBADF;
+  if (fd_ < 0 || !FileSystem::writeFully(fd_, bytes, size)) {
+    failure_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  written_ += size;
+  // The bytes of the last steps on their way to the disk while more are written.
+  if (behindEvery_ > 0 && written_ - behindStarted_ >= behindEvery_) {
+    FileSystem::startWritingToDisk(fd_, behindStarted_, written_ - behindStarted_);
+    behindStarted_ = written_;
+  }
+  return true;
 }
 
 bool FileStreambuf::drain() {
@@ -28,12 +51,7 @@ bool FileStreambuf::drain() {
   const size_t size = static_cast<size_t>(pptr() - pbase());
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   if (size == 0) return true;
-  if (fd_ < 0) errno = EBADF;
-  if (fd_ < 0 || !FileSystem::writeFully(fd_, buffer_.data(), size)) {
-    failure_ = errno != 0 ? errno : EIO;
-    return false;
-  }
-  return true;
+  return put(buffer_.data(), size);
 }
 
 FileStreambuf::int_type FileStreambuf::overflow(int_type c) {
@@ -58,11 +76,7 @@ std::streamsize FileStreambuf::xsputn(const char* bytes, std::streamsize count) 
     pbump(static_cast<int>(count));
     return count;
   }
-  if (!FileSystem::writeFully(fd_, bytes, static_cast<size_t>(count))) {
-    failure_ = errno != 0 ? errno : EIO;
-    return 0;
-  }
-  return count;
+  return put(bytes, static_cast<size_t>(count)) ? count : 0;
 }
 
 int FileStreambuf::sync() {

@@ -481,6 +481,17 @@ bool FileSystem::flushToDisk(int fd) {
 #endif
 }
 
+void FileSystem::startWritingToDisk(int fd, uint64_t offset, uint64_t size) {
+#if defined(__linux__)
+  ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+#else
+  static_cast<void>(fd);
+  static_cast<void>(offset);
+  static_cast<void>(size);
+#endif
+}
+
 bool FileSystem::lock(const std::string& path, Status* held, int* lock) {
   *lock = -1;
 #if defined(_WIN32)

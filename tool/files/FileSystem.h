@@ -123,6 +123,11 @@ class FileSystem {
   // Writes what the system holds of the file at `fd` to the disk; false
   // with errno set when the disk refuses.
   static bool flushToDisk(int fd);
+  // Asks the system to start writing bytes [offset, offset + size) of the
+  // file at `fd` to the disk now, without waiting for them, so that a
+  // flushToDisk() later has less left to wait for. Where the system offers
+  // no such request it does nothing; it never fails (flushToDisk tells).
+  static void startWritingToDisk(int fd, uint64_t offset, uint64_t size);
   // Holds an exclusive advisory lock (flock) on the existing file at
   // `path`, waiting for one that another process holds, until unlock();
   // `*held` is what fstat tells of the locked file. False with errno set
