@@ -1,6 +1,8 @@
 #include "tool/formats/obj/ObjPieceWriter.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "threads/ParallelRanges.h"
 #include "tool/files/FileSystem.h"
@@ -24,6 +26,52 @@ bool ObjPieceWriter::writeStretch(const char* begin, const char* end, bool start
   return true;
 }
 
+namespace {
+
+// The output of one run of pieces written to the stream on a thread of its
+// own while the next run is read and formed; one run at a time. A thread
+// that cannot be started leaves the writing to the calling thread.
+class WritingInTurn {
+ public:
+  explicit WritingInTurn(std::ostream& out) : out_(out) {}
+  ~WritingInTurn() { wait(); }
+  WritingInTurn(const WritingInTurn&) = delete;
+  WritingInTurn& operator=(const WritingInTurn&) = delete;
+
+  // Once the run before is written, writes `outputs` in order.
+  void start(std::vector<std::string>&& outputs) {
+    wait();
+    outputs_ = std::move(outputs);
+    try {
+      thread_ = std::thread([this] { writeAll(); });
+    } catch (const std::system_error&) {
+      writeAll();
+    }
+  }
+  // Until the last run started is written.
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void writeAll() {
+    // A fault of the stream is its own state, told once the writing is over.
+    try {
+      for (const std::string& output : outputs_) {
+        out_.write(output.data(), static_cast<std::streamsize>(output.size()));
+      }
+    } catch (...) {
+      out_.setstate(std::ios::badbit);
+    }
+  }
+
+  std::ostream& out_;                 // where every run goes, in order
+  std::vector<std::string> outputs_;  // the run being written, piece after piece
+  std::thread thread_;                // writing outputs_; not joinable when none is
+};
+
+}  // namespace
+
 // What forming a run of pieces at once produced, one entry per piece of the run.
 struct ObjPieceWriter::FormedPieces {
   explicit FormedPieces(size_t count)
@@ -41,8 +89,10 @@ bool ObjPieceWriter::write(std::ostream& out, std::string* error) const {
   // The pieces look tags up on several threads: the table indexed first.
   mesh_.tags().indexForReaders();
   ContentHash hash;
-  State state;  // where the output stands after the pieces written
+  State state;  // where the output stands after the pieces formed
   std::vector<char> buffer;
+  // Each run of pieces written while the next is read and formed.
+  WritingInTurn writing(out);
   for (size_t first = 0; first < pieceStarts_.size(); first += threads_) {
     // Up to threads_ pieces at a time.
     const size_t last = std::min(pieceStarts_.size(), first + threads_);
@@ -50,8 +100,10 @@ bool ObjPieceWriter::write(std::ostream& out, std::string* error) const {
     hash.add(buffer.data(), buffer.size());
     FormedPieces formed(last - first);
     formAtOnce(first, buffer, &formed, state);
-    if (!handOnInOrder(first, buffer, &formed, &state, out, error)) return false;
+    if (!handOnInOrder(first, buffer, &formed, &state, error)) return false;
+    writing.start(std::move(formed.outputs));
   }
+  writing.wait();
   // Every byte as first read, every polygon written.
   if (hash.value() != source_.contentHash || state.polygon != mesh_.polygonCount()) {
     *error = input.changed();
@@ -119,8 +171,7 @@ void ObjPieceWriter::formAtOnce(size_t first, const std::vector<char>& buffer, F
 }
 
 bool ObjPieceWriter::handOnInOrder(size_t first, const std::vector<char>& buffer,
-                                   FormedPieces* formed, State* state, std::ostream& out,
-                                   std::string* error) const {
+                                   FormedPieces* formed, State* state, std::string* error) const {
   // A piece entered other than its predecessor left is formed again.
   const size_t count = formed->outputs.size();
   for (size_t k = 0; k < count; ++k) {
@@ -140,7 +191,6 @@ bool ObjPieceWriter::handOnInOrder(size_t first, const std::vector<char>& buffer
       left.written = state->written + output.size();
     }
     *state = left;
-    out.write(output.data(), static_cast<std::streamsize>(output.size()));
   }
   return true;
 }

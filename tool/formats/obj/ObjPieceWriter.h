@@ -7,7 +7,9 @@
 // writer: after its last polygon, under that polygon's group. Handed on in
 // order, a piece entered otherwise than its predecessor left is formed
 // again, so the output is byte for byte what one writer over the whole
-// input makes.
+// input makes. The pieces are read, formed and handed on a run of as many
+// as there are threads at a time, each run written to the stream on a
+// thread of its own while the next is read and formed.
 #pragma once
 
 #include <cstddef>
@@ -55,11 +57,11 @@ class ObjPieceWriter {
   // ends (the first from `state`).
   void formAtOnce(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
                   const State& state) const;
-  // Hands the output of `*formed` to `out` in order after `*state`, which
+  // Makes the outputs of `*formed` follow in order after `*state`, which
   // it updates, forming again each piece entered other than its predecessor
   // left; false with `*error` set on a fault.
   bool handOnInOrder(size_t first, const std::vector<char>& buffer, FormedPieces* formed,
-                     State* state, std::ostream& out, std::string* error) const;
+                     State* state, std::string* error) const;
   // Forms the output of input bytes [begin, end) into `*out` from `*state`
   // on, which it updates (`start`: they begin the input); false with
   // `*fault` set when the input has more polygons than the mesh.

@@ -392,6 +392,28 @@ TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
   std::remove(path.c_str());
 }
 
+// A file of several runs of pieces (each run as many 4 MiB pieces as there
+// are threads): each run is written while the next is read and formed, and
+// the output is the one thread's, every run in its place.
+TEST(ObjDocument, WrittenInSeveralRunsOfPiecesAsByOneThread) {
+  const std::string path = tempPath("runs");
+  const std::string block = manyPieces();
+  std::string text;
+  while (text.size() <= 2 * 3 * (size_t{4} << 20)) text += block;
+  std::ofstream(path, std::ios::binary) << text;
+  std::string error;
+  const auto one = ObjDocument::readFile(path, &error, {}, 1);
+  ASSERT_NE(one, nullptr) << error;
+  const std::string written = writtenAfterRenaming(*one);
+  for (const unsigned threads : {2u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto several = ObjDocument::readFile(path, &error, {}, threads);
+    ASSERT_NE(several, nullptr) << error;
+    EXPECT_EQ(writtenAfterRenaming(*several), written);
+  }
+  std::remove(path.c_str());
+}
+
 // Positions kept while reading, on one thread or in pieces, are those the
 // file gives when read again for them, and need no second read: they are
 // there once the input is let go. How polygons are drawn is kept too.
