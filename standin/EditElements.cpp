@@ -80,6 +80,21 @@ st_GCorePoint* const* EditElements::longPointList(uint32_t polygon) const {
   return longIdentities_.data() + it->first;
 }
 
+st_EDPolygonInfo* EditElements::showOtherPolygon(uint32_t polygon, PolygonView* view) {
+  const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
+  const auto count =
+      static_cast<int32_t>(polygonSize_ != 0 ? polygonSize_ : starts_[polygon + 1] - start);
+  // A list in the view's own storage, or the long polygon's made once.
+  if (count <= static_cast<int32_t>(viewPoints)) {
+    const uint32_t* numbers = numbers_ + start;
+    for (int32_t i = 0; i < count; ++i) view->points[i] = pointIdentity(numbers[i]);
+    view->info.points = view->points;
+  } else {
+    view->info.points = longPointList(polygon);
+  }
+  return showMembers(polygon, count, view);
+}
+
 void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
                         const LayerCoverage& coverage) {
   const auto pointSize = static_cast<size_t>(pointBytes);
@@ -163,18 +178,6 @@ void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& 
   // selected; and when the user selected every one, lookups read no flag.
   allSelected_ =
       select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected) || everySelected;
-}
-
-const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
-  showPoint(point, &scanPointView_);
-  return &scanPointView_;
-}
-
-void EditElements::showPoint(uint32_t point, st_EDPointInfo* view) {
-  view->pnt = pointIdentity(point);
-  view->userData = pointUserData(point);
-  view->layer = points_.data()[point].layer;
-  view->flags = pointFlags_;
 }
 
 uint32_t EditElements::pointBuffer(uint32_t point) const {

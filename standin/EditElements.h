@@ -64,9 +64,10 @@ class EditElements {
   // Also fetches the point records of the polygon `scanAhead` on, for the scan's next callbacks.
   const st_EDPolygonInfo* scanPolygon(uint32_t polygon);
   // The records of the open edit's lookups, refilled by the next call of the
-  // same function; null for an identity the edit did not hand out.
-  st_EDPointInfo* lookUpPoint(const st_GCorePoint* point);
-  st_EDPolygonInfo* lookUpPolygon(const st_GCorePolygon* polygon);
+  // same function: of the element that pointNumber (polygonNumber) found for
+  // an identity of the open edit (for a point, that identity and its number).
+  st_EDPointInfo* lookUpPoint(const st_GCorePoint* identity, uint32_t point);
+  st_EDPolygonInfo* lookUpPolygon(uint32_t polygon);
 
   // Whether the open (or last) edit flags the polygon selected.
   bool selected(uint32_t polygon) const {
@@ -125,8 +126,14 @@ class EditElements {
   st_GCorePoint* pointIdentity(uint32_t point) const {
     return reinterpret_cast<st_GCorePoint*>(pointBase_ + uintptr_t{point} * sizeof(PointRecord));
   }
-  void showPoint(uint32_t point, st_EDPointInfo* view);
-  STANDIN_FORCE_INLINE void showPolygon(uint32_t polygon, PolygonView* view);
+  // Fills `view` with the polygon and returns its info. A triangle or a quad
+  // is written out in place; any other polygon by showOtherPolygon, a call
+  // in tail position, so that the common path needs no frame of its own.
+  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPolygon(uint32_t polygon, PolygonView* view);
+  st_EDPolygonInfo* showOtherPolygon(uint32_t polygon, PolygonView* view);
+  // The members of the info but its point list.
+  STANDIN_FORCE_INLINE st_EDPolygonInfo* showMembers(uint32_t polygon, int32_t count,
+                                                     PolygonView* view);
   // The identities of the points numbered numbers[i...], each written out
   // (no loop to count), for the records at `base`; and a fetch of those records.
   template <size_t... i>
@@ -193,49 +200,55 @@ inline bool EditElements::polygonNumber(const st_GCorePolygon* polygon, uint32_t
   return true;
 }
 
-STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* point) {
-  uint32_t number;
-  if (!pointNumber(point, &number)) return nullptr;
+STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* identity,
+                                                               uint32_t point) {
   // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
-  pointView_.pnt = const_cast<st_GCorePoint*>(point);
-  pointView_.userData = pointUserData(number);
-  pointView_.layer = points_.data()[number].layer;
+  pointView_.pnt = const_cast<st_GCorePoint*>(identity);
+  pointView_.userData = pointUserData(point);
+  pointView_.layer = points_.data()[point].layer;
   pointView_.flags = pointFlags_;
   return &pointView_;
 }
 
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(const st_GCorePolygon* polygon) {
-  uint32_t number;
-  if (!polygonNumber(polygon, &number)) return nullptr;
+STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t polygon) {
   // The caller reads the buffer next: its line comes while the point list is made.
-  prefetchRecord(polygonBuffers_.data() + number);
-  showPolygon(number, &polygonView_);
-  return &polygonView_.info;
+  prefetchRecord(polygonUserData(polygon));
+  return showPolygon(polygon, &polygonView_);
+}
+
+STANDIN_FORCE_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
+  scanPointView_.pnt = pointIdentity(point);
+  scanPointView_.userData = pointUserData(point);
+  scanPointView_.layer = points_.data()[point].layer;
+  scanPointView_.flags = pointFlags_;
+  return &scanPointView_;
 }
 
 STANDIN_FORCE_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
   prefetchPoints(polygon + scanAhead);
-  showPolygon(polygon, &scanPolygonView_);
-  return &scanPolygonView_.info;
+  return showPolygon(polygon, &scanPolygonView_);
 }
 
-STANDIN_FORCE_INLINE void EditElements::showPolygon(uint32_t polygon, PolygonView* view) {
+STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygon,
+                                                                 PolygonView* view) {
   // Polygons of one size start where their number says: no offset to wait for.
   const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
   const auto count =
       static_cast<int32_t>(polygonSize_ != 0 ? polygonSize_ : starts_[polygon + 1] - start);
-  const uint32_t* numbers = numbers_ + start;
-  st_GCorePoint** points = view->points;
   // Triangles and quads, most of every mesh, without a loop to count.
   if (count == 4) {
-    showPoints(pointBase_, numbers, points, std::make_index_sequence<4>());
+    showPoints(pointBase_, numbers_ + start, view->points, std::make_index_sequence<4>());
   } else if (count == 3) {
-    showPoints(pointBase_, numbers, points, std::make_index_sequence<3>());
+    showPoints(pointBase_, numbers_ + start, view->points, std::make_index_sequence<3>());
   } else {
-    for (int32_t i = 0; i < count && i < static_cast<int32_t>(viewPoints); ++i) {
-      points[i] = pointIdentity(numbers[i]);
-    }
+    return showOtherPolygon(polygon, view);
   }
+  view->info.points = view->points;
+  return showMembers(polygon, count, view);
+}
+
+STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygon, int32_t count,
+                                                                 PolygonView* view) {
   st_EDPolygonInfo& info = view->info;
   info.pol =
       reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * sizeof(uint32_t));
@@ -243,7 +256,7 @@ STANDIN_FORCE_INLINE void EditElements::showPolygon(uint32_t polygon, PolygonVie
   info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
   info.flags = allSelected_ ? EDFLAG_SELECTED : polygonFlags_[polygon];
   info.numPnts = count;
-  info.points = count <= static_cast<int32_t>(viewPoints) ? points : longPointList(polygon);
+  return &info;
 }
 
 STANDIN_FORCE_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {

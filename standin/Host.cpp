@@ -222,12 +222,14 @@ EDError Host::runScan(bool points, EltOpLayer layer, EDError (*func)(void*, cons
   EDError result = EDERR_NONE;
   uint64_t visited = 0;
   const size_t scanIndex = recorder_.report().scans.size() - 1;
+  // Layers change between activations only: read once, not after every callback.
+  const bool all = coverage_.all();
   try {
     for (size_t i = 0; i < count && result == EDERR_NONE; ++i) {
       if ((i & (scanProgressStride - 1)) == 0 && scanProgress_) {
         scanProgress_(scanIndex, points, i, count);
       }
-      if (!coverage_.all() && covered[i] == 0) continue;
+      if (!all && covered[i] == 0) continue;
       ++visited;
       result = func(data, show(i));
     }
@@ -259,17 +261,27 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOp
 st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   Host* host = self(state);
   COUNT_CALL(host, pointInfo);
-  st_EDPointInfo* info = host->elements_.lookUpPoint(point);
-  if (info == nullptr) host->recorder_.refused();
-  return info;
+  uint32_t number;
+  if (!host->elements_.pointNumber(point, &number)) return host->refusedPoint();
+  return host->elements_.lookUpPoint(point, number);
 }
 
 st_EDPolygonInfo* Host::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {
   Host* host = self(state);
   COUNT_CALL(host, polyInfo);
-  st_EDPolygonInfo* info = host->elements_.lookUpPolygon(polygon);
-  if (info == nullptr) host->recorder_.refused();
-  return info;
+  uint32_t number;
+  if (!host->elements_.polygonNumber(polygon, &number)) return host->refusedPolygon();
+  return host->elements_.lookUpPolygon(number);
+}
+
+st_EDPointInfo* Host::refusedPoint() {
+  recorder_.refused();
+  return nullptr;
+}
+
+st_EDPolygonInfo* Host::refusedPolygon() {
+  recorder_.refused();
+  return nullptr;
 }
 
 const char* Host::polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type) {

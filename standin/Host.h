@@ -123,6 +123,10 @@ class Host {
   void recordUnused(int member);
   // Notes that the host's own memory ran out in a call; EDERR_NOMEMORY.
   EDError outOfMemory();
+  // Note a lookup of a foreign identity; null. Apart, so that a lookup's
+  // common path makes no call but the last.
+  st_EDPointInfo* refusedPoint();
+  st_EDPolygonInfo* refusedPolygon();
 
   st_MeshEditOp* open(int pointBytes, int polygonBytes, EltOpSelect select);
   void finish(EDError error, int selm);  // done's work
