@@ -414,6 +414,37 @@ TEST(ObjDocument, WrittenInSeveralRunsOfPiecesAsByOneThread) {
   std::remove(path.c_str());
 }
 
+#if !defined(_WIN32)
+// A byte changed in place in the last run of pieces, the file's size and
+// time set back: the pieces read again for writing tell it, on one thread
+// or several, and nothing is written from the new bytes.
+TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
+  const std::string path = tempPath("later");
+  const std::string block = manyPieces();
+  std::string text;
+  while (text.size() <= 2 * 3 * (size_t{4} << 20)) text += block;
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    std::ofstream(path, std::ios::binary) << text;
+    struct stat read {};
+    ASSERT_EQ(::stat(path.c_str(), &read), 0);
+    std::string error;
+    const auto document = ObjDocument::readFile(path, &error, {}, threads);
+    ASSERT_NE(document, nullptr) << error;
+    // A coordinate of the last block, 0.5 made 0.6: still a point, the same size.
+    std::string changed = text;
+    changed[changed.rfind("0.5") + 2] = '6';
+    std::ofstream(path, std::ios::binary | std::ios::in) << changed;
+    const struct timespec times[2] = {read.st_atim, read.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::ostringstream out;
+    EXPECT_FALSE(document->write(out, &error));
+    EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+  }
+  std::remove(path.c_str());
+}
+#endif
+
 // Positions kept while reading, on one thread or in pieces, are those the
 // file gives when read again for them, and need no second read: they are
 // there once the input is let go. How polygons are drawn is kept too.
