@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 
 #include "threads/ParallelRanges.h"
 
@@ -125,7 +126,9 @@ void EditElements::placeBuffers() {
   if (pointSize == 0) {
     pointData_ = nullptr, pointDataStride_ = 0;
   } else if (pointSize <= 4) {
-    pointData_ = points_.data()->buffer, pointDataStride_ = sizeof(PointRecord);
+    static_assert(offsetof(PointRecord, buffer) == 0, "a point's buffer starts its record");
+    pointData_ = reinterpret_cast<unsigned char*>(points_.data());
+    pointDataStride_ = sizeof(PointRecord);
   } else {
     pointData_ = pointSpill_.data(), pointDataStride_ = pointSize;
   }
