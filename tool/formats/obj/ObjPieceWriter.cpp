@@ -28,37 +28,33 @@ bool ObjPieceWriter::writeStretch(const char* begin, const char* end, bool start
 
 namespace {
 
-// The input of one run of pieces added to the hash and its output written
-// to the stream on a thread of their own while the next run is read and
-// formed; one run at a time, in order. A thread that cannot be started
-// leaves the work to the calling thread.
+// The output of one run of pieces written to the stream on a thread of its
+// own while the next run is read and formed; one run at a time. A thread
+// that cannot be started leaves the writing to the calling thread.
 class WritingInTurn {
  public:
-  WritingInTurn(std::ostream& out, ContentHash* hash) : out_(out), hash_(hash) {}
+  explicit WritingInTurn(std::ostream& out) : out_(out) {}
   ~WritingInTurn() { wait(); }
   WritingInTurn(const WritingInTurn&) = delete;
   WritingInTurn& operator=(const WritingInTurn&) = delete;
 
-  // Once the run before is done, adds `input` to the hash and writes
-  // `outputs` (taken) in order. `input` must stay as it is until then.
-  void start(const std::vector<char>& input, std::vector<std::string>&& outputs) {
+  // Once the run before is written, writes `outputs` in order.
+  void start(std::vector<std::string>&& outputs) {
     wait();
-    input_ = &input;
     outputs_ = std::move(outputs);
     try {
-      thread_ = std::thread([this] { hashAndWrite(); });
+      thread_ = std::thread([this] { writeAll(); });
     } catch (const std::system_error&) {
-      hashAndWrite();
+      writeAll();
     }
   }
-  // Until the last run started is done.
+  // Until the last run started is written.
   void wait() {
     if (thread_.joinable()) thread_.join();
   }
 
  private:
-  void hashAndWrite() {
-    hash_->add(input_->data(), input_->size());
+  void writeAll() {
     // A fault of the stream is its own state, told once the writing is over.
     try {
       for (const std::string& output : outputs_) {
@@ -69,11 +65,9 @@ class WritingInTurn {
     }
   }
 
-  std::ostream& out_;                         // where every run goes, in order
-  ContentHash* hash_;                         // of every run's input, in order
-  const std::vector<char>* input_ = nullptr;  // the input of the run being done
-  std::vector<std::string> outputs_;          // its output, piece after piece
-  std::thread thread_;                        // doing the run; not joinable when none is
+  std::ostream& out_;                 // where every run goes, in order
+  std::vector<std::string> outputs_;  // the run being written, piece after piece
+  std::thread thread_;                // writing outputs_; not joinable when none is
 };
 
 }  // namespace
@@ -96,19 +90,18 @@ bool ObjPieceWriter::write(std::ostream& out, std::string* error) const {
   mesh_.tags().indexForReaders();
   ContentHash hash;
   State state;  // where the output stands after the pieces formed
-  // Each run of pieces hashed and written while the next is read (into the
-  // other buffer) and formed.
-  std::vector<char> buffers[2];
-  WritingInTurn writing(out, &hash);
-  for (size_t first = 0, run = 0; first < pieceStarts_.size(); first += threads_, ++run) {
+  std::vector<char> buffer;
+  // Each run of pieces written while the next is read and formed.
+  WritingInTurn writing(out);
+  for (size_t first = 0; first < pieceStarts_.size(); first += threads_) {
     // Up to threads_ pieces at a time.
     const size_t last = std::min(pieceStarts_.size(), first + threads_);
-    std::vector<char>& buffer = buffers[run % 2];
     if (!readPieces(first, last, &buffer, error)) return false;
+    hash.add(buffer.data(), buffer.size());
     FormedPieces formed(last - first);
     formAtOnce(first, buffer, &formed, state);
     if (!handOnInOrder(first, buffer, &formed, &state, error)) return false;
-    writing.start(buffer, std::move(formed.outputs));
+    writing.start(std::move(formed.outputs));
   }
   writing.wait();
   // Every byte as first read, every polygon written.

@@ -8,8 +8,7 @@
 // order, a piece entered otherwise than its predecessor left is formed
 // again, so the output is byte for byte what one writer over the whole
 // input makes. The pieces are read, formed and handed on a run of as many
-// as there are threads at a time, each run added to the hash that tells
-// whether the input is still as read and written to the stream on a
+// as there are threads at a time, each run written to the stream on a
 // thread of its own while the next is read and formed.
 #pragma once
 
