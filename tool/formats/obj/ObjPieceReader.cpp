@@ -4,13 +4,34 @@
 #include <cstring>
 #include <limits>
 
-#include "threads/ParallelRanges.h"
+#include "threads/TaskThread.h"
+#include "threads/WorkerPool.h"
 #include "tool/files/FileSystem.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 #include "tool/formats/obj/ObjStatementReader.h"
 
 namespace tool {
+
+namespace {
+
+// A piece's point indices as written, 32 bits each (half the memory of the
+// grammar's 64, and half the bytes to resolve); an index beyond them marks
+// the piece as one the one-thread reader must read, which takes any.
+struct StagedIndices {
+  std::vector<int32_t> values;  // as written, never 0
+  bool wide = false;            // an index did not fit in 32 bits
+
+  void push_back(int64_t index) {
+    wide = wide || index > std::numeric_limits<int32_t>::max() ||
+           index < std::numeric_limits<int32_t>::min();
+    values.push_back(static_cast<int32_t>(index));
+  }
+  size_t size() const { return values.size(); }
+  void resize(size_t count) { values.resize(count); }
+};
+
+}  // namespace
 
 // One piece of the input: whole statements, parsed on their own. Point
 // indices stay as written until the points before the piece are known.
@@ -20,7 +41,7 @@ struct ObjPieceReader::Piece {
   uint32_t points = 0;           // `v` statements in it
   std::vector<uint32_t> sizes;   // per polygon, its number of points
   std::vector<uint32_t> before;  // per polygon, the piece's points before it
-  std::vector<int64_t> indices;  // every polygon's point indices as written (never 0)
+  StagedIndices indices;         // every polygon's point indices as written (never 0)
   std::vector<int32_t> groups;   // per polygon, its group: an id of `texts`, none or inherited
   standin::TagTable texts;       // the group names of its group statements, first seen first
   bool grouped = false;          // it holds a group statement
@@ -29,6 +50,14 @@ struct ObjPieceReader::Piece {
   bool inputStart = false;                      // it begins the input (a byte-order mark may stand)
   std::vector<float> positions;                 // when kept, three per point in it; else empty
   std::vector<PolygonStroke> strokes;           // when kept, per polygon once one is no surface
+};
+
+// A stretch of the file: whole statements, then the start of the next one.
+struct ObjPieceReader::Stretch {
+  std::vector<char> bytes;  // the buffer, a batch or more
+  size_t filled = 0;        // bytes of it read
+  bool atEnd = false;       // the file ends after them
+  bool failed = false;      // reading failed
 };
 
 namespace {
@@ -86,38 +115,60 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   // 1. A stretch of a piece per thread, or the whole file when it is smaller.
   const size_t batch =
       std::min<size_t>(threads_ * ObjStatementReader::defaultChunk, static_cast<size_t>(size_) + 1);
-  std::vector<char> buffer(batch);
-  size_t kept = 0;  // bytes of a statement begun in the last batch, at the buffer's front
-  bool atEnd = false;
+  ContentHash hash;  // of every byte read, as the writer's pass will see them
+  Stretch current;   // the stretch being parsed
+  Stretch next;      // the one after it, read meanwhile
+  // Reads the file on into `stretch` behind its first `kept` bytes, a batch or more.
+  auto readOn = [fd, batch, &hash](Stretch* stretch, size_t kept) {
+    if (stretch->bytes.size() < kept + batch) stretch->bytes.resize(kept + batch);
+    const int64_t got =
+        FileSystem::readFully(fd, stretch->bytes.data() + kept, stretch->bytes.size() - kept);
+    stretch->failed = got < 0;
+    if (got < 0) return;
+    stretch->filled = kept + static_cast<size_t>(got);
+    stretch->atEnd = stretch->filled < stretch->bytes.size();
+    hash.add(stretch->bytes.data() + kept, static_cast<size_t>(got));
+  };
   int32_t groupId = standin::TagTable::none;
   uint64_t done = 0;
   bool endingSeen = false;
-  ContentHash hash;        // of every byte read, as the writer's pass will see them
   int64_t laterPoint = 0;  // the largest index of a point defined after its polygon
-  while (!atEnd || kept > 0) {
-    // Whole statements of the next stretch; a statement longer than it widens it.
-    if (buffer.size() < kept + batch) buffer.resize(kept + batch);
-    const int64_t got = FileSystem::readFully(fd, buffer.data() + kept, buffer.size() - kept);
-    if (got < 0) return false;
-    const size_t filled = kept + static_cast<size_t>(got);
-    atEnd = filled < buffer.size();
-    hash.add(buffer.data() + kept, filled - kept);
-    const size_t end = atEnd ? filled : lastStatementEnd(buffer.data(), filled);
-    if (end == 0 && !atEnd) {
-      kept = filled;
-      buffer.resize(2 * buffer.size());
+  // The workers parse and resolve every stretch; the reading thread reads
+  // the next one meanwhile (declared last, it is waited for first).
+  threads::WorkerPool pool(threads_);
+  threads::TaskThread reading;
+  readOn(&current, 0);
+  for (;;) {
+    if (current.failed) return false;
+    // Whole statements of the stretch; a statement longer than it widens it.
+    const size_t end =
+        current.atEnd ? current.filled : lastStatementEnd(current.bytes.data(), current.filled);
+    if (end == 0 && !current.atEnd) {
+      current.bytes.resize(2 * current.bytes.size());
+      readOn(&current, current.filled);
       continue;
     }
+    // The next stretch begins with the statement this one ends in.
+    const bool last = current.atEnd;
+    if (!last) {
+      reading.start([&current, &next, &readOn, batch, end] {
+        const size_t kept = current.filled - end;
+        if (next.bytes.size() < kept + batch) next.bytes.resize(kept + batch);
+        std::memcpy(next.bytes.data(), current.bytes.data() + end, kept);
+        readOn(&next, kept);
+      });
+    }
     // 2. Cut into pieces, 3. parsed at once, 4. added in order.
-    const auto cuts = cutPieces(buffer.data(), end, threads_);
+    const char* data = current.bytes.data();
+    const auto cuts = cutPieces(data, end, threads_);
     std::vector<Piece> pieces(cuts.size());
     std::vector<uint8_t> parsed(cuts.size(), 0);
     for (size_t k = 0; k < cuts.size(); ++k) {
-      pieces[k].data = buffer.data() + cuts[k].first;
+      pieces[k].data = data + cuts[k].first;
       pieces[k].size = cuts[k].second - cuts[k].first;
       pieces[k].inputStart = done == 0 && cuts[k].first == 0;
     }
-    threads::forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
+    pool.forEachRange(pieces.size(), [&](size_t begin, size_t stop) {
       for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
     });
     if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
@@ -127,7 +178,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
       pieceStarts_.emplace_back(done + cuts[k].first, polygon);
       polygon += static_cast<uint32_t>(pieces[k].sizes.size());
     }
-    if (!addPieces(pieces, &groupId, &laterPoint)) return false;
+    if (!addPieces(pieces, pool, &groupId, &laterPoint)) return false;
     for (const Piece& piece : pieces) {
       if (!endingSeen && !piece.lineEnding.empty()) {
         lineEnding_ = piece.lineEnding;
@@ -136,9 +187,9 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
     }
     done += end;
     if (progress) progress(done, size_);
-    kept = filled - end;
-    std::memmove(buffer.data(), buffer.data() + end, kept);
-    if (atEnd && kept == 0) break;
+    if (last) break;
+    reading.wait();
+    std::swap(current, next);
   }
   // 5. A point named before it is defined must be in the file; the
   // one-thread reader says which is not.
@@ -218,11 +269,11 @@ bool ObjPieceReader::parsePiece(Piece* piece) const {
         break;
     }
   }
-  return reader.error().empty();
+  return reader.error().empty() && !piece->indices.wide;
 }
 
-bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
-                               int64_t* laterPoint) {
+bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, threads::WorkerPool& pool,
+                               int32_t* groupId, int64_t* laterPoint) {
   // Where each piece's points, polygons and positions go, and the group in
   // force where it begins; its group names in the order the file gives them.
   const size_t count = pieces.size();
@@ -254,10 +305,10 @@ bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupI
   mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
   std::vector<uint8_t> resolved(count, 0);
   std::vector<int64_t> highest(count, 0);  // per piece, its largest index of a later point
-  threads::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+  pool.forEachRange(count, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       const Piece& piece = pieces[k];
-      const int64_t* index = piece.indices.data();
+      const int32_t* index = piece.indices.values.data();
       uint32_t* point = appended.points + positionAt[k];
       uint64_t position = firstPosition + positionAt[k];
       bool ok = true;
@@ -266,9 +317,9 @@ bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupI
         // before its polygon, a positive one perhaps to a point defined later.
         const int64_t defined = static_cast<int64_t>(pointAt[k]) + piece.before[q];
         for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
-          const int64_t number = *index > 0 ? *index - 1 : defined + *index;
+          const int64_t number = *index > 0 ? int64_t{*index} - 1 : defined + *index;
           ok = ok && number >= 0 && number < pointNumberLimit;
-          if (number >= defined) highest[k] = std::max(highest[k], *index);
+          if (number >= defined) highest[k] = std::max<int64_t>(highest[k], *index);
           *point = static_cast<uint32_t>(number);
         }
         position += piece.sizes[q];

@@ -4,6 +4,8 @@
 // Its stages, batch after batch of the file:
 //   1. read the next stretch of the file (threads x 4 MiB), ended after its
 //      last whole statement; a statement longer than the stretch widens it;
+//      a thread of its own reads the stretch after it while the workers
+//      (the same threads for the whole file) do the stages below;
 //   2. cut the stretch into one piece of whole statements per thread;
 //   3. parse every piece on a thread of its own (parsePiece), keeping its
 //      point indices as written, its group names in a table of its own
@@ -27,6 +29,10 @@
 #include "standin/Mesh.h"
 #include "tool/files/ProgressCallback.h"
 #include "tool/formats/MeshDocument.h"
+
+namespace threads {
+class WorkerPool;
+}
 
 namespace tool {
 
@@ -56,17 +62,20 @@ class ObjPieceReader {
   std::vector<PolygonStroke>& strokes() { return strokes_; }
 
  private:
-  // What parsing a piece of the input found (see ObjPieceReader.cpp).
+  // What parsing a piece of the input found, and a stretch of the file
+  // read (see ObjPieceReader.cpp).
   struct Piece;
+  struct Stretch;
   // Parses the piece's bytes on their own (any thread); false on anything
   // that needs the one-thread reader.
   bool parsePiece(Piece* piece) const;
-  // Adds the parsed pieces to the mesh in order (their polygons on threads_
-  // threads), after the group `*groupId` in force before them, which they
-  // update; false when an index names no point or a limit is passed.
+  // Adds the parsed pieces to the mesh in order (their polygons on the
+  // pool's threads), after the group `*groupId` in force before them, which
+  // they update; false when an index names no point or a limit is passed.
   // `*laterPoint` is raised to the largest index of a point defined after
   // its polygon.
-  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
+  bool addPieces(const std::vector<Piece>& pieces, threads::WorkerPool& pool, int32_t* groupId,
+                 int64_t* laterPoint);
   // Appends what `pieces`, about to be added after the mesh's polygons,
   // kept to positions_ and strokes_.
   void keepFrom(const std::vector<Piece>& pieces);

@@ -524,6 +524,9 @@ TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
       {"PointWithTwoNumbers", "v 1 2\n"},
       {"ZeroByte", std::string("f 1\0 2\n", 7)},
       {"FaceWithoutPoints", "f # none\n"},
+      // Pieces keep indices in 32 bits: 4294967295 is no -1 there.
+      {"IndexBeyondThirtyOneBits", "f 1 2 4294967295\n"},
+      {"NegativeIndexBeyondThirtyOneBits", "f 1 -4294967295\n"},
   };
   const std::string good = manyPieces();
   const size_t middle = good.find("\nf ", good.size() / 2) + 1;
