@@ -69,6 +69,13 @@ bool beyondLargest(std::string_view number) {
   return power > 0;
 }
 
+// Whether `word` (not empty) begins as most coordinates do, with a digit or
+// a minus and a digit: a number, told without a call.
+bool startsWithDigit(std::string_view word) {
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  return digit(word[0]) || (word[0] == '-' && word.size() > 1 && digit(word[1]));
+}
+
 std::string shown(std::string_view word) {
   constexpr size_t longest = 40;
   if (word.size() <= longest) return std::string(word);
@@ -135,7 +142,7 @@ bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords wor
                std::to_string(axis);
       return false;
     }
-    if (!startsWithNumber(word)) {
+    if (!startsWithDigit(word) && !startsWithNumber(word)) {
       error_ = where(statement.line) + "'v' needs three numbers (x y z), but \"" + shown(word) +
                "\" is not a number";
       return false;

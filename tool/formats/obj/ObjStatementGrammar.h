@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,6 +110,11 @@ class ObjStatementGrammar {
   // this header); false for anything else.
   template <typename Take>
   static bool readPlainIndices(const char* p, const char* end, Take take);
+  // The decimal digits the eight bytes at `p` begin with: 0 to 7, or 8 when
+  // they are all digits or this machine's words are not little-endian.
+  static size_t leadingDigits(const char* p);
+  // The number the `count` (1 to 7) digits at `p` write; eight bytes are at `p`.
+  static int64_t digitsValue(const char* p, size_t count);
 
   std::string name_;                     // the file, for messages
   Kind kind_ = Kind::other;              // of the statement parsed last
@@ -181,9 +187,18 @@ bool ObjStatementGrammar::readPlainIndices(const char* p, const char* end, Take 
     if (negative) ++p;
     int64_t index = 0;
     const char* digits = p;
-    const char* longest = end - p > 12 ? p + 12 : end;  // 12 digits are more than any index
-    while (p < longest && static_cast<unsigned char>(*p - '0') < 10)
-      index = index * 10 + (*p++ - '0');
+    // Up to seven digits at once where eight bytes are at hand, else one at a time.
+    const size_t atOnce = end - p >= 8 ? leadingDigits(p) : 8;
+    if (atOnce == 0) return false;
+    if (atOnce < 8) {
+      index = digitsValue(p, atOnce);
+      p += atOnce;
+    } else {
+      const char* longest = end - p > 12 ? p + 12 : end;  // 12 digits are more than any index
+      while (p < longest && static_cast<unsigned char>(*p - '0') < 10) {
+        index = index * 10 + (*p++ - '0');
+      }
+    }
     if (p == digits || p - digits >= 12 || index == 0) return false;
     if (negative) index = -index;
     // Texture and normal indices are only checked for form.
@@ -207,6 +222,35 @@ bool ObjStatementGrammar::readPlainIndices(const char* p, const char* end, Take 
     if (!take(index)) return false;
     any = true;
   }
+}
+
+inline size_t ObjStatementGrammar::leadingDigits(const char* p) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // A byte is a digit when its high half is 3 both as it is and with 6
+  // added ('9' + 6 is '?'); a carry out of a byte comes only from one
+  // above 0xF9, no digit, so the lowest byte that is none is found exactly.
+  uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  constexpr uint64_t highHalves = 0xF0F0F0F0F0F0F0F0;
+  constexpr uint64_t threes = 0x3030303030303030;
+  const uint64_t other =
+      ((word & highHalves) ^ threes) | (((word + 0x0606060606060606) & highHalves) ^ threes);
+  return other == 0 ? 8 : static_cast<size_t>(__builtin_ctzll(other)) / 8;
+#else
+  (void)p;
+  return 8;
+#endif
+}
+
+inline int64_t ObjStatementGrammar::digitsValue(const char* p, size_t count) {
+  // The digits moved to the word's top, the bytes below them zeros (leading
+  // zero digits), then pairs, fours and eights of digits joined by multiplying.
+  uint64_t word = 0;
+  std::memcpy(&word, p, 8);
+  word <<= (8 - count) * 8;
+  word = (word & 0x0F0F0F0F0F0F0F0F) * 2561 >> 8;
+  word = (word & 0x00FF00FF00FF00FF) * 6553601 >> 16;
+  return static_cast<int64_t>((word & 0x0000FFFF0000FFFF) * 42949672960001 >> 32);
 }
 
 }  // namespace tool

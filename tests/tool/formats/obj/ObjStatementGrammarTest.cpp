@@ -155,6 +155,42 @@ TEST(ObjStatementGrammar, PolygonIsDrawnAsItsKeywordSays) {
   }
 }
 
+// Indices are read up to seven digits at a time where eight bytes follow,
+// else digit by digit: every length, in every form and place of a statement,
+// gives the index written, and a byte just past '0' or '9' (or one that
+// carries when added to) ends no index.
+TEST(ObjStatementGrammar, IndicesOfEveryLengthAreTheNumbersWritten) {
+  const std::string digits = "98765432109";
+  for (size_t length = 1; length <= 10; ++length) {
+    SCOPED_TRACE(testing::Message() << length << " digits");
+    const std::string word = digits.substr(0, length);
+    const auto index = static_cast<int64_t>(std::stoll(word));
+    if (index > ObjStatementGrammar::largestIndex) continue;
+    const std::string padded = "000" + word;
+    const std::string text =
+        "f " + word + " " + padded + "/1 -" + word + "//2 " + word + "/3/4 " + word + "\n";
+    ObjStatementGrammar grammar("t.obj");
+    std::vector<int64_t> indices;
+    ASSERT_TRUE(grammar.parse(statementOf(text), &indices)) << grammar.error();
+    EXPECT_EQ(indices, (std::vector<int64_t>{index, index, -index, index, index}));
+  }
+  for (const char* after : {":", "\x2F\x2F", "\xFA", "\xFF", "a", "\x40"}) {
+    SCOPED_TRACE(testing::Message() << "after the digits: " << static_cast<int>(after[0] & 0xff));
+    const std::string text = std::string("f 12") + after + "3 4 5 6 7\n";
+    ObjStatementGrammar grammar("t.obj");
+    std::vector<int64_t> indices;
+    if (after[0] == '/') {
+      // "12//3": point 12 with normal 3.
+      ASSERT_TRUE(grammar.parse(statementOf(text), &indices)) << grammar.error();
+      EXPECT_EQ(indices, (std::vector<int64_t>{12, 4, 5, 6, 7}));
+    } else {
+      EXPECT_FALSE(grammar.parse(statementOf(text), &indices));
+      EXPECT_EQ(grammar.error().rfind("t.obj:7: malformed point reference \"12", 0), 0u)
+          << grammar.error();
+    }
+  }
+}
+
 // Out-of-range coordinates saturate as strtod's do, whatever their sign and
 // the way they are written; the narrowing to single precision keeps the sign.
 TEST(ObjStatementGrammar, NumbersBeyondDoublePrecisionSaturate) {
