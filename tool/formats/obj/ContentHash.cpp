@@ -45,14 +45,23 @@ void ContentHash::add(const char* bytes, size_t size) {
     addBlock(carry_);
     carried_ = 0;
   }
-  // The whole blocks with the lanes in registers (the bytes may alias the state).
-  uint64_t lanes[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+  // The whole blocks with the lanes in registers, each its own variable (the
+  // bytes may alias the state; kept in an array, GCC stores each lane back
+  // every block and the four chains wait on the stores).
+  uint64_t lane0 = lanes_[0];
+  uint64_t lane1 = lanes_[1];
+  uint64_t lane2 = lanes_[2];
+  uint64_t lane3 = lanes_[3];
   for (; size >= blockBytes; at += blockBytes, size -= blockBytes) {
-    for (int lane = 0; lane < 4; ++lane) {
-      lanes[lane] = rotated((lanes[lane] ^ word(at + 8 * lane)) * multiplier, 29);
-    }
+    lane0 = rotated((lane0 ^ word(at)) * multiplier, 29);
+    lane1 = rotated((lane1 ^ word(at + 8)) * multiplier, 29);
+    lane2 = rotated((lane2 ^ word(at + 16)) * multiplier, 29);
+    lane3 = rotated((lane3 ^ word(at + 24)) * multiplier, 29);
   }
-  for (int lane = 0; lane < 4; ++lane) lanes_[lane] = lanes[lane];
+  lanes_[0] = lane0;
+  lanes_[1] = lane1;
+  lanes_[2] = lane2;
+  lanes_[3] = lane3;
   std::memcpy(carry_, at, size);
   carried_ = size;
 }
