@@ -261,9 +261,14 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygo
 
 STANDIN_FORCE_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {
   if (polygon >= polygonBuffers_.size()) return;
-  // Quads of a mesh of quads start where their number says: no offset to read, no loop.
+  // Quads of a mesh of quads (triangles of one of triangles) start where their number says: no
+  // offset to read, no loop.
   if (polygonSize_ == 4) {
     prefetchRecords(pointBase_, numbers_ + uint64_t{polygon} * 4, std::make_index_sequence<4>());
+    return;
+  }
+  if (polygonSize_ == 3) {
+    prefetchRecords(pointBase_, numbers_ + uint64_t{polygon} * 3, std::make_index_sequence<3>());
     return;
   }
   const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
