@@ -183,8 +183,14 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
     result->partList_.emplace_back();
     result->partList_.back().number = part;
   }
-  // Polygons, selected ones, and the automatic name the run gave.
+  // Polygons, selected ones, and the automatic name the run gave (whether
+  // a tag is one told once per tag, not per polygon).
   const standin::Mesh& mesh = result->mesh();
+  const standin::TagTable& tags = mesh.tags();
+  std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
+  for (int32_t id = 0; id < tags.size(); ++id) {
+    automatic[static_cast<size_t>(id)] = isAutomaticName(tags.text(id).c_str()) ? 1 : 0;
+  }
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     if (result->parts_[q] == 0) continue;
     RunResult::Part& part = result->partList_[(*row)[result->parts_[q]]];
@@ -192,8 +198,10 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
     ++part.polygons;
     if (!result->selected(q)) continue;
     ++part.selected;
-    const std::string* tag = mesh.tag(q);
-    if (!part.name && tag != nullptr && isAutomaticName(tag->c_str())) part.name = *tag;
+    const int32_t id = mesh.tagId(q);
+    if (!part.name && id != standin::TagTable::none && automatic[static_cast<size_t>(id)] != 0) {
+      part.name = tags.text(id);
+    }
   }
 }
 

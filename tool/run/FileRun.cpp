@@ -342,14 +342,23 @@ int FileRun::noPolygonOnLayers() const {
                                 ": no polygon is on these layers; " + layers.polygonLayersText());
 }
 
-// Whether some polygon's part name differs from the one it had before the run.
+// Whether some polygon's part name differs from the one it had before the
+// run. Texts are compared once per tag: each tag before the run is matched
+// to the id its text has after it (none when no polygon can carry it now).
 bool FileRun::tagsChanged() const {
   const standin::Mesh& mesh = document_->mesh();
+  std::vector<int32_t> now(static_cast<size_t>(before_.table.size()), standin::TagTable::none);
+  for (int32_t id = 0; id < before_.table.size(); ++id) {
+    now[static_cast<size_t>(id)] = mesh.tags().find(before_.table.text(id));
+  }
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
     const int32_t before = before_.ids[polygon];
-    const std::string* after = mesh.tag(polygon);
-    if ((before == standin::TagTable::none) != (after == nullptr)) return true;
-    if (after != nullptr && *after != before_.table.text(before)) return true;
+    const int32_t after = mesh.tagId(polygon);
+    if (before == standin::TagTable::none) {
+      if (after != standin::TagTable::none) return true;
+    } else if (after == standin::TagTable::none || after != now[static_cast<size_t>(before)]) {
+      return true;
+    }
   }
   return false;
 }
