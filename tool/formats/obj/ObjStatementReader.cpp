@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -91,6 +95,17 @@ size_t ObjStatementReader::firstBreakByte(size_t from) const {
   constexpr uint64_t ones = 0x0101010101010101;
   constexpr uint64_t highs = 0x8080808080808080;
   size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen at a time where the processor compares them at once.
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  for (; i + 16 <= fill_; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lfs), _mm_cmpeq_epi8(bytes, crs)));
+    if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
+  }
+#endif
   for (; i + 8 <= fill_; i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, data_ + i, 8);

@@ -99,12 +99,12 @@ TEST_P(ObjStatementReaderSplit, SameStatementsFromMemoryAndFromFilesInAnyChunkSi
 INSTANTIATE_TEST_SUITE_P(Text, ObjStatementReaderSplit, testing::ValuesIn(splitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Line breaks are looked for eight bytes at a time: every line ending is
-// found wherever it falls in such a step, and a CR or LF among other bytes
-// is never missed.
+// Line breaks are looked for sixteen or eight bytes at a time: every line
+// ending is found wherever it falls in such a step, and a CR or LF among
+// other bytes is never missed.
 TEST(ObjStatementReader, LineEndingFoundAtEveryPlaceOfALine) {
   for (const std::string ending : {"\n", "\r\n", "\r"}) {
-    for (size_t length = 0; length <= 20; ++length) {
+    for (size_t length = 0; length <= 40; ++length) {
       SCOPED_TRACE(testing::Message()
                    << "ending " << ending.size() << " byte(s), line of " << length << " bytes");
       const std::string line = std::string(length, 'x') + "\xC3\xA9" + ending;
