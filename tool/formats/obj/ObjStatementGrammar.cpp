@@ -82,38 +82,7 @@ std::string shown(std::string_view word) {
   return std::string(word.substr(0, longest)) + "...";
 }
 
-ObjStatementGrammar::Kind kindOf(std::string_view keyword) {
-  if (keyword.size() != 1) return Kind::other;
-  switch (keyword[0]) {
-    case 'v':
-      return Kind::point;
-    case 'f':
-    case 'p':
-    case 'l':
-      return Kind::polygon;
-    case 'g':
-      return Kind::group;
-    default:
-      return Kind::other;
-  }
-}
-
-// The kind of a statement, from its first word. Most statements start with
-// their keyword and a space; only the others need the word splitter.
 }  // namespace
-
-ObjStatementGrammar::Kind ObjStatementGrammar::kindAt(const ObjStatement& statement,
-                                                      ObjWords* words) {
-  const char* p = statement.begin;
-  if (statement.end - p >= 2 && (p[1] == ' ' || p[1] == '\t')) {
-    const ObjStatementGrammar::Kind kind = kindOf(std::string_view(p, 1));
-    if (kind != Kind::other || (p[0] != ' ' && p[0] != '\t')) {
-      *words = ObjWords(statement, 1);
-      return kind;
-    }
-  }
-  return kindOf(words->next());
-}
 
 std::optional<std::string_view> ObjStatementGrammar::groupTag(ObjWords words) {
   const std::string_view first = words.next();

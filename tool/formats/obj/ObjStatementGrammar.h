@@ -103,6 +103,8 @@ class ObjStatementGrammar {
   bool pointIndexOf(const ObjStatement& statement, std::string_view word, int64_t* index);
   // Sets error_ for a polygon without points; false.
   bool withoutPoints(const ObjStatement& statement);
+  // The kind a statement of the keyword `keyword` is.
+  static Kind kindOf(std::string_view keyword);
   static bool possibleIndex(int64_t index) {
     return index <= largestIndex + 1 && index >= -largestIndex - 1;
   }
@@ -123,6 +125,37 @@ class ObjStatementGrammar {
   std::string_view fields_[3];           // its x, y and z, for a point; into the statement's bytes
   std::string error_;                    // set when parse() fails
 };
+
+inline ObjStatementGrammar::Kind ObjStatementGrammar::kindOf(std::string_view keyword) {
+  if (keyword.size() != 1) return Kind::other;
+  switch (keyword[0]) {
+    case 'v':
+      return Kind::point;
+    case 'f':
+    case 'p':
+    case 'l':
+      return Kind::polygon;
+    case 'g':
+      return Kind::group;
+    default:
+      return Kind::other;
+  }
+}
+
+// Inline, as every reader asks it of every statement. Most statements start
+// with their keyword and a space; only the others need the word splitter.
+inline ObjStatementGrammar::Kind ObjStatementGrammar::kindAt(const ObjStatement& statement,
+                                                             ObjWords* words) {
+  const char* p = statement.begin;
+  if (statement.end - p >= 2 && (p[1] == ' ' || p[1] == '\t')) {
+    const Kind kind = kindOf(std::string_view(p, 1));
+    if (kind != Kind::other || (p[0] != ' ' && p[0] != '\t')) {
+      *words = ObjWords(statement, 1);
+      return kind;
+    }
+  }
+  return kindOf(words->next());
+}
 
 template <typename Indices>
 bool ObjStatementGrammar::parse(const ObjStatement& statement, Indices* indices) {
