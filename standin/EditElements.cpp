@@ -111,10 +111,11 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   clearPolygonBuffers(select, coverage);
   // The mesh holds no selection of points, so the user selected none of them.
   pointFlags_ = select == EDSELECT_DIRECT ? 0 : EDFLAG_SELECTED;
-  // A mesh of quads alone, as many are, on one layer, all selected: a record is known from the
-  // polygon's number alone.
-  plainQuads_ =
-      polygonSize_ == 4 && oneLayer_ && allSelected_ && polygonBytes > 0 && polygonBytes <= 4;
+  // A mesh of quads (triangles) alone, as many are, on one layer, all selected: a record is
+  // known from the polygon's number alone.
+  const bool plain = (polygonSize_ == 4 || polygonSize_ == 3) && oneLayer_ && allSelected_ &&
+                     polygonBytes > 0 && polygonBytes <= 4;
+  plainSize_ = plain ? polygonSize_ : 0;
   // Lookups accept the edit's identities.
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   pointLimit_ = points_.size() * sizeof(PointRecord);

@@ -131,9 +131,13 @@ class EditElements {
   // in tail position, so that the common path needs no frame of its own.
   STANDIN_FORCE_INLINE st_EDPolygonInfo* showPolygon(uint32_t polygon, PolygonView* view);
   st_EDPolygonInfo* showOtherPolygon(uint32_t polygon, PolygonView* view);
-  // The whole info of a quad in an edit where plainQuads_ holds: every member
-  // but the points is known from the polygon's number alone.
-  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPlainQuad(uint32_t polygon, PolygonView* view);
+  // The whole info of a polygon of `size` points in an edit where plainSize_
+  // is that size: every member but the points is known from its number alone.
+  template <uint32_t size>
+  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view);
+  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view) {
+    return plainSize_ == 4 ? showPlain<4>(polygon, view) : showPlain<3>(polygon, view);
+  }
   // The members of the info but its point list.
   STANDIN_FORCE_INLINE st_EDPolygonInfo* showMembers(uint32_t polygon, int32_t count,
                                                      PolygonView* view);
@@ -172,8 +176,8 @@ class EditElements {
   bool allSelected_ = false;  // every polygon flagged selected in the edit
   uint32_t polygonSize_ = 0;  // the points of every polygon when all have as many; else 0
   bool oneLayer_ = true;      // every polygon lies on firstLayer_
-  bool plainQuads_ = false;   // in the edit: every polygon a quad, on firstLayer_, selected, with
-                              // its buffer (1 to 4 bytes) at its identity
+  uint32_t plainSize_ = 0;    // in the edit, 4 (3) when every polygon is a quad (triangle) on
+                              // firstLayer_, selected, its buffer (1 to 4 bytes) at its identity
   int32_t firstLayer_ = 0;    // the first polygon's layer; 0 without polygons
   unsigned char* pointData_ = nullptr;    // the first point's buffer in the edit; null for none
   size_t pointDataStride_ = 0;            // bytes from a point's buffer to the next one's
@@ -217,9 +221,9 @@ STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoi
 
 STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t polygon) {
   // The caller reads the buffer next: its line comes while the point list is made.
-  if (plainQuads_) {
+  if (plainSize_ != 0) {
     prefetchRecord(reinterpret_cast<const void*>(polygonBase_ + uintptr_t{polygon} * 4));
-    return showPlainQuad(polygon, &polygonView_);
+    return showPlain(polygon, &polygonView_);
   }
   prefetchRecord(polygonUserData(polygon));
   return showPolygon(polygon, &polygonView_);
@@ -240,7 +244,7 @@ STANDIN_FORCE_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t 
 
 STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygon,
                                                                  PolygonView* view) {
-  if (plainQuads_) return showPlainQuad(polygon, view);
+  if (plainSize_ != 0) return showPlain(polygon, view);
   // Polygons of one size start where their number says: no offset to wait for.
   const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
   const auto count =
@@ -257,17 +261,18 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygo
   return showMembers(polygon, count, view);
 }
 
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlainQuad(uint32_t polygon,
-                                                                   PolygonView* view) {
-  showPoints(pointBase_, numbers_ + uint64_t{polygon} * 4, view->points,
-             std::make_index_sequence<4>());
+template <uint32_t size>
+STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
+                                                               PolygonView* view) {
+  showPoints(pointBase_, numbers_ + uint64_t{polygon} * size, view->points,
+             std::make_index_sequence<size>());
   auto* buffer = reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * 4);
   st_EDPolygonInfo& info = view->info;
   info.pol = buffer;
   info.userData = buffer;
   info.layer = firstLayer_;
   info.flags = EDFLAG_SELECTED;
-  info.numPnts = 4;
+  info.numPnts = static_cast<int32_t>(size);
   info.points = view->points;
   return &info;
 }

@@ -209,13 +209,16 @@ TEST(Host, PointListsOfEveryLengthAreShownWhole) {
   }
 }
 
-// A mesh of quads alone, on one layer and all selected, has its records made
-// from the polygon's number alone; a quad left unselected, or on another
-// layer, must still show as it is, in the scan and in a lookup.
-TEST(Host, QuadRecordsShowTheirLayerSelectionAndBuffer) {
-  //  0---1---2   quad 0 over 0 3 4 1, quad 1 over 1 4 5 2
-  //  | 0 | 1 |
+// A mesh of quads (or triangles) alone, on one layer and all selected, has
+// its records made from the polygon's number alone; a polygon left
+// unselected, or on another layer, must still show as it is, in the scan and
+// in a lookup.
+TEST(Host, QuadAndTriangleRecordsShowTheirLayerSelectionAndBuffer) {
+  //  0---1---2   quad 0 over 0 3 4 1, quad 1 over 1 4 5 2;
+  //  | 0 | 1 |   or triangle 0 over 0 3 1, triangle 1 over 1 4 2
   //  3---4---5
+  const std::vector<std::vector<uint32_t>> shapes[] = {{{0, 3, 4, 1}, {1, 4, 5, 2}},
+                                                       {{0, 3, 1}, {1, 4, 2}}};
   const struct {
     const char* name;
     bool secondSelected;   // the user's selection of quad 1 (quad 0 is selected)
@@ -232,42 +235,46 @@ TEST(Host, QuadRecordsShowTheirLayerSelectionAndBuffer) {
        {EDFLAG_SELECTED, EDFLAG_SELECTED}},
       {"quad 1 on layer 2", true, 2, EDSELECT_USER, {EDFLAG_SELECTED, EDFLAG_SELECTED}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    standin::Mesh mesh;
-    mesh.addPoints(6);
-    mesh.addPolygon({0, 3, 4, 1});
-    mesh.addPolygon({1, 4, 5, 2}, c.secondSelected, std::nullopt, c.secondLayer);
-    standin::Host host(mesh);
-    withEdit(
-        host,
-        [&](st_MeshEditOp* op) {
-          std::vector<st_GCorePoint*> identity;
-          op->pointScan(op->state, collectPointIdentity, &identity, EDLAYER_FOREGROUND);
-          ShownPolygons seen;
-          op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
-          ASSERT_EQ(seen.size(), 2u);
-          for (uint32_t q = 0; q < 2; ++q) {
-            SCOPED_TRACE(testing::Message() << "quad " << q);
-            const st_EDPolygonInfo* looked = op->polyInfo(op->state, seen[q]->pol);
-            ASSERT_NE(looked, nullptr);
-            for (const st_EDPolygonInfo* info : {seen[q].operator->(), looked}) {
-              EXPECT_EQ(info->pol, seen[q]->pol);
-              EXPECT_EQ(info->flags, c.expectedFlags[q]);
-              EXPECT_EQ(info->layer, q == 0 ? 1 : c.secondLayer);
-              ASSERT_EQ(info->numPnts, 4);
-              for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(info->points[i], identity[mesh.polygonPoints(q)[i]]);
+  for (const auto& shape : shapes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", polygons of " << shape[0].size());
+      standin::Mesh mesh;
+      mesh.addPoints(6);
+      mesh.addPolygon(shape[0].data(), static_cast<uint32_t>(shape[0].size()));
+      mesh.addPolygon(shape[1].data(), static_cast<uint32_t>(shape[1].size()), c.secondSelected,
+                      std::nullopt, c.secondLayer);
+      const auto size = static_cast<int32_t>(shape[0].size());
+      standin::Host host(mesh);
+      withEdit(
+          host,
+          [&](st_MeshEditOp* op) {
+            std::vector<st_GCorePoint*> identity;
+            op->pointScan(op->state, collectPointIdentity, &identity, EDLAYER_FOREGROUND);
+            ShownPolygons seen;
+            op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
+            ASSERT_EQ(seen.size(), 2u);
+            for (uint32_t q = 0; q < 2; ++q) {
+              SCOPED_TRACE(testing::Message() << "quad " << q);
+              const st_EDPolygonInfo* looked = op->polyInfo(op->state, seen[q]->pol);
+              ASSERT_NE(looked, nullptr);
+              for (const st_EDPolygonInfo* info : {seen[q].operator->(), looked}) {
+                EXPECT_EQ(info->pol, seen[q]->pol);
+                EXPECT_EQ(info->flags, c.expectedFlags[q]);
+                EXPECT_EQ(info->layer, q == 0 ? 1 : c.secondLayer);
+                ASSERT_EQ(info->numPnts, size);
+                for (int i = 0; i < size; ++i) {
+                  EXPECT_EQ(info->points[i], identity[mesh.polygonPoints(q)[i]]);
+                }
               }
+              // The buffer is the polygon's own and writable: the next quad's stays 0.
+              const uint32_t part = 7 + q;
+              std::memcpy(looked->userData, &part, sizeof part);
             }
-            // The buffer is the polygon's own and writable: the next quad's stays 0.
-            const uint32_t part = 7 + q;
-            std::memcpy(looked->userData, &part, sizeof part);
-          }
-        },
-        EDERR_NONE, c.select);
-    EXPECT_EQ(host.polygonBuffer(0), 7u);
-    EXPECT_EQ(host.polygonBuffer(1), 8u);
+          },
+          EDERR_NONE, c.select);
+      EXPECT_EQ(host.polygonBuffer(0), 7u);
+      EXPECT_EQ(host.polygonBuffer(1), 8u);
+    }
   }
 }
 
