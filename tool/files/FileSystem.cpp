@@ -77,6 +77,14 @@ void restoreConsoleCodePage() {
   if (before != 0) SetConsoleOutputCP(before);
 }
 
+// Ctrl+C, Ctrl+Break or the console closing end the process without its
+// exit handlers: the code page goes back here, and the next handler (the
+// system's) then ends the process as it would have.
+BOOL WINAPI restoreConsoleCodePageOnControl(DWORD) {
+  restoreConsoleCodePage();
+  return FALSE;
+}
+
 // The absolute form of `path` (backslashes, no "." or ".."), of any length;
 // empty when the system cannot tell it.
 std::wstring fullPath(const std::wstring& path) {
@@ -550,6 +558,7 @@ void FileSystem::showUtf8OnConsole() {
   if (before == 0 || before == CP_UTF8 || !SetConsoleOutputCP(CP_UTF8)) return;
   consoleCodePageBefore = before;
   std::atexit(restoreConsoleCodePage);
+  SetConsoleCtrlHandler(restoreConsoleCodePageOnControl, TRUE);
 #endif
 }
 

@@ -154,8 +154,9 @@ class FileSystem {
   static std::vector<std::string> utf8Arguments(int argc, wchar_t** argv);
 #endif
   // Lets a Windows console show the tool's UTF-8 messages as such, its
-  // output code page set back when the process exits; elsewhere, and when
-  // no console is attached, this does nothing.
+  // output code page set back when the process exits or is ended from the
+  // console (Ctrl+C, Ctrl+Break, the window closed); elsewhere, and when no
+  // console is attached, this does nothing.
   static void showUtf8OnConsole();
 
   // The user the process acts as (its effective user id; 0 on Windows).
