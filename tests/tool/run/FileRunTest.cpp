@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CommandLine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
 #include "tool/run/OutputPlan.h"
@@ -55,15 +56,11 @@ class FileRunFolder : public testing::Test {
 
   // Runs the first input of the command line `line` (words apart by blanks).
   Outcome run(const std::string& line) const {
-    std::vector<std::string> words = {"autoparts"};
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.push_back(word);
-    std::vector<const char*> argv;
-    for (const std::string& word : words) argv.push_back(word.c_str());
+    const testsupport::CommandLine words(line);
     Options options;
     std::string error;
     Outcome outcome;
-    if (!parseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error)) {
+    if (!parseOptions(words.argc(), words.argv(), &options, &error)) {
       ADD_FAILURE() << error;
       return outcome;
     }

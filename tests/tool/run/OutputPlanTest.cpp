@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/CommandLine.h"
 #include "tests/support/WorkingFolder.h"
 
 namespace tool {
@@ -44,15 +44,10 @@ class OutputPlanFolder : public testing::Test {
 
   // The options of the command line `line` (words apart by blanks).
   static Options optionsOf(const std::string& line) {
-    std::vector<std::string> words = {"autoparts"};
-    std::istringstream in(line);
-    for (std::string word; in >> word;) words.push_back(word);
-    std::vector<const char*> argv;
-    for (const std::string& word : words) argv.push_back(word.c_str());
+    const testsupport::CommandLine words(line);
     Options options;
     std::string error;
-    EXPECT_TRUE(parseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error))
-        << error;
+    EXPECT_TRUE(parseOptions(words.argc(), words.argv(), &options, &error)) << error;
     return options;
   }
 
