@@ -1,8 +1,9 @@
 // Options: the autoparts command line, parsed in one place.
 //
-// Every option the tool takes is declared in Options and parsed by
-// parseOptions; the help text lives beside them, so a new option is added
-// in one file.
+// Options holds what the command line asks for; each option's spellings,
+// value, repeat rule, reader and help lines are its row of OptionTable,
+// which parseOptions and --help both read. A new option is a field here
+// and a row there.
 #pragma once
 
 #include <string>
