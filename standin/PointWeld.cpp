@@ -1,9 +1,11 @@
 #include "standin/PointWeld.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace standin {
 
@@ -20,6 +22,8 @@ constexpr int reach = 2;
 // scale no two different single-precision values lie within the distance.
 constexpr double largestIndex = 1152921504606846976.0;  // 2^60
 constexpr int64_t bitsKeyBase = int64_t{1} << 61;       // above every index
+// Two cells whose sizes multiply to at most this are compared pair by pair.
+constexpr uint64_t plainPairs = 256;
 
 struct CellKey {
   int64_t axis[3];
@@ -233,17 +237,153 @@ bool within(const float* a, const float* b, double squaredDistance) {
   return sum <= squaredDistance;
 }
 
-// Whether some point of cell `a` lies within the distance of some point of cell `b`.
+// Whether some point of cell `a` lies within the distance of some point of
+// cell `b`, comparing every pair; adds the pairs compared to *compared.
 bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float>& positions,
-                double squaredDistance) {
+                double squaredDistance, uint64_t* compared) {
   for (const uint32_t* p = grid.begin(a); p != grid.end(a); ++p) {
     for (const uint32_t* q = grid.begin(b); q != grid.end(b); ++q) {
+      ++*compared;
       if (within(&positions[size_t{3} * *p], &positions[size_t{3} * *q], squaredDistance)) {
         return true;
       }
     }
   }
   return false;
+}
+
+// A cell's points as a small tree of boxes: each node a range of them,
+// split at its median along its box's widest axis down to leaves of at
+// most leafSize points. Two trees are compared box against box, and only
+// the points of two leaves whose boxes lie within the distance are
+// compared: about m log m for two cells of m points, where pair by pair
+// is m^2, unless most of the points of both lie near the distance apart.
+class CellTree {
+ public:
+  // The tree of `cell`'s points (at least one).
+  CellTree(const Grid& grid, uint32_t cell, const std::vector<float>& positions);
+
+  // Whether some point of this tree lies within the distance of some point
+  // of `other`; adds the point pairs compared to *compared.
+  bool touches(const CellTree& other, double squaredDistance, uint64_t* compared) const;
+
+ private:
+  static constexpr uint32_t leafSize = 8;
+  struct Node {
+    float low[3], high[3];  // the box of its points
+    uint32_t first, last;   // its points: points_[first, last), not empty
+    uint32_t right;         // its second child (the first follows it); 0 for a leaf
+  };
+  // Appends the node of points_[first, last) and, below it, its children.
+  void build(uint32_t first, uint32_t last);
+  bool nodesTouch(uint32_t a, const CellTree& other, uint32_t b, double squaredDistance,
+                  uint64_t* compared) const;
+
+  std::vector<std::array<float, 3>> points_;  // the cell's coordinates, in the tree's order
+  std::vector<Node> nodes_;                   // in preorder, the root first
+};
+
+CellTree::CellTree(const Grid& grid, uint32_t cell, const std::vector<float>& positions) {
+  for (const uint32_t* p = grid.begin(cell); p != grid.end(cell); ++p) {
+    const float* xyz = &positions[size_t{3} * *p];
+    points_.push_back({xyz[0], xyz[1], xyz[2]});
+  }
+  assert(!points_.empty() && "a cell holds a point");
+  nodes_.reserve(2 * (points_.size() / leafSize + 1));
+  build(0, static_cast<uint32_t>(points_.size()));
+}
+
+void CellTree::build(uint32_t first, uint32_t last) {
+  // The node's box.
+  Node node{{points_[first][0], points_[first][1], points_[first][2]},
+            {points_[first][0], points_[first][1], points_[first][2]},
+            first,
+            last,
+            0};
+  for (uint32_t p = first + 1; p < last; ++p) {
+    for (int axis = 0; axis < 3; ++axis) {
+      node.low[axis] = std::min(node.low[axis], points_[p][axis]);
+      node.high[axis] = std::max(node.high[axis], points_[p][axis]);
+    }
+  }
+  const size_t index = nodes_.size();
+  nodes_.push_back(node);
+  if (last - first <= leafSize) return;
+  // Halves at the median of the widest axis.
+  int axis = 0;
+  for (int other = 1; other < 3; ++other) {
+    if (static_cast<double>(node.high[other]) - node.low[other] >
+        static_cast<double>(node.high[axis]) - node.low[axis])
+      axis = other;
+  }
+  const uint32_t middle = first + (last - first) / 2;
+  std::nth_element(points_.begin() + first, points_.begin() + middle, points_.begin() + last,
+                   [axis](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+                     return a[axis] < b[axis];
+                   });
+  build(first, middle);
+  nodes_[index].right = static_cast<uint32_t>(nodes_.size());
+  build(middle, last);
+}
+
+// The squared gap between two boxes (0 where they overlap), never more
+// than the squared distance `within` finds for two points in them: each
+// difference rounds the same way as the points' own, which lie farther.
+double squaredGap(const float* lowA, const float* highA, const float* lowB, const float* highB) {
+  double sum = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    double gap = 0;
+    if (lowB[axis] > highA[axis]) gap = static_cast<double>(lowB[axis]) - highA[axis];
+    if (lowA[axis] > highB[axis]) gap = static_cast<double>(lowA[axis]) - highB[axis];
+    sum += gap * gap;
+  }
+  return sum;
+}
+
+bool CellTree::touches(const CellTree& other, double squaredDistance, uint64_t* compared) const {
+  return nodesTouch(0, other, 0, squaredDistance, compared);
+}
+
+bool CellTree::nodesTouch(uint32_t a, const CellTree& other, uint32_t b, double squaredDistance,
+                          uint64_t* compared) const {
+  const Node& na = nodes_[a];
+  const Node& nb = other.nodes_[b];
+  if (squaredGap(na.low, na.high, nb.low, nb.high) > squaredDistance) return false;
+  // Two leaves: their points pair by pair.
+  if (na.right == 0 && nb.right == 0) {
+    for (uint32_t p = na.first; p < na.last; ++p) {
+      for (uint32_t q = nb.first; q < nb.last; ++q) {
+        ++*compared;
+        if (within(points_[p].data(), other.points_[q].data(), squaredDistance)) return true;
+      }
+    }
+    return false;
+  }
+  // Otherwise the node of more points is split.
+  if (nb.right == 0 || (na.right != 0 && na.last - na.first >= nb.last - nb.first)) {
+    return nodesTouch(a + 1, other, b, squaredDistance, compared) ||
+           nodesTouch(na.right, other, b, squaredDistance, compared);
+  }
+  return nodesTouch(a, other, b + 1, squaredDistance, compared) ||
+         nodesTouch(a, other, nb.right, squaredDistance, compared);
+}
+
+// Whether two cells hold a pair of points within the distance: pair by
+// pair for small cells, by their trees (made on first use, kept in `trees`)
+// otherwise.
+bool cellsNear(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float>& positions,
+               double squaredDistance, std::unordered_map<uint32_t, CellTree>* trees,
+               uint64_t* compared) {
+  const uint64_t pairs = static_cast<uint64_t>(grid.end(a) - grid.begin(a)) *
+                         static_cast<uint64_t>(grid.end(b) - grid.begin(b));
+  if (pairs <= plainPairs) return cellsTouch(grid, a, b, positions, squaredDistance, compared);
+  const auto treeOf = [&](uint32_t cell) -> const CellTree& {
+    auto found = trees->find(cell);
+    if (found == trees->end()) found = trees->emplace(cell, CellTree(grid, cell, positions)).first;
+    return found->second;
+  };
+  const CellTree& treeA = treeOf(a);
+  return treeA.touches(treeOf(b), squaredDistance, compared);
 }
 
 // A finite coordinate's bits, -0 as 0, so that equal values have equal bits.
@@ -357,6 +497,7 @@ void PointWeld::joinByGrid(const std::vector<float>& positions, const std::vecto
   const double squaredDistance = distance * distance;
   constexpr size_t rowCount = sizeof rows / sizeof rows[0];
   uint32_t first[rowCount] = {};
+  std::unordered_map<uint32_t, CellTree> trees;  // of large cells at or after `a`
   for (uint32_t a = 0; a < grid.cellCount(); ++a) {
     const CellKey& key = grid.key(a);
     for (size_t r = 0; r < rowCount; ++r) {
@@ -377,11 +518,14 @@ void PointWeld::joinByGrid(const std::vector<float>& positions, const std::vecto
         if (beyond) continue;
         const uint32_t ra = root(to_, *grid.begin(a));
         const uint32_t rb = root(to_, *grid.begin(b));
-        if (ra == rb || !cellsTouch(grid, a, b, positions, squaredDistance)) continue;
+        if (ra == rb || !cellsNear(grid, a, b, positions, squaredDistance, &trees, &pairsCompared_))
+          continue;
         // The lower point leads, so that each group ends under its lowest point.
         to_[std::max(ra, rb)] = std::min(ra, rb);
       }
     }
+    // No later cell is compared with `a`.
+    trees.erase(a);
   }
 }
 

@@ -15,12 +15,15 @@
 // that the points of one cell all lie within the distance of each other and
 // are joined at once. The cells are sorted by their place, not hashed, so
 // that walking them in order finds the cells up to two apart on each axis
-// with reads in order rather than a lookup each; two such cells are compared
-// point by point until one pair lies within the distance, and cells already
-// joined are not compared again. Only cells that hold many points, none of
-// them within the distance of the points of a neighbouring cell (two dense
-// sheets just farther apart than the distance), cost more than a few
-// comparisons. Distance 0 takes no grid: points meet the first point of
+// with reads in order rather than a lookup each; cells already joined are
+// not compared again. Two small cells are compared point by point until
+// one pair lies within the distance; two larger ones through a small tree
+// of boxes of each (made once per cell), box against box, in about m log m
+// for cells of m points: clusters of many points at one place and dense
+// sheets just farther apart than the distance cost as ordinary meshes do,
+// in proportion to their points. Only points that mostly lie within a
+// hair of the distance of the other cell's (two sheets a hair farther
+// apart than it) are compared more often. Distance 0 takes no grid: points meet the first point of
 // their exact place in a hash table of the coordinates' bits, in time in
 // proportion to the points. It runs on one thread.
 #pragma once
@@ -52,6 +55,9 @@ class PointWeld {
   // Points that lie in a group of two or more, and the groups those make.
   uint64_t weldedPoints() const { return weldedPoints_; }
   uint64_t groups() const { return groups_; }
+  // Pairs of points of neighbouring cells whose distance was computed: the
+  // merge's work beyond its sort, about in proportion to the points.
+  uint64_t pairsCompared() const { return pairsCompared_; }
 
   // `mesh`'s polygon corners as the merged mesh has them: every point
   // number replaced by the point it is presented as (positionCount()
@@ -66,9 +72,10 @@ class PointWeld {
   // Every point straight to its group's lowest point; weldedPoints_ and groups_ counted.
   void countGroups();
 
-  std::vector<uint32_t> to_;   // per point, the lowest point of its group, at most the point
-  uint64_t weldedPoints_ = 0;  // points p with some other point q such that to_[q] == to_[p]
-  uint64_t groups_ = 0;        // distinct to_ values among those points
+  std::vector<uint32_t> to_;    // per point, the lowest point of its group, at most the point
+  uint64_t weldedPoints_ = 0;   // points p with some other point q such that to_[q] == to_[p]
+  uint64_t groups_ = 0;         // distinct to_ values among those points
+  uint64_t pairsCompared_ = 0;  // point pairs of two cells tested against the distance
 };
 
 }  // namespace standin

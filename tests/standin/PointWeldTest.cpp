@@ -197,6 +197,78 @@ TEST(PointWeld, ExactGroupsAsEveryPairComparedWouldGiveThem) {
   }
 }
 
+// Two sheets of side x side points `spacing` apart, the second `gap` from
+// the first along their normal, both tilted `tilt` radians about y; with
+// `jitter`, each point moved by up to that along each axis.
+std::vector<float> twoSheets(int side, float spacing, float gap, float tilt, float jitter,
+                             std::mt19937* random) {
+  std::uniform_real_distribution<float> move(-jitter, jitter);
+  std::vector<float> xyz;
+  for (int sheet = 0; sheet < 2; ++sheet) {
+    for (int p = 0; p < side * side; ++p) {
+      const float u = static_cast<float>(p % side) * spacing + move(*random);
+      const float v = static_cast<float>(p / side) * spacing + move(*random);
+      const float w = (sheet == 0 ? 0.0f : gap) + move(*random);
+      xyz.insert(xyz.end(), {u * std::cos(tilt) + w * std::sin(tilt), v,
+                             -u * std::sin(tilt) + w * std::cos(tilt)});
+    }
+  }
+  return xyz;
+}
+
+TEST(PointWeld, LargeCellsGroupAsEveryPairComparedWould) {
+  // Cells of many points, compared through their trees: sheets a little
+  // nearer and a little farther than the distance, tilted so that the
+  // cells' boxes overlap, and clouds dense for the distance.
+  std::mt19937 random(3);
+  const struct {
+    const char* what;
+    float gap, tilt, jitter;
+    double distance;
+  } cases[] = {
+      {"sheets just beyond the distance, tilted", 1.02f, 0.5f, 0.0f, 1.0},
+      {"sheets just within the distance, tilted", 0.98f, 0.5f, 0.0f, 1.0},
+      {"rough sheets about the distance apart", 1.0f, 0.3f, 0.02f, 1.0},
+      {"rough sheets, a small distance", 0.3f, 0.0f, 0.05f, 0.06},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<float> xyz = twoSheets(24, 0.04f, c.gap, c.tilt, c.jitter, &random);
+    const PointWeld weld(xyz, {}, c.distance);
+    EXPECT_EQ(weld.map(), everyPairCompared(xyz, c.distance));
+  }
+}
+
+TEST(PointWeld, PairsComparedGrowWithThePointsNotTheirSquare) {
+  // Two neighbouring cells of n points each and no pair within the
+  // distance: box against box they are told apart without comparing
+  // each point of one with each of the other.
+  //
+  //   cluster of n at x=0     cluster of n at x=1.05     (distance 1)
+  std::mt19937 random(9);
+  const int n = 3000;
+  const struct {
+    const char* what;
+    std::vector<float> xyz;
+  } cases[] = {
+      {"two clusters of one place each",
+       [&] {
+         std::vector<float> xyz;
+         for (int p = 0; p < 2 * n; ++p) xyz.insert(xyz.end(), {p < n ? 0.0f : 1.05f, 0, 0});
+         return xyz;
+       }()},
+      {"two dense sheets 1.2 apart", twoSheets(60, 0.009f, 1.2f, 0.0f, 0.0f, &random)},
+      {"two dense sheets 1.2 apart, tilted", twoSheets(60, 0.009f, 1.2f, 0.5f, 0.0f, &random)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PointWeld weld(c.xyz, {}, 1.0);
+    EXPECT_EQ(weld.weldedPoints(), c.xyz.size() / 3);
+    EXPECT_EQ(weld.groups(), 2u);
+    EXPECT_LE(weld.pairsCompared(), 16 * c.xyz.size() / 3);
+  }
+}
+
 TEST(PointWeld, WeldedCornersUseThePresentedPoints) {
   // The two triangles touching within the distance: corner 3 becomes 2.
   standin::Mesh mesh;
