@@ -463,25 +463,34 @@ TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
                      "g AutoPart00001\np 100001\n"),
             std::string::npos);
 
-  // Runs in which no two parts get one name: no warning. Part 100000 is
-  // AutoPart00000, which no other part has.
+  // Runs in which no two parts get one name: no warning that names repeat.
+  // Part 100000 is AutoPart00000, which no other part has. One user name
+  // on every part is warned of on its own.
   struct Case {
     const char* name;
     std::string text;
     const char* options;
+    const char* warning;  // the first warning there is; null: none
   };
   const std::string fewer = text.substr(0, text.rfind("p "));
   const Case cases[] = {
-      {"OnePartFewer", fewer, ""},
-      {"OnlyOnePartNamed", text, "--select 100001"},
-      {"NoPolygonGetsAnAutomaticName", "g user\n" + text, ""},
+      {"OnePartFewer", fewer, "", nullptr},
+      {"OnlyOnePartNamed", text, "--select 100001", nullptr},
+      {"NoPolygonGetsAnAutomaticName", "g user\n" + text, "",
+       "autoparts: warning: user stands on 100001 parts (1, 2, 3, 4, 5, 6, 7, 8 and 99993 more)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     put("in.obj", c.text);
     const ToolRun quiet = autoparts(std::string("in.obj ") + c.options);
     EXPECT_EQ(quiet.status, 0) << quiet.output;
-    EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("five digits"), std::string::npos) << quiet.output;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(quiet.output.find("warning"), std::string::npos) << quiet.output;
+    } else {
+      EXPECT_EQ(quiet.output.find("autoparts: warning"), quiet.output.find(c.warning))
+          << quiet.output;
+    }
   }
 }
 
@@ -569,6 +578,53 @@ TEST_F(Autoparts, WarnsOfTheSamplesSharedName) {
                             "polygons the run did not select keep it from an earlier run\n"),
             std::string::npos)
       << run.output;
+}
+
+// Two separate cubes in one exporter's group, as many programs write every
+// face (points 1-8 and 9-16, the second 3 along x):
+//
+//      5-----6         13----14
+//     /|    /|        /|    /|
+//    8-----7 |       16----15|
+//    | 1---|-2       | 9---|-10        every face in "g pCube1"
+//    |/    |/        |/    |/
+//    4-----3         12----11
+//
+// The group keeps both parts from being named: the run says so, and how
+// to name them; with --rename-all each cube gets its own name.
+#define CUBE_FACES(a, b, c, d, e, f, g, h)                                                     \
+  "f " #a " " #b " " #c " " #d "\nf " #e " " #f " " #g " " #h "\nf " #a " " #b " " #f " " #e   \
+  "\nf " #b " " #c " " #g " " #f "\nf " #c " " #d " " #h " " #g "\nf " #d " " #a " " #e " " #h \
+  "\n"
+#define TWO_CUBES_IN_ONE_GROUP                                                                     \
+  "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nv 0 1 0\nv 1 1 0\nv 1 1 1\nv 0 1 1\n"                       \
+  "v 3 0 0\nv 4 0 0\nv 4 0 1\nv 3 0 1\nv 3 1 0\nv 4 1 0\nv 4 1 1\nv 3 1 1\ng pCube1\n" CUBE_FACES( \
+      1, 2, 3, 4, 5, 6, 7, 8) CUBE_FACES(9, 10, 11, 12, 13, 14, 15, 16)
+
+TEST_F(Autoparts, SaysWhenTheUsersNamesKeepEveryPolygonFromBeingNamed) {
+  put("in.obj", TWO_CUBES_IN_ONE_GROUP);
+  const ToolRun run = autoparts("in.obj -o out.obj --parts");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("  parts found      2\n  polygons named   0\n"
+                            "  user tags kept   12 polygons in 1 name\n"
+                            "autoparts: warning: pCube1 stands on 2 parts (1, 2): the run keeps "
+                            "the user's names, so those parts share it\n"
+                            "autoparts: warning: no polygon was named: all 12 selected polygons "
+                            "keep a part name of the user's\n"
+                            "autoparts:   to give each part a name of its own, run again with "
+                            "--rename-all (it replaces the user's names of the selected polygons; "
+                            "with --select-group pCube1 only those of that name)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), TWO_CUBES_IN_ONE_GROUP);
+
+  // Renamed as it says: each cube its own name, and nothing to warn of.
+  const ToolRun renamed = autoparts("in.obj -o out.obj --rename-all");
+  ASSERT_EQ(renamed.status, 0) << renamed.output;
+  EXPECT_EQ(renamed.output.find("warning"), std::string::npos) << renamed.output;
+  const std::string out = slurp(path("out.obj"));
+  EXPECT_NE(out.find("g AutoPart00001\nf 1 2 3 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("g AutoPart00002\nf 9 10 11 12\n"), std::string::npos) << out;
 }
 
 // Kept names are counted as names: one name over two parts is one name.
@@ -1091,6 +1147,43 @@ TEST_F(Autoparts, TimingsSayWhosePeakMemoryTheyShow) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(c.notSaid), std::string::npos) << run.output;
+  }
+}
+
+// --timings gives its steps on one line, the last, in the order they ran:
+// the weld before the records, the result before the preview, writing last.
+TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
+  put("a.obj", THREE_TRIANGLES);
+  struct Case {
+    const char* arguments;
+    const char* steps;  // the names before each time, in order
+  };
+  const Case cases[] = {
+      {"a.obj --timings -o out.obj", "read records run result and welding check write"},
+      {"a.obj --timings --weld --preview p.png",
+       "read weld records run result and welding check preview write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string line = run.output.substr(0, run.output.size() - 1);
+    line = line.substr(line.rfind('\n') + 1);
+    ASSERT_EQ(line.rfind("autoparts: ", 0), 0u) << run.output;
+    // "autoparts: read 0.001 s, weld 0.000 s, ...; memory": the names, in order.
+    std::string names;
+    const std::string steps = line.substr(11, line.find(';') - 11);
+    for (size_t at = 0; at < steps.size();) {
+      const size_t end = std::min(steps.find(", ", at), steps.size());
+      const std::string step = steps.substr(at, end - at);
+      ASSERT_GE(step.size(), 3u) << line;
+      ASSERT_EQ(step.compare(step.size() - 2, 2, " s"), 0) << line;
+      const std::string name = step.substr(0, step.rfind(' ', step.size() - 3));
+      names += (names.empty() ? "" : " ") + name;
+      at = end + 2;
+    }
+    EXPECT_EQ(names, c.steps) << line;
+    EXPECT_EQ(run.output.find("s; peak memory"), run.output.rfind("s; peak memory")) << run.output;
   }
 }
 

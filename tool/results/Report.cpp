@@ -61,12 +61,14 @@ std::string jsonText(const std::optional<std::string>& text) {
   return text ? jsonString(*text) : "null";
 }
 
-// The shortest decimal that reads back to `value` (finite); -0 is written
-// 0, as a position it is the same point.
+// The shortest plain decimal (digits, a point, no exponent) that reads back
+// to `value` (finite); -0 is written 0, as a position it is the same point.
+// The largest float has 39 digits before the point and the smallest 45
+// places after it.
 std::string number(float value) {
-  char digits[32];
-  const std::to_chars_result result =
-      std::to_chars(digits, digits + sizeof digits, value == 0 ? 0.0f : value);
+  char digits[64];
+  const std::to_chars_result result = std::to_chars(
+      digits, digits + sizeof digits, value == 0 ? 0.0f : value, std::chars_format::fixed);
   return std::string(digits, result.ptr);
 }
 
@@ -75,13 +77,15 @@ std::string point(const float xyz[3]) {
 }
 
 // A figure worked out in double precision (an area, a centroid), written as
-// a coordinate is: the shortest decimal of its single-precision number, or
-// of the double beyond that range.
+// a coordinate is: the shortest plain decimal of its single-precision
+// number, or of the double beyond that range (at most 309 digits before the
+// point; a double that small is a float).
 std::string measure(double value) {
   const auto single = static_cast<float>(value);
   if (std::isfinite(single)) return number(single);
-  char digits[32];
-  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  char digits[400];
+  const std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
   return std::string(digits, result.ptr);
 }
 

@@ -18,7 +18,8 @@
 // Parts come in part order, one per part number in use. Texts are the
 // file's bytes; bytes that are not UTF-8 are given as the characters
 // U+0080..U+00FF of the same value. Coordinates, areas and centroids are
-// the shortest decimals that read back to the same single-precision numbers.
+// the shortest plain decimals (no exponent: 500000, 0.00001) that read
+// back to the same single-precision numbers.
 //
 // CSV gives a header and a row per part of every input, and a row for a
 // file that failed (its part fields empty):

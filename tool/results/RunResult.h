@@ -35,12 +35,12 @@ class RunResult {
     bool boxed = false;               // min and max hold: some point has finite coordinates
     float min[3] = {0, 0, 0};         // the box around those points, when boxed
     float max[3] = {0, 0, 0};
-    int32_t layer = 1;       // the layer of its first polygon (a part lies on one)
-    uint32_t firstName = 0;  // its names are partNames()[firstName, firstName + nameCount)
-    uint32_t nameCount = 0;  //   in order of first use
-    uint32_t unnamed = 0;    // its polygons without a name after the run
-    double area = 0;         // its polygons' area, each fanned into triangles (0 without positions)
-    bool centred = false;    // centroid holds: area is above 0
+    int32_t layer = 1;               // the layer of its first polygon (a part lies on one)
+    uint32_t firstName = 0;          // its names are partNames()[firstName, firstName + nameCount)
+    uint32_t nameCount = 0;          //   in order of first use
+    uint32_t unnamed = 0;            // its polygons without a name after the run
+    double area = 0;                 // its polygons' vector areas' lengths (0 without positions)
+    bool centred = false;            // centroid holds: area is above 0
     double centroid[3] = {0, 0, 0};  // the area-weighted centre of its triangles, when centred
   };
   // One name on the polygons of one part.

@@ -26,53 +26,64 @@ bool finite(const Vector& v) {
   return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// (b - a) x (c - a): twice the triangle's area, along its facing.
-Vector twiceArea(const Vector& a, const Vector& b, const Vector& c) {
-  const Vector u = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  const Vector v = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+// a x b: twice the area of the triangle (0, a, b), along its facing.
+Vector cross(const Vector& a, const Vector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-// The area of polygon `q` fanned from its first point into triangles, and
-// its area-weighted centre in `*centre`. A triangle that faces against the
-// polygon as a whole (the notch of a concave polygon) counts against it,
-// so that a flat polygon's area is exact whatever its shape; triangles
-// with a corner of no finite position are left out. 0 for fewer than three
-// points or no area; never below 0.
+double dot(const Vector& a, const Vector& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The area of polygon `q` and its area-weighted centre in `*centre`. The
+// area is the length of the polygon's vector area (Newell's method: half
+// the sum of its edges' cross products), so a bent polygon has one area
+// whichever of its points comes first, and a flat one its exact area
+// whatever its shape. The centre is that of the triangles fanned from the
+// mean of its points over each edge, each weighed by its vector area along
+// the polygon's (a triangle facing against it, in the notch of a concave
+// polygon, counts against it). Points are taken relative to that mean, so
+// that large coordinates keep their digits. Corners of no finite position
+// are left out; `*corners` holds the others while it works. 0 for fewer
+// than three such corners or no area.
 double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<float>& positions,
-                   double centre[3]) {
+                   std::vector<Vector>* corners, double centre[3]) {
   const uint32_t* points = mesh.polygonPoints(q);
   const uint32_t size = mesh.polygonSize(q);
   if (size < 3) return 0;
-  // The polygon's facing: the sum of its triangles' own.
-  const Vector first = pointAt(positions, points[0]);
+  // The finite corners and their mean.
+  corners->clear();
+  Vector mean = {0, 0, 0};
+  for (uint32_t i = 0; i < size; ++i) {
+    const Vector corner = pointAt(positions, points[i]);
+    if (!finite(corner)) continue;
+    corners->push_back(corner);
+    for (int axis = 0; axis < 3; ++axis) mean[axis] += corner[axis];
+  }
+  const size_t count = corners->size();
+  if (count < 3) return 0;
+  for (int axis = 0; axis < 3; ++axis) mean[axis] /= static_cast<double>(count);
+  for (Vector& corner : *corners) {
+    for (int axis = 0; axis < 3; ++axis) corner[axis] -= mean[axis];
+  }
+  // The vector area, twice over: the sum of the edges' cross products.
   Vector facing = {0, 0, 0};
-  for (uint32_t i = 1; i + 1 < size; ++i) {
-    const Vector b = pointAt(positions, points[i]);
-    const Vector c = pointAt(positions, points[i + 1]);
-    if (!finite(first) || !finite(b) || !finite(c)) continue;
-    const Vector twice = twiceArea(first, b, c);
+  for (size_t i = 0; i < count; ++i) {
+    const Vector twice = cross((*corners)[i], (*corners)[(i + 1) % count]);
     for (int axis = 0; axis < 3; ++axis) facing[axis] += twice[axis];
   }
-  // Each triangle's area, signed by its facing against the polygon's.
-  double area = 0;
+  const double length = std::sqrt(dot(facing, facing));
+  if (!(length > 0) || !std::isfinite(length)) return 0;
+  // Each edge's triangle from the mean, weighed by its share of the area.
   double sum[3] = {0, 0, 0};
-  for (uint32_t i = 1; i + 1 < size; ++i) {
-    const Vector b = pointAt(positions, points[i]);
-    const Vector c = pointAt(positions, points[i + 1]);
-    if (!finite(first) || !finite(b) || !finite(c)) continue;
-    const Vector twice = twiceArea(first, b, c);
-    const double along = twice[0] * facing[0] + twice[1] * facing[1] + twice[2] * facing[2];
-    const double triangle =
-        std::copysign(std::sqrt(twice[0] * twice[0] + twice[1] * twice[1] + twice[2] * twice[2]),
-                      along < 0 ? -1.0 : 1.0) /
-        2;
-    area += triangle;
-    for (int axis = 0; axis < 3; ++axis)
-      sum[axis] += triangle * (first[axis] + b[axis] + c[axis]) / 3;
+  for (size_t i = 0; i < count; ++i) {
+    const Vector& a = (*corners)[i];
+    const Vector& b = (*corners)[(i + 1) % count];
+    const double weight = dot(cross(a, b), facing) / length / 2;
+    for (int axis = 0; axis < 3; ++axis) sum[axis] += weight * (a[axis] + b[axis]) / 3;
   }
-  if (!(area > 0)) return 0;
-  for (int axis = 0; axis < 3; ++axis) centre[axis] = sum[axis] / area;
+  const double area = length / 2;
+  for (int axis = 0; axis < 3; ++axis) centre[axis] = mean[axis] + sum[axis] / area;
   return area;
 }
 
@@ -337,11 +348,12 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
 void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_t>& row) {
   // Per part, the sums of its triangles' areas and of their centres weighted by area.
   std::vector<std::array<double, 3>> weighted(result->partList_.size(), {0, 0, 0});
+  std::vector<Vector> corners;  // one polygon's at a time
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     if (result->parts_[q] == 0) continue;
     const size_t k = row[result->parts_[q]];
     double centre[3] = {0, 0, 0};
-    const double area = polygonArea(result->mesh(), q, result->positions_, centre);
+    const double area = polygonArea(result->mesh(), q, result->positions_, &corners, centre);
     if (area <= 0) continue;
     result->partList_[k].area += area;
     for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];

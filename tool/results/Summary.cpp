@@ -26,6 +26,33 @@ std::string shown(const std::string& text, bool terminal) {
 
 Summary::Summary(const RunResult& result) : result_(result) {
   findSharedNames();
+  findSharedUserNames();
+}
+
+bool Summary::userNamesBlockedAll() const {
+  const RunResult& r = result_;
+  return r.selectedPolygons() > 0 && r.named() == 0 && r.userKept() == r.selectedPolygons();
+}
+
+void Summary::findSharedUserNames() {
+  // Per tag after the run: its row among the shared user names, if it is one.
+  const RunResult& r = result_;
+  const standin::TagTable& table = r.tagsAfter();
+  std::vector<uint32_t> row(static_cast<size_t>(table.size()), UINT32_MAX);
+  for (const RunResult::Name& name : r.names()) {
+    if (name.automatic || name.parts < 2) continue;
+    row[static_cast<size_t>(table.find(name.text))] =
+        static_cast<uint32_t>(sharedUserNames_.size());
+    sharedUserNames_.push_back({name.text, {}});
+  }
+  if (sharedUserNames_.empty()) return;
+  // Each part lists each of its names once, parts in ascending order.
+  for (const RunResult::Part& part : r.parts()) {
+    for (uint32_t k = 0; k < part.nameCount; ++k) {
+      const uint32_t at = row[static_cast<size_t>(r.partNames()[part.firstName + k].tag)];
+      if (at != UINT32_MAX) sharedUserNames_[at].parts.push_back(part.number);
+    }
+  }
 }
 
 void Summary::findSharedNames() {
@@ -93,6 +120,43 @@ void Summary::printSharedNames(std::ostream& out, bool terminal) const {
       << "), or with no --select and --select-group\n";
 }
 
+void Summary::printUserNames(std::ostream& out, bool terminal) const {
+  // A line per shared name, the first few; that nothing was named; the way out.
+  constexpr size_t namesShown = 8;
+  constexpr size_t partsShown = 8;
+  const bool blocked = userNamesBlockedAll();
+  if (sharedUserNames_.empty() && !blocked) return;
+  for (size_t n = 0; n < sharedUserNames_.size() && n < namesShown; ++n) {
+    const SharedName& shared = sharedUserNames_[n];
+    out << "autoparts: warning: " << shown(shared.name, terminal) << " stands on "
+        << shared.parts.size() << " parts (";
+    for (size_t p = 0; p < shared.parts.size() && p < partsShown; ++p) {
+      out << (p == 0 ? "" : ", ") << shared.parts[p];
+    }
+    if (shared.parts.size() > partsShown)
+      out << " and " << shared.parts.size() - partsShown << " more";
+    out << "): the run keeps the user's names, so those parts share it\n";
+  }
+  if (sharedUserNames_.size() > namesShown) {
+    out << "autoparts: warning: and " << sharedUserNames_.size() - namesShown
+        << " more names of the user's stand on several parts\n";
+  }
+  if (blocked) {
+    const uint32_t selected = result_.selectedPolygons();
+    out << "autoparts: warning: no polygon was named: "
+        << (selected == 1 ? std::string("the selected polygon keeps")
+                          : "all " + std::to_string(selected) + " selected polygons keep")
+        << " a part name of the user's\n";
+  }
+  out << "autoparts:   to give each part a name of its own, run again with --rename-all (it "
+         "replaces the user's names of the selected polygons";
+  if (!sharedUserNames_.empty()) {
+    out << "; with --select-group " << shown(sharedUserNames_.front().name, terminal)
+        << " only those of that name";
+  }
+  out << ")\n";
+}
+
 void Summary::print(std::ostream& out, const std::string& name, const char* format,
                     bool terminal) const {
   const RunResult& r = result_;
@@ -111,6 +175,7 @@ void Summary::print(std::ostream& out, const std::string& name, const char* form
            "(part 100000 is AutoPart00000, part 100001 is AutoPart00001 like part 1)\n";
   }
   printSharedNames(out, terminal);
+  printUserNames(out, terminal);
 }
 
 void Summary::printParts(std::ostream& out, bool terminal) const {

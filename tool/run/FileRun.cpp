@@ -507,40 +507,37 @@ int FileRun::writeOutput(Progress& progress) {
   return exitSuccess;
 }
 
-// How long each step took, and the peak memory after it: the result (with
-// the welding check where the positions were read), then the main steps;
-// the preview's after the note that it was drawn.
+// How long each step took and the peak memory after it, in the order the
+// steps ran (the weld and the preview only when they did), on one line
+// whose steps read "NAME SECONDS s" before the ';' for scripts.
 std::string FileRun::timingsLine() const {
-  const char* peak = peakMemoryOf(options_);
-  char line[480];
-  std::snprintf(line, sizeof line, "autoparts: the result%s %.3f s; %s %.0f MB after it\n",
-                result_->hasPositions() ? " and the welding check" : "", check_.seconds, peak,
-                check_.peakMegabytes);
-  std::string text = line;
-  std::snprintf(line, sizeof line,
-                "autoparts: read %.3f s, records %.3f s, run %.3f s, write %.3f s; %s "
-                "%.0f MB after reading, %.0f MB after the records, %.0f MB after the run, %.0f MB "
-                "after writing\n",
-                read_.seconds, records_.seconds, activation_.seconds, write_.seconds, peak,
-                read_.peakMegabytes, records_.peakMegabytes, activation_.peakMegabytes,
-                write_.peakMegabytes);
-  return text + line;
-}
-
-// How long merging the points took, and the peak memory after it.
-std::string FileRun::weldTimingsLine() const {
-  char line[240];
-  std::snprintf(line, sizeof line, "autoparts: weld %.3f s; %s %.0f MB after it\n", weld_.seconds,
-                peakMemoryOf(options_), weld_.peakMegabytes);
-  return line;
-}
-
-// The preview's time, after the note that it was drawn.
-std::string FileRun::previewTimingsLine() const {
-  char line[240];
-  std::snprintf(line, sizeof line, "autoparts: preview %.3f s; %s %.0f MB after it\n",
-                preview_.seconds, peakMemoryOf(options_), preview_.peakMegabytes);
-  return line;
+  struct Step {
+    const char* name;   // as the time is given
+    const char* after;  // as the memory after it is given
+    const StepFigures& figures;
+    bool ran;
+  };
+  const bool welded = options_.weld >= 0;
+  const bool drawn = !options_.preview.empty();
+  const char* result = result_->hasPositions() ? "result and welding check" : "result";
+  const Step steps[] = {
+      {"read", "reading", read_, true},           {"weld", "the weld", weld_, welded},
+      {"records", "the records", records_, true}, {"run", "the run", activation_, true},
+      {result, "the result", check_, true},       {"preview", "the preview", preview_, drawn},
+      {"write", "writing", write_, true},
+  };
+  std::string times;
+  std::string memory;
+  char figure[96];
+  for (const Step& step : steps) {
+    if (!step.ran) continue;
+    std::snprintf(figure, sizeof figure, "%s %.3f s", step.name, step.figures.seconds);
+    times += (times.empty() ? "" : ", ") + std::string(figure);
+    std::snprintf(figure, sizeof figure, "%.0f MB after %s", step.figures.peakMegabytes,
+                  step.after);
+    memory += (memory.empty() ? "" : ", ") + std::string(figure);
+  }
+  return "autoparts: " + times + "; " + peakMemoryOf(options_) + " " + memory + "\n";
 }
 
 // A dry run says when writing its result would fail, as -o would find.
@@ -579,14 +576,10 @@ void FileRun::summarise() const {
   } else {
     out << forStandardError("autoparts: written to " + shownPath(output_) + "\n");
   }
-  if (options_.timings) {
-    out << timingsLine();
-    if (options_.weld >= 0) out << weldTimingsLine();
-  }
   if (!options_.preview.empty()) {
     out << forStandardError("autoparts: preview drawn to " + picture_.path + "\n");
-    if (options_.timings) out << previewTimingsLine();
   }
+  if (options_.timings) out << timingsLine();
 }
 
 }  // namespace tool

@@ -87,8 +87,6 @@ class FileRun {
   bool writeFile(Progress& progress, std::string* error) const;
   int writeOutput(Progress& progress);
   std::string timingsLine() const;
-  std::string weldTimingsLine() const;
-  std::string previewTimingsLine() const;
   void warnIfUnwritable() const;
   void summarise() const;
   int fail(int status, const std::string& message) const;

@@ -241,8 +241,8 @@ TEST(RunResultFactory, GivesEachPartItsNamesAndLayer) {
   EXPECT_EQ(second.layer, 5);
 }
 
-// A part's area is its polygons' fanned into triangles, its centroid the
-// triangles' centres weighted by their areas. One polygon per case, alone
+// A part's area is the length of its polygons' vector areas, its centroid
+// the centres of their triangles weighted by their areas. One polygon per case, alone
 // in its part; positions x y z per point, in the polygon's order.
 TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
   const double inf = INFINITY;
@@ -264,12 +264,12 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
        3,
        true,
        {5.0 / 6, 5.0 / 6, 0}},
-      // A quad with one corner lifted: two triangles of sqrt(2)/2 each.
+      // A quad with one corner lifted: its vector area is (-1/2, -1/2, 1).
       {"bent quad",
        {0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 1, 0},
-       std::sqrt(2.0),
+       std::sqrt(1.5),
        true,
-       {0.5, 0.5, 1.0 / 3}},
+       {19.0 / 36, 19.0 / 36, 5.0 / 18}},
       {"square facing away", {0, 0, 0, 0, 2, 0, 2, 2, 0, 2, 0, 0}, 4, true, {1, 1, 0}},
       {"line", {0, 0, 0, 3, 0, 0}, 0, false, {0, 0, 0}},
       {"all on one line", {0, 0, 0, 1, 0, 0, 2, 0, 0}, 0, false, {0, 0, 0}},
@@ -296,6 +296,35 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
     ASSERT_EQ(part.centred, c.centred);
     if (!c.centred) continue;
     for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(part.centroid[axis], c.centroid[axis], 1e-9);
+  }
+}
+
+// A bent quad has one area and centroid whichever of its corners the file
+// gives first (fanned from its first corner it gave 5.657 or 5.464):
+//
+//        3 (0,2,0) ------- 2 (2,2,2)       corner 2 lifted by 2
+//        |                 |
+//        0 (0,0,0) ------- 1 (2,0,0)
+TEST(RunResultFactory, BentPolygonMeasuresTheSameFromAnyFirstPoint) {
+  const float corners[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 2}, {0, 2, 0}};
+  for (uint32_t first = 0; first < 4; ++first) {
+    SCOPED_TRACE("first point " + std::to_string(first));
+    standin::Mesh mesh;
+    mesh.addPoints(4);
+    std::vector<float> positions;
+    for (uint32_t k = 0; k < 4; ++k) {
+      positions.insert(positions.end(), std::begin(corners[(first + k) % 4]),
+                       std::end(corners[(first + k) % 4]));
+    }
+    const uint32_t polygon[] = {0, 1, 2, 3};
+    mesh.addPolygon(polygon, 4);
+    const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
+    const RunResult::Part& part = result.parts()[0];
+    EXPECT_NEAR(part.area, std::sqrt(24.0), 1e-9);
+    ASSERT_TRUE(part.centred);
+    EXPECT_NEAR(part.centroid[0], 19.0 / 18, 1e-9);
+    EXPECT_NEAR(part.centroid[1], 19.0 / 18, 1e-9);
+    EXPECT_NEAR(part.centroid[2], 5.0 / 9, 1e-9);
   }
 }
 
