@@ -1105,6 +1105,46 @@ TEST_F(Autoparts, ModuleLeavingImpossiblePartNumbersIsTold) {
   }
 }
 
+// A module's part name that no OBJ group line can hold is refused before
+// anything is written, naming the polygon and the name; one that reads back
+// as itself is written.
+TEST_F(Autoparts, ModulePartNamesAnObjGroupCannotHoldAreRefused) {
+  put("in.obj", THREE_TRIANGLES);
+  const struct {
+    int row;  // of the naming module's names
+    const char* shown;
+    const char* why;
+  } cases[] = {
+      {0, "\"two\\nlines\"", "it holds a line feed"},
+      {1, "\"cr\\r\"", "it holds a carriage return"},
+      {2, "\"two words\"", "it holds a space"},
+      {3, "\"tab\\there\"", "it holds a tab"},
+      {4, "\"\"", "it is empty, which is no part name in OBJ"},
+      {5, "\"default\"", "\"default\" is no part name in OBJ"},
+      {6, "\"ends\\\\\"", "it ends in a backslash, which joins the next line to it"},
+  };
+  for (const auto& c : cases) {
+    for (const char* options : {"-o out.obj", "-o -", "--in-place"}) {
+      SCOPED_TRACE(std::string(c.shown) + " " + options);
+      const ToolRun run = shell("FAKE_PART_NAME=" + std::to_string(c.row) + " '" +
+                                testsupport::ToolProcess::toolPath() + "' --module '" +
+                                NAMING_MODULE + "' in.obj " + options + " 2>&1");
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.output, std::string("autoparts: in.obj: polygon 1 has the part name ") +
+                                c.shown + ", which an OBJ group name cannot hold: " + c.why +
+                                "; nothing was written\n");
+      EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+      EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+    }
+  }
+  // A backslash within the name is a plain byte.
+  const ToolRun run =
+      shell("FAKE_PART_NAME=7 '" + std::string(testsupport::ToolProcess::toolPath()) +
+            "' --module '" + NAMING_MODULE + "' in.obj -o out.obj");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(slurp(path("out.obj")), THREE_POINTS_OUT "g ok\\inside\nf 1 2 3\nf 4 5 6\nf 7 8 9\n");
+}
+
 // Several inputs: each table of --parts under its file's name; one input: none.
 TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
   put("a.obj", THREE_TRIANGLES);

@@ -666,8 +666,34 @@ void Lwo2Document::writePlanned(const WritePlan& plan, std::ostream& out) const 
   }
 }
 
+namespace {
+
+// A part name as messages show it: quoted, zero bytes as \0.
+std::string quotedName(const std::string& text) {
+  std::string shown = "\"";
+  for (const char c : text) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+  return shown + "\"";
+}
+
+}  // namespace
+
+bool Lwo2Document::namesFit(std::string* error) const {
+  // A TAGS name ends at its first zero byte: a name given by the run cannot hold one.
+  const auto knownIds = static_cast<int32_t>(tagIdIndex_.size());
+  for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
+    const int32_t id = mesh_.tagId(q);
+    if (id < knownIds || id == readTagIds_[q]) continue;
+    const std::string& text = mesh_.tags().text(id);
+    if (text.find('\0') == std::string::npos) continue;
+    *error = name_ + ": polygon " + std::to_string(uint64_t{q} + 1) + " has the part name " +
+             quotedName(text) + ", which an LWO2 tag cannot hold: it holds a zero byte";
+    return false;
+  }
+  return true;
+}
+
 bool Lwo2Document::planWrite(WritePlan* plan, std::string* error) const {
-  if (!planPartTags(plan, error)) return false;
+  if (!namesFit(error) || !planPartTags(plan, error)) return false;
   planTagsChunk(plan);
   planChunks(plan);
   return planFormSize(plan, error);

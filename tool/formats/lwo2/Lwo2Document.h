@@ -122,6 +122,9 @@ class Lwo2Document : public MeshDocument {
   struct WritePlan;
   // Every step of the plan; false with `*error` saying what does not fit.
   bool planWrite(WritePlan* plan, std::string* error) const;
+  // Whether every part name the run gave can be a TAGS name; false with
+  // `*error` naming the first polygon and its name otherwise.
+  bool namesFit(std::string* error) const;
   int32_t tagIndexOf(int32_t id, WritePlan* plan) const;
   bool planPartTags(WritePlan* plan, std::string* error) const;
   bool writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,

@@ -10,6 +10,7 @@
 #include "tool/formats/obj/ObjPieceWriter.h"
 #include "tool/formats/obj/ObjRescanner.h"
 #include "tool/formats/obj/ObjSerialReader.h"
+#include "tool/formats/obj/ObjStatementGrammar.h"
 
 namespace tool {
 
@@ -131,7 +132,57 @@ bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::strin
   return ObjRescanner(source_).strokes(mesh_.polygonCount(), strokes, error);
 }
 
+namespace {
+
+// A part name as messages show it: quoted, control bytes and quotes escaped.
+std::string quotedName(const std::string& text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      shown += "\\n";
+    } else if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\t') {
+      shown += "\\t";
+    } else if (c == '"' || c == '\\') {
+      shown += std::string("\\") + c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      const char digits[] = "0123456789abcdef";
+      shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return shown + "\"";
+}
+
+}  // namespace
+
+bool ObjDocument::writable(std::string* reason) const {
+  // Each tag in use checked once, at its first polygon.
+  std::vector<uint8_t> checked(static_cast<size_t>(mesh_.tags().size()), 0);
+  for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
+    const int32_t id = mesh_.tagId(q);
+    if (id == standin::TagTable::none || checked[static_cast<size_t>(id)] != 0) continue;
+    checked[static_cast<size_t>(id)] = 1;
+    const std::string& text = mesh_.tags().text(id);
+    const char* fault = ObjStatementGrammar::groupNameFault(text);
+    if (fault == nullptr) continue;
+    *reason = source_.name + ": polygon " + std::to_string(uint64_t{q} + 1) +
+              " has the part name " + quotedName(text) +
+              ", which an OBJ group name cannot hold: " + fault;
+    return false;
+  }
+  return true;
+}
+
 bool ObjDocument::write(std::ostream& out, std::string* error) const {
+  // Part names a group line cannot hold refuse the whole file.
+  if (!writable(error)) {
+    *error += "; nothing was written";
+    return false;
+  }
   // In the pieces it was read in, or in one pass.
   if (threads_ > 1 && source_.input != nullptr && !pieceStarts_.empty()) {
     return ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, threads_).write(out, error);

@@ -86,6 +86,10 @@ class ObjDocument : public MeshDocument {
   bool takePointPositions(std::vector<float>* xyz, std::string* error) override;
   // Those kept while reading, else read again from the input.
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  // False, with `*reason` naming the first polygon and its part name, when
+  // a part name cannot be an OBJ group name (ObjStatementGrammar::groupNameFault).
+  bool writable(std::string* reason) const override;
+  // Refuses, as writable() does, before writing anything.
   bool write(std::ostream& out, std::string* error) const override;
   void releaseInput() override;
 

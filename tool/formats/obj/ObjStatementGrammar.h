@@ -70,6 +70,10 @@ class ObjStatementGrammar {
   // The group statement that puts the faces after it under `tag` (null: no
   // tag), ended with `lineEnding`.
   static std::string groupStatement(const std::string* tag, std::string_view lineEnding);
+  // Why groupStatement() of `tag` would not read back as `tag` ("it holds a
+  // line feed", "it is empty", ...), or null when it does: a group's name
+  // is one word, not "default", and its line ends where the file's do.
+  static const char* groupNameFault(std::string_view tag);
   // Whether `word` begins with a number: an optional sign, then a digit, a
   // point and a digit, or inf or nan in any letter case.
   static bool startsWithNumber(std::string_view word);

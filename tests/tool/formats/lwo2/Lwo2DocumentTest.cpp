@@ -312,6 +312,36 @@ TEST(Lwo2Document, WriteFailuresAreReported) {
 
 // Each bad file gives a message that names the file and the offset where
 // the fault is, and no document.
+TEST(Lwo2Document, PartNamesATagCannotHoldAreRefusedBeforeWriting) {
+  // Two separate points, each a polygon; the run names polygon 1 with a
+  // zero byte inside, which would end its TAGS name early:
+  //
+  //   0   1      polygon 0 "a", polygon 1 "b\0c"
+  auto document = readOk(form({pnts(2), pols({{0}, {1}})}));
+  ASSERT_NE(document, nullptr);
+  document->mesh().setTag(0, "a");
+  document->mesh().setTag(1, std::string_view("b\0c", 3));
+  const char* message =
+      "t.lwo: polygon 2 has the part name \"b\\0c\", which an LWO2 tag cannot hold: it holds a "
+      "zero byte";
+  std::string reason;
+  EXPECT_FALSE(document->writable(&reason));
+  EXPECT_EQ(reason, message);
+  std::ostringstream out;
+  std::string error;
+  EXPECT_FALSE(document->write(out, &error));
+  EXPECT_EQ(error, std::string(message) + "; nothing was written");
+  EXPECT_EQ(out.str(), "");
+  // Spaces, line breaks and an empty name are names a tag holds.
+  for (const char* name : {"two words", "line\nbreak", "cr\r", ""}) {
+    SCOPED_TRACE(name);
+    document->mesh().setTag(1, std::string_view(name));
+    auto again = readOk(written(*document));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*again->mesh().tag(1), name);
+  }
+}
+
 TEST(Lwo2Document, BadInputsNameFileAndOffset) {
   struct Case {
     const char* what;
