@@ -73,7 +73,9 @@ int finishStandardOutput(int status, std::ostream& out, const FileStreambuf& out
 int runFiles(const Options& options, const OutputPlan& plan, const standin::Module& module,
              std::ostream& out, std::vector<std::string>* entries) {
   entries->assign(options.inputs.size(), {});
-  Batch batch(options.jobs, std::cerr, out);
+  Batch batch(options.jobs, std::cerr, out, [&options](size_t index) {
+    return forStandardError(shownInput(options.inputs[index]));
+  });
   return batch.run(options.inputs.size(),
                    [&](size_t index, std::ostream& messages, std::ostream& data) {
                      FileRun file(options, plan, module, index, messages, data);

@@ -494,7 +494,7 @@ TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) 
         EXPECT_EQ(slurp(path("out/" + name)), triangleNamed);
       }
       if (c.everyFileWritten || !written) {
-        EXPECT_NE(run.output.find(written ? "autoparts: written to out/" + name
+        EXPECT_NE(run.output.find(written ? "autoparts: " + name + ": written to out/" + name
                                           : "autoparts: " + name + ": out of memory"),
                   std::string::npos)
             << run.output;

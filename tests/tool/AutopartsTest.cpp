@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1224,6 +1225,43 @@ TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
     }
     EXPECT_EQ(names, c.steps) << line;
     EXPECT_EQ(run.output.find("s; peak memory"), run.output.rfind("s; peak memory")) << run.output;
+  }
+}
+
+// A batch's log can be searched by file: with several inputs, at once or
+// in turn, every message line names its file (warnings, --select errors,
+// "nothing written", the summary's indented lines).
+TEST_F(Autoparts, EveryMessageLineOfSeveralInputsNamesItsFile) {
+  put("a.obj", THREE_TRIANGLES);
+  put("c.obj", THREE_QUADS);
+  put("b.obj", "v 0 0 0\nf 1\n");
+  for (const char* jobs : {"", " -j 3"}) {
+    SCOPED_TRACE(jobs[0] == '\0' ? "(one at a time)" : jobs);
+    const ToolRun run =
+        autoparts(std::string("a.obj b.obj c.obj --select-group lid --select-group wheel --select "
+                              "1,2 --timings") +
+                  jobs);
+    EXPECT_EQ(run.status, 2) << run.output;
+    std::istringstream lines(run.output);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+      const bool named = line.rfind("autoparts: a.obj", 0) == 0 ||
+                         line.rfind("autoparts: b.obj", 0) == 0 ||
+                         line.rfind("autoparts: c.obj", 0) == 0;
+      EXPECT_TRUE(named) << line;
+    }
+    EXPECT_GT(count, 10) << run.output;
+    EXPECT_NE(run.output.find("autoparts: a.obj: warning: --select-group lid: no face has that "
+                              "part name\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("autoparts: b.obj: --select: face 2 does not exist"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("autoparts: c.obj: nothing written"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("autoparts: c.obj:  parts found      1\n"), std::string::npos)
+        << run.output;
   }
 }
 

@@ -7,13 +7,24 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "tool/run/FileMessages.h"
 
 namespace tool {
 
-Batch::Batch(unsigned jobs, std::ostream& messages, std::ostream& data)
-    : jobs_(jobs), messages_(messages), data_(data) {
+Batch::Batch(unsigned jobs, std::ostream& messages, std::ostream& data, FileName name)
+    : jobs_(jobs), messages_(messages), data_(data), name_(std::move(name)) {
   assert(jobs > 0 && "at least one file at a time");
+}
+
+int Batch::runOne(size_t index, size_t count, const FileRun& file, std::ostream& messages,
+                  std::ostream& data) const {
+  if (count <= 1 || !name_) return file(index, messages, data);
+  FileMessages named(messages, name_(index));
+  std::ostream lines(&named);
+  return file(index, lines, data);
 }
 
 int Batch::run(size_t count, const FileRun& file) {
@@ -23,7 +34,7 @@ int Batch::run(size_t count, const FileRun& file) {
 int Batch::runInTurn(size_t count, const FileRun& file) {
   int worst = 0;
   for (size_t index = 0; index < count; ++index) {
-    worst = std::max(worst, file(index, messages_, data_));
+    worst = std::max(worst, runOne(index, count, file, messages_, data_));
   }
   return worst;
 }
@@ -39,7 +50,7 @@ int Batch::runAtOnce(size_t count, const FileRun& file) {
       for (size_t index = next++; index < count; index = next++) {
         std::ostringstream messages;
         std::ostringstream data;
-        const int status = file(index, messages, data);
+        const int status = runOne(index, count, file, messages, data);
         int seen = worst.load();
         while (status > seen && !worst.compare_exchange_weak(seen, status)) {
         }

@@ -5,7 +5,9 @@
 // and write straight to the tool's streams, so that progress and messages
 // appear as they happen. With more, each file's messages and listings are
 // gathered and printed whole when the file is done, so that the lines of
-// two files never interleave; files start in the order given. The calling
+// two files never interleave; files start in the order given. Of several
+// files, every message line names its file (FileMessages), so that a log
+// can be searched by file whatever order the files finished in. The calling
 // thread works on files too, and a worker thread that the system will not
 // start (a limit on threads or memory) leaves its files to the threads that
 // did start, so every file runs whatever the limits.
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <ostream>
+#include <string>
 
 namespace tool {
 
@@ -23,10 +26,13 @@ class Batch {
   // and its listings to `data`; gives its exit status. Called from several
   // threads at once when jobs > 1, each call for a different index.
   using FileRun = std::function<int(size_t index, std::ostream& messages, std::ostream& data)>;
+  // File `index` as its messages name it.
+  using FileName = std::function<std::string(size_t index)>;
 
   // `jobs` (at least 1) files at once; `messages` and `data` are where the
-  // files' texts go (standard error and standard output).
-  Batch(unsigned jobs, std::ostream& messages, std::ostream& data);
+  // files' texts go (standard error and standard output). `name` (when not
+  // empty) names the files in the message lines of a batch of several.
+  Batch(unsigned jobs, std::ostream& messages, std::ostream& data, FileName name = {});
 
   // Runs `count` files; gives the highest exit status of them (0 for none).
   // What a run throws (std::bad_alloc) stops the files not yet started and
@@ -36,10 +42,14 @@ class Batch {
  private:
   int runInTurn(size_t count, const FileRun& file);
   int runAtOnce(size_t count, const FileRun& file);
+  // File `index` of `count`, its messages named when there are several.
+  int runOne(size_t index, size_t count, const FileRun& file, std::ostream& messages,
+             std::ostream& data) const;
 
   unsigned jobs_;           // at least 1
   std::ostream& messages_;  // the tool's standard error
   std::ostream& data_;      // the tool's standard output
+  FileName name_;           // empty: message lines are left as they are
 };
 
 }  // namespace tool
