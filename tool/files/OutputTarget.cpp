@@ -73,6 +73,15 @@ Verdict checkExistingFile(const std::string& path, const std::string& file,
   return Verdict::writable;
 }
 
+// What is wrong with a symbolic link that resolving failed on with `failure` (errno).
+std::string brokenLink(int failure) {
+  if (failure == ELOOP) {
+    return "is a symbolic link in a loop (following it leads back to a link already passed)";
+  }
+  if (failure == ENOENT || failure == 0) return "is a symbolic link to a file that does not exist";
+  return std::string("is a symbolic link that cannot be followed: ") + std::strerror(failure);
+}
+
 }  // namespace
 
 Verdict OutputTarget::check(const std::string& path, std::string* file, std::string* error) {
@@ -90,7 +99,7 @@ Verdict OutputTarget::check(const std::string& path, std::string* file, std::str
     // The file the link names is the one to write; the link stays.
     *file = FileSystem::resolved(path);
     if (file->empty() || !FileSystem::status(*file, false, &status)) {
-      *error = path + ": is a symbolic link to a file that does not exist; nothing was written";
+      *error = path + ": " + brokenLink(errno) + "; nothing was written";
       return Verdict::refused;
     }
   }

@@ -1,5 +1,7 @@
 #include "tool/run/OutputPlan.h"
 
+#include <cerrno>
+
 #include "tool/files/OutputTarget.h"
 
 namespace tool {
@@ -43,35 +45,28 @@ std::string comparedName(std::string name, bool caseBlind) {
   return name;
 }
 
-// The components of `rest` (from the folder down) with "." dropped and
-// ".." taking back the one before it, as they will be once made; joined by
-// '/' and compared without letter case when `caseBlind`.
-std::string normalRest(const std::vector<std::string>& downwards, bool caseBlind) {
-  std::vector<std::string> kept;
-  for (const std::string& component : downwards) {
-    if (component.empty() || component == ".") continue;
-    if (component == ".." && !kept.empty() && kept.back() != "..") {
-      kept.pop_back();
-    } else {
-      kept.push_back(component);
-    }
-  }
-  std::string rest;
-  for (const std::string& component : kept) rest += (rest.empty() ? "" : "/") + component;
-  return comparedName(rest, caseBlind);
-}
+// `path` as the system will take it once the folders still to be made
+// are: the nearest folder above it that exists, and the components below
+// that folder with "." dropped and each ".." taking back the component
+// before it (a folder to be made, never a link); a ".." above them all
+// stays, for the system to take from that folder.
+struct Planned {
+  std::string folder;              // exists; "." for the working folder
+  std::vector<std::string> below;  // the rest, from the folder down; empty: the folder itself
 
-// Where `path` is: the file, or the nearest folder above it that exists
-// and the rest of the path.
-Place placeOf(const std::string& path, bool caseBlind) {
-  Place place;
-  FileSystem::Status status;
-  if (FileSystem::status(path, true, &status)) {
-    place.known = FileSystem::identity(path, &place.identity);
-    return place;
+  // The folder and the rest, as the system takes a path.
+  std::string path() const {
+    std::string joined = folder;
+    for (const std::string& component : below) joined += "/" + component;
+    return joined;
   }
+};
+
+Planned plannedOf(const std::string& path) {
+  Planned planned;
   std::vector<std::string> upwards;  // the components below the folder found, last first
   std::string folder = path;
+  FileSystem::Status status;
   for (;;) {
     // Separators at the end name no component: "new/" is "new".
     while (folder.size() > 1 && FileSystem::nameStart(folder) == folder.size()) folder.pop_back();
@@ -80,9 +75,63 @@ Place placeOf(const std::string& path, bool caseBlind) {
     folder = start == 0 ? "." : folder.substr(0, start);
     if (start == 0 || FileSystem::status(folder, true, &status)) break;
   }
-  place.known = FileSystem::identity(folder, &place.identity);
-  place.rest = normalRest({upwards.rbegin(), upwards.rend()}, caseBlind);
-  return place;
+  planned.folder = folder;
+  for (auto component = upwards.rbegin(); component != upwards.rend(); ++component) {
+    if (component->empty() || *component == ".") continue;
+    if (*component == ".." && !planned.below.empty() && planned.below.back() != "..") {
+      planned.below.pop_back();
+    } else {
+      planned.below.push_back(*component);
+    }
+  }
+  return planned;
+}
+
+// Where `path` is, by one rule whether or not its folders exist yet: the
+// file it names once the folders to be made are (through a `..` after
+// them too), known by its identity; or, where there is none, the nearest
+// folder above it that exists, by its identity, and the names below it.
+Place placeOf(const std::string& path, bool caseBlind) {
+  Place place;
+  FileSystem::Status status;
+  std::string named = path;
+  // A ".." above the folders to be made is taken from the folder found, once.
+  for (int round = 0;; ++round) {
+    if (FileSystem::status(named, true, &status)) {
+      place.known = FileSystem::identity(named, &place.identity);
+      return place;
+    }
+    const Planned planned = plannedOf(named);
+    if (round == 0 && !planned.below.empty() && planned.below.front() == "..") {
+      named = planned.path();
+      continue;
+    }
+    if (planned.below.empty() || FileSystem::status(planned.path(), true, &status)) {
+      place.known = FileSystem::identity(planned.path(), &place.identity);
+      return place;
+    }
+    place.known = FileSystem::identity(planned.folder, &place.identity);
+    for (const std::string& component : planned.below) {
+      place.rest += (place.rest.empty() ? "" : "/") + component;
+    }
+    place.rest = comparedName(place.rest, caseBlind);
+    return place;
+  }
+}
+
+// The path to check and write for `path`: itself where its folder exists;
+// else with the folders still to be made taken as made where that leads
+// to a folder that exists (new/../a.obj is ./a.obj); else itself, a new
+// file in a new folder.
+std::string plannedPath(const std::string& path) {
+  const size_t nameStart = FileSystem::nameStart(path);
+  FileSystem::Status status;
+  if (nameStart == 0 || FileSystem::status(path.substr(0, nameStart), true, &status)) return path;
+  const Planned planned = plannedOf(path);
+  if (planned.below.empty()) return path;
+  const std::string resolved = planned.path();
+  const size_t start = FileSystem::nameStart(resolved);
+  return FileSystem::status(resolved.substr(0, start), true, &status) ? resolved : path;
 }
 
 // Where the file open at `fd` is, when it is a regular file; a pipe, a
@@ -259,13 +308,21 @@ std::string othersApart(const Files& files) {
   return {};
 }
 
-// A file the call will write, as OutputTarget finds it; in a folder still
-// to be made (`inNewFolder`) it is a new file, which that folder takes.
+// A file the call will write, as OutputTarget finds it at its planned
+// path; in a folder still to be made (`inNewFolder`, and no folder that
+// exists after a `..`) it is a new file, which that folder takes.
 Target targetOf(const std::string& path, bool inNewFolder) {
   Target target;
-  target.path = target.file = path;
-  if (inNewFolder) return target;
-  switch (OutputTarget::check(path, &target.file, &target.error)) {
+  target.path = path;
+  const std::string planned = plannedPath(path);
+  const size_t nameStart = FileSystem::nameStart(planned);
+  FileSystem::Status folder;
+  target.file = planned;
+  if (inNewFolder && nameStart > 0 &&
+      !FileSystem::status(planned.substr(0, nameStart), true, &folder)) {
+    return target;
+  }
+  switch (OutputTarget::check(planned, &target.file, &target.error)) {
     case OutputTarget::Verdict::writable:
       target.status = exitSuccess;
       break;
@@ -336,6 +393,31 @@ int previewPaths(const Options& options, std::vector<Target>* previews, std::str
   return exitSuccess;
 }
 
+// Why the folder `path` (missing) cannot be made: a component of it is a
+// symbolic link that leads nowhere (the system would find the name taken);
+// empty when none is.
+std::string brokenLinkOnTheWay(const std::string& path) {
+  std::string component = path;
+  FileSystem::Status status;
+  for (;;) {
+    while (component.size() > 1 && FileSystem::nameStart(component) == component.size()) {
+      component.pop_back();
+    }
+    if (FileSystem::status(component, true, &status)) return {};
+    const bool loop = errno == ELOOP;
+    if (FileSystem::status(component, false, &status) && status.link) {
+      return component +
+             (loop ? " is a symbolic link in a loop (following it leads back to a link already "
+                     "passed)"
+                   : " is a symbolic link to a folder that does not exist") +
+             ": make the folder it names first, or give another";
+    }
+    const size_t start = FileSystem::nameStart(component);
+    if (start == 0) return {};
+    component.erase(start);
+  }
+}
+
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
@@ -357,6 +439,13 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   plan->foldersToMake_.clear();
   if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
   if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
+  for (const Folder& made : plan->foldersToMake_) {
+    const std::string broken = brokenLinkOnTheWay(made.path);
+    if (!broken.empty()) {
+      *error = made.option + " " + made.path + ": " + broken;
+      return exitBadInput;
+    }
+  }
   // Which files meet, before any is looked at as a target.
   plan->outputs_ = resultPaths(options);
   const int previews = previewPaths(options, &plan->previews_, error);

@@ -92,6 +92,25 @@ const RefusalCase refusalCases[] = {
      "in two calls"},
     {"ReportOverAResultInAFolderToBeMade", "a.obj --out-dir new --report new/./x/../a.obj",
      "new/./x/../a.obj: is the output file new/a.obj; give --report a file of its own"},
+    // A `..` after folders still to be made leads where it will once they
+    // are: one rule for every target, whether or not its folder exists.
+    {"ResultBackOutOfAFolderToBeMade", "a.obj --out-dir new/..",
+     "new/../a.obj: is the input file a.obj; give --in-place to replace it, or another output "
+     "file"},
+    {"ResultBackOutOfTwoFoldersToBeMade", "a.obj --out-dir new/sub/../../",
+     "new/sub/../../a.obj: is the input file a.obj; give --in-place to replace it, or another "
+     "output file"},
+    {"ResultAboveTheFolderOfAFolderToBeMade", "a.obj --out-dir sub/new/../..",
+     "sub/new/../../a.obj: is the input file a.obj; give --in-place to replace it, or another "
+     "output file"},
+    {"PictureOverItsInputBackOutOfAFolderToBeMade", "sub/a.png --preview sub/new/../",
+     "sub/new/../a.png: is the input file sub/a.png; give --preview a file of its own"},
+    {"ReportOverAPictureBackOutOfAFolderToBeMade", "a.obj --preview new/../ --report a.png",
+     "a.png: is the preview new/../a.png; give --report a file of its own"},
+    {"ResultThroughAFolderLinkAndAFolderToBeMade", "a.obj -o linked/new/../../a.obj",
+     "linked/new/../../a.obj: is the input file a.obj; give --in-place to replace it, or another "
+     "output file",
+     true},
     // Pictures in a --preview folder, named after their inputs.
     {"PicturesOfOneName", "a.obj y/a.obj --preview pics/",
      "a.obj and y/a.obj would both be drawn to pics/a.png; give each file once, or run the files "
@@ -320,6 +339,47 @@ TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
       if (k == c.input) continue;
       EXPECT_EQ(plan.output(k).status, exitSuccess) << options.inputs[k];
     }
+  }
+}
+
+// Links that lead nowhere, as a result or as a folder to make, are told as
+// what they are: a link to nothing, or a loop of links.
+//
+//   loop.obj -> loop.obj   dangling -> nowhere/   ring -> ring/
+TEST_F(OutputPlanFolder, LinksThatLeadNowhereAreToldAsSuch) {
+  if (!links_) GTEST_SKIP() << "this system makes no symbolic links here";
+  fs::create_symlink("loop.obj", "loop.obj");
+  fs::create_directory_symlink("nowhere", "dangling");
+  fs::create_directory_symlink("ring", "ring");
+  const struct {
+    const char* line;
+    int call;  // the plan's status; exitSuccess: the result's own is refused
+    const char* message;
+  } cases[] = {
+      {"a.obj -o loop.obj", exitSuccess,
+       "loop.obj: is a symbolic link in a loop (following it leads back to a link already "
+       "passed); nothing was written"},
+      {"a.obj --out-dir dangling", exitBadInput,
+       "--out-dir dangling: dangling is a symbolic link to a folder that does not exist: make "
+       "the folder it names first, or give another"},
+      {"a.obj --out-dir dangling/sub/", exitBadInput,
+       "--out-dir dangling/sub/: dangling is a symbolic link to a folder that does not exist: "
+       "make the folder it names first, or give another"},
+      {"a.obj --preview ring/", exitBadInput,
+       "--preview ring/: ring is a symbolic link in a loop (following it leads back to a link "
+       "already passed): make the folder it names first, or give another"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    OutputPlan plan;
+    std::string error;
+    ASSERT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), c.call) << error;
+    if (c.call != exitSuccess) {
+      EXPECT_EQ(error, c.message);
+      continue;
+    }
+    EXPECT_EQ(plan.output(0).status, exitBadInput);
+    EXPECT_EQ(plan.output(0).error, c.message);
   }
 }
 
