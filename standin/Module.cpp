@@ -1,5 +1,7 @@
 #include "standin/Module.h"
 
+#include "standin/MachOImage.h"
+
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -101,14 +103,21 @@ std::unique_ptr<Module> Module::load(const std::string& path, std::string* error
     return nullptr;
   };
 
-  // Open the file.
+  // Open the file: a Mac bundle is mapped here, anything else by the system.
   std::string reason;
-  module->handle_ = openLibrary(path, &reason);
-  if (module->handle_ == nullptr) return fail("cannot be loaded: " + reason);
+  const bool macBundle = MachOImage::isMachO(path);
+  if (macBundle) {
+    module->image_ = MachOImage::load(path, &reason);
+    if (module->image_ == nullptr) return fail("cannot be loaded: " + reason);
+  } else {
+    module->handle_ = openLibrary(path, &reason);
+    if (module->handle_ == nullptr) return fail("cannot be loaded: " + reason);
+  }
 
   // Check the descriptor.
-  const auto* descriptor =
-      static_cast<const st_ModuleDescriptor*>(findSymbol(module->handle_, "_mod_descrip"));
+  const auto* descriptor = static_cast<const st_ModuleDescriptor*>(
+      macBundle ? module->image_->symbol("_mod_descrip")
+                : findSymbol(module->handle_, "_mod_descrip"));
   if (descriptor == nullptr) return fail("exports no _mod_descrip; not a plug-in module");
   if (descriptor->sync != MOD_SYNC) {
     return fail("bad sync word " + hex(descriptor->sync) + " (expected " + hex(MOD_SYNC) + ")");
@@ -117,9 +126,10 @@ std::unique_ptr<Module> Module::load(const std::string& path, std::string* error
     return fail("module version " + std::to_string(descriptor->version) + ", this host reads " +
                 std::to_string(MOD_VERSION));
   }
-  if (descriptor->machine != MOD_MACHINE_NATIVE) {
+  const uint32_t machine = macBundle ? MOD_MACHINE_MACOSX_I386 : MOD_MACHINE_NATIVE;
+  if (descriptor->machine != machine) {
     return fail("built for machine " + hex(descriptor->machine) + ", this host is " +
-                hex(MOD_MACHINE_NATIVE));
+                hex(machine));
   }
   if (descriptor->startup == nullptr || descriptor->servers == nullptr) {
     return fail("descriptor has no start-up function or no server records");
@@ -156,6 +166,7 @@ Module::~Module() {
     descriptor_->shutdown(startupResult_);
   }
   if (handle_ != nullptr) closeLibrary(handle_);
+  image_.reset();
 }
 
 }  // namespace standin

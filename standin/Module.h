@@ -1,6 +1,7 @@
 // Module: a plug-in module loaded the way the host loads it.
 //
-// Opens the file with the operating system's loader, finds the exported
+// Opens the file with the operating system's loader (a Mac OS X i386 bundle
+// with the stand-in host's own, standin/MachOImage), finds the exported
 // `_mod_descrip` by name, checks its sync word, version and machine word,
 // calls its start-up function and finds the "MeshDataEdit" server named
 // "VeskAutoParts". Unloading calls the module's shut-down function, then
@@ -14,6 +15,8 @@
 #include "host/ModuleDescriptor.h"
 
 namespace standin {
+
+class MachOImage;
 
 class Module {
  public:
@@ -38,6 +41,7 @@ class Module {
 
   std::string path_;        // as given to load()
   void* handle_ = nullptr;  // the loader's handle; closed by the destructor
+  std::unique_ptr<MachOImage> image_;  // a Mac OS X i386 bundle, mapped here instead; or null
   const st_ModuleDescriptor* descriptor_ = nullptr;  // inside the loaded file
   const st_ServerRecord* server_ = nullptr;  // the VeskAutoParts entry of descriptor_->servers
   void* startupResult_ = nullptr;            // what Startup returned; non-null once loaded

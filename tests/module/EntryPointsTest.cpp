@@ -12,7 +12,7 @@ TEST(ModuleDescriptor, HoldsSyncVersionAndMachine) {
   const st_ModuleDescriptor& descriptor = module->descriptor();
   EXPECT_EQ(descriptor.sync, 0x04121994u);
   EXPECT_EQ(descriptor.version, 3u);
-  EXPECT_EQ(descriptor.machine, MOD_MACHINE_NATIVE);
+  EXPECT_EQ(descriptor.machine, testsupport::builtModuleMachine());
   EXPECT_NE(descriptor.startup, nullptr);
   EXPECT_NE(descriptor.shutdown, nullptr);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
+
+#include "standin/MachOImage.h"
 
 namespace testsupport {
 
@@ -24,7 +27,13 @@ int editActivation(int, GlobalFunc*, void* local, void*) {
 }  // namespace
 
 const char* builtModulePath() {
-  return AUTOPARTS_MODULE_PATH;
+  const char* other = std::getenv("AUTOPARTS_TEST_MODULE");
+  return other != nullptr && *other != '\0' ? other : AUTOPARTS_MODULE_PATH;
+}
+
+uint32_t builtModuleMachine() {
+  return standin::MachOImage::isMachO(builtModulePath()) ? MOD_MACHINE_MACOSX_I386
+                                                         : MOD_MACHINE_NATIVE;
 }
 
 std::unique_ptr<standin::Module> loadBuiltModule() {

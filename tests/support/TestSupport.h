@@ -14,9 +14,15 @@
 
 namespace testsupport {
 
-// The module built beside the tests; fails the test when it does not load.
+// The module under test; fails the test when it does not load. It is the
+// one built beside the tests, or the file that the environment variable
+// AUTOPARTS_TEST_MODULE names when it is set (the 32-bit suite runs the
+// module's tests on the Mac OS X i386 bundle that way).
 std::unique_ptr<standin::Module> loadBuiltModule();
 const char* builtModulePath();
+// The machine word the module under test carries: the Mac's for a Mach-O
+// bundle, this platform's otherwise.
+uint32_t builtModuleMachine();
 
 // Runs `body` inside an activation on `host`, with an edit opened by
 // begin(4, 4, select); ends the edit with `doneError` afterwards.

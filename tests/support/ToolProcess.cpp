@@ -1,5 +1,7 @@
 #include "tests/support/ToolProcess.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,7 +61,7 @@ const char* ToolProcess::toolPath() {
   return AUTOPARTS_TOOL_PATH;
 }
 const char* ToolProcess::modulePath() {
-  return AUTOPARTS_MODULE_PATH;
+  return builtModulePath();
 }
 
 std::string slurp(const fs::path& path) {

@@ -1,0 +1,157 @@
+#include "standin/DarwinFrames.h"
+
+#include <cstring>
+
+namespace standin {
+
+namespace {
+
+// The call-frame instructions with their operands (DWARF 4, 6.4.2), and the GNU ones.
+enum : uint8_t {
+  cfaNop = 0x00,
+  cfaSetLoc = 0x01,
+  cfaAdvanceLoc1 = 0x02,
+  cfaAdvanceLoc2 = 0x03,
+  cfaAdvanceLoc4 = 0x04,
+  cfaOffsetExtended = 0x05,
+  cfaRestoreExtended = 0x06,
+  cfaUndefined = 0x07,
+  cfaSameValue = 0x08,
+  cfaRegister = 0x09,
+  cfaRememberState = 0x0a,
+  cfaRestoreState = 0x0b,
+  cfaDefCfa = 0x0c,
+  cfaDefCfaRegister = 0x0d,
+  cfaDefCfaOffset = 0x0e,
+  cfaOffsetExtendedSf = 0x11,
+  cfaDefCfaSf = 0x12,
+  cfaDefCfaOffsetSf = 0x13,
+  cfaValOffset = 0x14,
+  cfaValOffsetSf = 0x15,
+  cfaGnuArgsSize = 0x2e,
+  cfaGnuNegativeOffsetExtended = 0x2f,
+};
+
+constexpr uint8_t darwinFramePointer = 4;  // Linux's stack pointer
+constexpr uint8_t darwinStackPointer = 5;  // Linux's frame pointer
+
+uint8_t swapped(uint8_t reg) {
+  if (reg == darwinFramePointer) return darwinStackPointer;
+  if (reg == darwinStackPointer) return darwinFramePointer;
+  return reg;
+}
+
+// A cursor over one entry's bytes; every read checks the entry's end.
+struct Cursor {
+  uint8_t* at;   // the next byte
+  uint8_t* end;  // one past the entry
+  bool ok = true;
+
+  bool skip(size_t count) {
+    if (static_cast<size_t>(end - at) < count) ok = false;
+    at = ok ? at + count : end;
+    return ok;
+  }
+  uint32_t leb() {
+    uint32_t value = 0;
+    for (int shift = 0; at < end; shift += 7) {
+      const uint8_t byte = *at++;
+      if (shift < 32) value |= static_cast<uint32_t>(byte & 0x7f) << shift;
+      if ((byte & 0x80) == 0) return value;
+    }
+    ok = false;
+    return 0;
+  }
+  // A register operand, swapped where it is 4 or 5 (one byte then).
+  void reg() {
+    if (at < end && (*at == darwinFramePointer || *at == darwinStackPointer)) {
+      *at = swapped(*at);
+      ++at;
+      return;
+    }
+    leb();
+  }
+};
+
+// Rewrites the instructions from `cursor` to the entry's end.
+bool rewriteInstructions(Cursor cursor, std::string* error) {
+  while (cursor.ok && cursor.at < cursor.end) {
+    const uint8_t opcode = *cursor.at;
+    const uint8_t high = opcode & 0xc0;
+    if (high == 0x80 || high == 0xc0) {
+      // offset and restore: the register in the low six bits.
+      *cursor.at = static_cast<uint8_t>(high | swapped(opcode & 0x3f));
+      ++cursor.at;
+      if (high == 0x80) cursor.leb();
+      continue;
+    }
+    ++cursor.at;
+    if (high == 0x40) continue;  // advance_loc
+    switch (opcode) {
+      case cfaNop: case cfaRememberState: case cfaRestoreState: break;
+      case cfaSetLoc: case cfaAdvanceLoc4: cursor.skip(4); break;
+      case cfaAdvanceLoc1: cursor.skip(1); break;
+      case cfaAdvanceLoc2: cursor.skip(2); break;
+      case cfaDefCfaOffset: case cfaDefCfaOffsetSf: case cfaGnuArgsSize: cursor.leb(); break;
+      case cfaRestoreExtended: case cfaUndefined: case cfaSameValue: case cfaDefCfaRegister:
+        cursor.reg();
+        break;
+      case cfaRegister: cursor.reg(); cursor.reg(); break;
+      case cfaOffsetExtended: case cfaOffsetExtendedSf: case cfaDefCfa: case cfaDefCfaSf:
+      case cfaValOffset: case cfaValOffsetSf: case cfaGnuNegativeOffsetExtended:
+        cursor.reg();
+        cursor.leb();
+        break;
+      default:
+        *error = "call-frame instruction " + std::to_string(opcode) + " cannot be rewritten";
+        return false;
+    }
+  }
+  if (!cursor.ok) *error = "a call-frame instruction runs past its entry";
+  return cursor.ok;
+}
+
+// Skips a CIE's fields up to its instructions; false unless its
+// augmentation begins with 'z', as the compilers write it, which gives every
+// FDE an augmentation data length too.
+bool skipCieHeader(Cursor* cursor) {
+  if (!cursor->skip(1)) return false;  // version
+  const uint8_t* augmentation = cursor->at;
+  while (cursor->at < cursor->end && *cursor->at != 0) ++cursor->at;
+  if (!cursor->skip(1)) return false;
+  cursor->leb();  // code alignment
+  cursor->leb();  // data alignment (as unsigned: only its length matters here)
+  cursor->reg();  // return address register
+  if (*augmentation != 'z') return false;
+  cursor->skip(cursor->leb());
+  return cursor->ok;
+}
+
+}  // namespace
+
+bool DarwinFrames::toLinuxRegisters(uint8_t* frames, size_t size, std::string* error) {
+  size_t offset = 0;
+  while (offset + 4 <= size) {
+    uint32_t length;
+    std::memcpy(&length, frames + offset, 4);
+    if (length == 0) break;  // the terminator
+    if (length == 0xffffffff || length > size - offset - 4 || length < 4) {
+      *error = "an unwind entry's length runs past the tables";
+      return false;
+    }
+    Cursor cursor{frames + offset + 8, frames + offset + 4 + length};
+    uint32_t cieId;
+    std::memcpy(&cieId, frames + offset + 4, 4);
+    // A CIE's header, or an FDE's two 4-byte pointers and its augmentation data.
+    const bool headerOk = cieId == 0 ? skipCieHeader(&cursor)
+                                     : (cursor.skip(8) && cursor.skip(cursor.leb()));
+    if (!headerOk || !rewriteInstructions(cursor, error)) {
+      if (!headerOk) *error = "an unwind entry's header runs past its end";
+      return false;
+    }
+    offset += 4 + length;
+  }
+  return true;
+}
+
+}  // namespace standin
