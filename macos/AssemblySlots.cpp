@@ -60,7 +60,8 @@ bool AssemblySlots::rewrite(const std::string& assembly, std::string* out, std::
     result << "\t.section\t__DATA,__data\n\t.p2align\t2\n";
     // Each slot: its label, `.indirect_symbol SYMBOL`, `.long 0`.
     while (i + 1 < lines.size() && trimmed(lines[i + 1]).find(slotSuffix) != std::string::npos) {
-      const std::string symbol = i + 2 < lines.size() ? operand(lines[i + 2], ".indirect_symbol") : "";
+      const std::string symbol =
+          i + 2 < lines.size() ? operand(lines[i + 2], ".indirect_symbol") : "";
       const std::string value = i + 3 < lines.size() ? operand(lines[i + 3], ".long") : "";
       if (symbol.empty() || value != "0") {
         *error = std::to_string(i + 2) + ": a pointer slot that is not a label, " +

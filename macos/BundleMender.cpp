@@ -163,12 +163,12 @@ bool mendedRebases(const std::vector<uint8_t>& stream, uint32_t textIndex,
 // The symbol table without its local symbols, their names and the indirect
 // table's references to them; false on a stab, which no release carries.
 struct Symbols {
-  std::vector<uint8_t> table;    // the nlist entries kept
-  std::vector<uint8_t> names;    // the string table of the names kept
-  std::vector<uint8_t> indirect; // the indirect table, its indices moved
-  uint32_t locals = 0;           // local symbols dropped
-  uint32_t defined = 0;          // external symbols defined here, first in `table`
-  uint32_t undefined = 0;        // then those imported
+  std::vector<uint8_t> table;     // the nlist entries kept
+  std::vector<uint8_t> names;     // the string table of the names kept
+  std::vector<uint8_t> indirect;  // the indirect table, its indices moved
+  uint32_t locals = 0;            // local symbols dropped
+  uint32_t defined = 0;           // external symbols defined here, first in `table`
+  uint32_t undefined = 0;         // then those imported
 };
 
 bool keptSymbols(MachOBytes& file, const Layout& layout, Symbols* out, std::string* error) {
@@ -263,7 +263,8 @@ bool BundleMender::mend(std::vector<uint8_t>* bundle, std::string* error) {
   std::vector<uint8_t> linkedit;
   place(file, &linkedit, base, rebases, info + 8, info + 12);
   for (uint32_t field : {info + 16, info + 24, info + 32, info + 40})
-    place(file, &linkedit, base, piece(file, file.u32(field), file.u32(field + 4)), field, field + 4);
+    place(file, &linkedit, base, piece(file, file.u32(field), file.u32(field + 4)), field,
+          field + 4);
   for (uint32_t command : {layout.functionStarts, layout.dataInCode}) {
     if (command == 0) continue;
     place(file, &linkedit, base, piece(file, file.u32(command + 8), file.u32(command + 12)),

@@ -15,17 +15,17 @@ constexpr uint32_t cpuTypeI386 = 7;
 constexpr uint32_t fileTypeBundle = 8;  // MH_BUNDLE
 constexpr uint32_t headerSize = 28;     // mach_header
 
-constexpr uint32_t loadSegment = 0x1;            // LC_SEGMENT
-constexpr uint32_t loadSymtab = 0x2;             // LC_SYMTAB
-constexpr uint32_t loadDysymtab = 0xb;           // LC_DYSYMTAB
-constexpr uint32_t loadDyldInfo = 0x22;          // LC_DYLD_INFO
+constexpr uint32_t loadSegment = 0x1;              // LC_SEGMENT
+constexpr uint32_t loadSymtab = 0x2;               // LC_SYMTAB
+constexpr uint32_t loadDysymtab = 0xb;             // LC_DYSYMTAB
+constexpr uint32_t loadDyldInfo = 0x22;            // LC_DYLD_INFO
 constexpr uint32_t loadDyldInfoOnly = 0x80000022;  // LC_DYLD_INFO_ONLY
-constexpr uint32_t loadFunctionStarts = 0x26;    // LC_FUNCTION_STARTS
-constexpr uint32_t loadDataInCode = 0x29;        // LC_DATA_IN_CODE
+constexpr uint32_t loadFunctionStarts = 0x26;      // LC_FUNCTION_STARTS
+constexpr uint32_t loadDataInCode = 0x29;          // LC_DATA_IN_CODE
 
-constexpr uint32_t segmentSize = 56;  // segment_command
-constexpr uint32_t sectionSize = 68;  // section
-constexpr uint32_t nlistSize = 12;    // nlist
+constexpr uint32_t segmentSize = 56;                 // segment_command
+constexpr uint32_t sectionSize = 68;                 // section
+constexpr uint32_t nlistSize = 12;                   // nlist
 constexpr uint32_t sectionLocalRelocations = 0x100;  // S_ATTR_LOC_RELOC
 constexpr uint8_t symbolStabMask = 0xe0;             // N_STAB
 constexpr uint8_t symbolExternal = 0x01;             // N_EXT

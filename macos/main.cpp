@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     std::string rewritten;
     if (!macos::AssemblySlots::rewrite(std::string(bytes.begin(), bytes.end()), &rewritten, &error))
       return fail(in + ":" + error);
-    if (!writeFile(out, rewritten.data(), rewritten.size())) return fail(out + ": cannot be written");
+    if (!writeFile(out, rewritten.data(), rewritten.size()))
+      return fail(out + ": cannot be written");
     return 0;
   }
   if (!macos::BundleMender::mend(&bytes, &error)) return fail(in + ": " + error);

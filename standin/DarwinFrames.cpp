@@ -88,17 +88,42 @@ bool rewriteInstructions(Cursor cursor, std::string* error) {
     ++cursor.at;
     if (high == 0x40) continue;  // advance_loc
     switch (opcode) {
-      case cfaNop: case cfaRememberState: case cfaRestoreState: break;
-      case cfaSetLoc: case cfaAdvanceLoc4: cursor.skip(4); break;
-      case cfaAdvanceLoc1: cursor.skip(1); break;
-      case cfaAdvanceLoc2: cursor.skip(2); break;
-      case cfaDefCfaOffset: case cfaDefCfaOffsetSf: case cfaGnuArgsSize: cursor.leb(); break;
-      case cfaRestoreExtended: case cfaUndefined: case cfaSameValue: case cfaDefCfaRegister:
+      case cfaNop:
+      case cfaRememberState:
+      case cfaRestoreState:
+        break;
+      case cfaSetLoc:
+      case cfaAdvanceLoc4:
+        cursor.skip(4);
+        break;
+      case cfaAdvanceLoc1:
+        cursor.skip(1);
+        break;
+      case cfaAdvanceLoc2:
+        cursor.skip(2);
+        break;
+      case cfaDefCfaOffset:
+      case cfaDefCfaOffsetSf:
+      case cfaGnuArgsSize:
+        cursor.leb();
+        break;
+      case cfaRestoreExtended:
+      case cfaUndefined:
+      case cfaSameValue:
+      case cfaDefCfaRegister:
         cursor.reg();
         break;
-      case cfaRegister: cursor.reg(); cursor.reg(); break;
-      case cfaOffsetExtended: case cfaOffsetExtendedSf: case cfaDefCfa: case cfaDefCfaSf:
-      case cfaValOffset: case cfaValOffsetSf: case cfaGnuNegativeOffsetExtended:
+      case cfaRegister:
+        cursor.reg();
+        cursor.reg();
+        break;
+      case cfaOffsetExtended:
+      case cfaOffsetExtendedSf:
+      case cfaDefCfa:
+      case cfaDefCfaSf:
+      case cfaValOffset:
+      case cfaValOffsetSf:
+      case cfaGnuNegativeOffsetExtended:
         cursor.reg();
         cursor.leb();
         break;
@@ -143,8 +168,8 @@ bool DarwinFrames::toLinuxRegisters(uint8_t* frames, size_t size, std::string* e
     uint32_t cieId;
     std::memcpy(&cieId, frames + offset + 4, 4);
     // A CIE's header, or an FDE's two 4-byte pointers and its augmentation data.
-    const bool headerOk = cieId == 0 ? skipCieHeader(&cursor)
-                                     : (cursor.skip(8) && cursor.skip(cursor.leb()));
+    const bool headerOk =
+        cieId == 0 ? skipCieHeader(&cursor) : (cursor.skip(8) && cursor.skip(cursor.leb()));
     if (!headerOk || !rewriteInstructions(cursor, error)) {
       if (!headerOk) *error = "an unwind entry's header runs past its end";
       return false;

@@ -17,9 +17,9 @@ constexpr const char* cxxLibrary = "/usr/lib/libc++.1.dylib";
 
 // One import the host stands in for: the bundle's name and this process's.
 struct Import {
-  const char* library;    // the install name the bundle imports it from
-  const char* darwin;     // the bundle's name for it
-  const char* here;       // the name of this process's counterpart; null for the host's own
+  const char* library;  // the install name the bundle imports it from
+  const char* darwin;   // the bundle's name for it
+  const char* here;     // the name of this process's counterpart; null for the host's own
 };
 
 // Every name may be imported; the module uses a part of them.

@@ -262,7 +262,8 @@ bool streamAt(const std::vector<uint8_t>& bytes, uint32_t offset, uint32_t size,
 }
 
 bool applyRebases(const Mapping& image, Stream stream, std::string* error) {
-  const uint32_t slide = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image.base)) - image.lowest;
+  const uint32_t slide =
+      static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image.base)) - image.lowest;
   uint32_t segment = UINT32_MAX;
   uint64_t offset = 0;
   auto rebase = [&](uint64_t count, uint64_t step) {
@@ -331,7 +332,8 @@ bool bindOne(const Mapping& image, const Binding& binding, std::string* error) {
   const std::string& library = dylibs[binding.ordinal - 1];
   void* target = DarwinImports::address(library, binding.name);
   if (target == nullptr) {
-    *error = "imports " + binding.name + " from " + library + ", which this host cannot stand in for";
+    *error =
+        "imports " + binding.name + " from " + library + ", which this host cannot stand in for";
     return false;
   }
   uint8_t* word = image.word(binding.segment, binding.offset, "a bind", error);
@@ -352,9 +354,14 @@ bool bindStep(const Mapping& image, Stream* stream, Binding* binding, std::strin
     return true;
   };
   switch (opcode) {
-    case 0x00: return true;  // done: in the lazy stream, the end of one import
-    case 0x10: binding->ordinal = immediate; return true;
-    case 0x20: binding->ordinal = stream->uleb(); return true;
+    case 0x00:
+      return true;  // done: in the lazy stream, the end of one import
+    case 0x10:
+      binding->ordinal = immediate;
+      return true;
+    case 0x20:
+      binding->ordinal = stream->uleb();
+      return true;
     case 0x40: {
       const auto* name = reinterpret_cast<const char*>(stream->at);
       const size_t length = strnlen(name, static_cast<size_t>(stream->end - stream->at));
@@ -363,16 +370,24 @@ bool bindStep(const Mapping& image, Stream* stream, Binding* binding, std::strin
       stream->at += stream->ok ? length + 1 : length;
       return true;
     }
-    case 0x50: return immediate == 1 || immediate == 2 || (*error = "a pc-relative bind", false);
-    case 0x60: binding->addend = stream->sleb(); return true;
+    case 0x50:
+      return immediate == 1 || immediate == 2 || (*error = "a pc-relative bind", false);
+    case 0x60:
+      binding->addend = stream->sleb();
+      return true;
     case 0x70:
       binding->segment = immediate;
       binding->offset = stream->uleb();
       return true;
-    case 0x80: binding->offset += stream->uleb(); return true;
-    case 0x90: return bind(1, 0);
-    case 0xa0: return bind(1, stream->uleb());
-    case 0xb0: return bind(1, immediate * 4u);
+    case 0x80:
+      binding->offset += stream->uleb();
+      return true;
+    case 0x90:
+      return bind(1, 0);
+    case 0xa0:
+      return bind(1, stream->uleb());
+    case 0xb0:
+      return bind(1, immediate * 4u);
     case 0xc0: {
       const uint64_t count = stream->uleb();
       return bind(count, stream->uleb());
@@ -442,7 +457,8 @@ bool readFile(const std::string& path, std::vector<uint8_t>* bytes) {
 }
 
 // Rebases and binds `image`, as dyld does before the bundle's code runs.
-[[maybe_unused]] bool fixUp(const Mapping& image, const std::vector<uint8_t>& bytes, std::string* error) {
+[[maybe_unused]] bool fixUp(const Mapping& image, const std::vector<uint8_t>& bytes,
+                            std::string* error) {
   const uint32_t* info = image.commands.info;
   Stream rebases{}, binds{}, lazy{};
   if (!streamAt(bytes, info[0], info[1], &rebases) || !streamAt(bytes, info[2], info[3], &binds) ||
@@ -471,15 +487,15 @@ const Section* unwindTables(const Commands& commands) {
 
 // What loading keeps of the image once it is fixed up.
 struct Finished {
-  std::vector<uint8_t> trie;       // a copy of the export trie
-  const uint8_t* header = nullptr; // the Mach-O header in the mapping
-  uint8_t* frames = nullptr;       // the unwind tables in the mapping, or null
+  std::vector<uint8_t> trie;        // a copy of the export trie
+  const uint8_t* header = nullptr;  // the Mach-O header in the mapping
+  uint8_t* frames = nullptr;        // the unwind tables in the mapping, or null
 };
 
 // Keeps the export trie, finds the header, makes the unwind tables Linux's
 // and gives each segment its initial protection. False with `*error` set.
-bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t* base,
-            size_t size, Finished* out, std::string* error) {
+bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t* base, size_t size,
+            Finished* out, std::string* error) {
   uint32_t lowest = UINT32_MAX;
   for (const Segment& segment : commands.segments) {
     if (segment.vmsize != 0) lowest = std::min(lowest, segment.vmaddr);
@@ -521,8 +537,8 @@ bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t
   for (const Segment& segment : commands.segments) {
     if (segment.vmsize == 0) continue;
     const size_t length = (segment.vmsize + pageSize - 1) / pageSize * pageSize;
-    if (mprotect(base + (segment.vmaddr - lowest), length, static_cast<int>(segment.initprot & 7)) !=
-        0) {
+    if (mprotect(base + (segment.vmaddr - lowest), length,
+                 static_cast<int>(segment.initprot & 7)) != 0) {
       *error = "segment " + segment.name + " cannot be given its protection";
       return false;
     }
@@ -590,6 +606,8 @@ MachOImage::~MachOImage() {
 #if defined(AUTOPARTS_MACHO_RUNS)
   if (frames_ != nullptr) __deregister_frame(frames_);
   if (base_ != nullptr) munmap(base_, size_);
+#else
+  static_cast<void>(frames_);  // no image is ever made where none can run
 #endif
 }
 

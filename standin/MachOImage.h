@@ -45,11 +45,12 @@ class MachOImage {
  private:
   MachOImage() = default;
 
-  uint8_t* base_ = nullptr;      // the mapping, at the image's lowest address; owned
-  size_t size_ = 0;              // bytes mapped from base_
-  const uint8_t* header_ = nullptr;  // the Mach-O header in the mapping; exports are offsets from it
-  std::vector<uint8_t> trie_;    // a copy of the export trie
-  uint8_t* frames_ = nullptr;    // the registered __eh_frame inside the mapping, or null
+  uint8_t* base_ = nullptr;  // the mapping, at the image's lowest address; owned
+  size_t size_ = 0;          // bytes mapped from base_
+  const uint8_t* header_ =
+      nullptr;                 // the Mach-O header in the mapping; exports are offsets from it
+  std::vector<uint8_t> trie_;  // a copy of the export trie
+  uint8_t* frames_ = nullptr;  // the registered __eh_frame inside the mapping, or null
 };
 
 }  // namespace standin

@@ -128,8 +128,7 @@ std::unique_ptr<Module> Module::load(const std::string& path, std::string* error
   }
   const uint32_t machine = macBundle ? MOD_MACHINE_MACOSX_I386 : MOD_MACHINE_NATIVE;
   if (descriptor->machine != machine) {
-    return fail("built for machine " + hex(descriptor->machine) + ", this host is " +
-                hex(machine));
+    return fail("built for machine " + hex(descriptor->machine) + ", this host is " + hex(machine));
   }
   if (descriptor->startup == nullptr || descriptor->servers == nullptr) {
     return fail("descriptor has no start-up function or no server records");

@@ -39,8 +39,8 @@ class Module {
  private:
   Module() = default;
 
-  std::string path_;        // as given to load()
-  void* handle_ = nullptr;  // the loader's handle; closed by the destructor
+  std::string path_;                   // as given to load()
+  void* handle_ = nullptr;             // the loader's handle; closed by the destructor
   std::unique_ptr<MachOImage> image_;  // a Mac OS X i386 bundle, mapped here instead; or null
   const st_ModuleDescriptor* descriptor_ = nullptr;  // inside the loaded file
   const st_ServerRecord* server_ = nullptr;  // the VeskAutoParts entry of descriptor_->servers

@@ -1,0 +1,154 @@
+// The stand-in host's Mach-O loader on the Mac OS X i386 bundle built here
+// and on copies of it damaged one way each: the bundle loads and shows its
+// exports; every damaged copy gets a message naming its fault, never a
+// crash.
+#include "standin/MachOImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/ModuleDescriptor.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes builtBundle() {
+  std::ifstream file(AUTOPARTS_MAC_BUNDLE_FILE, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+uint32_t word(const Bytes& bytes, size_t offset) {
+  uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + offset, 4);
+  return value;
+}
+
+void setWord(Bytes* bytes, size_t offset, uint32_t value) {
+  std::memcpy(bytes->data() + offset, &value, 4);
+}
+
+// The offset of the first load command of kind `kind`, or 0.
+size_t command(const Bytes& bytes, uint32_t kind) {
+  size_t at = 28;
+  for (uint32_t i = 0; i < word(bytes, 16); ++i, at += word(bytes, at + 4)) {
+    if (word(bytes, at) == kind) return at;
+  }
+  return 0;
+}
+
+// The offset of the section header named `name` in segment `segment`, or 0.
+size_t section(const Bytes& bytes, const char* segment, const char* name) {
+  size_t at = 28;
+  for (uint32_t i = 0; i < word(bytes, 16); ++i, at += word(bytes, at + 4)) {
+    if (word(bytes, at) != 0x1) continue;
+    for (uint32_t s = 0; s < word(bytes, at + 48); ++s) {
+      const size_t header = at + 56 + s * 68;
+      if (std::strncmp(reinterpret_cast<const char*>(&bytes[header]), name, 16) == 0 &&
+          std::strncmp(reinterpret_cast<const char*>(&bytes[header + 16]), segment, 16) == 0)
+        return header;
+    }
+  }
+  return 0;
+}
+
+constexpr uint32_t dyldInfoOnly = 0x80000022;
+
+std::string writeCopy(const std::string& name, const Bytes& bytes) {
+  const std::string path = ::testing::TempDir() + "macho-" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+TEST(MachOImage, LoadsTheBuiltBundleAndFindsItsTwoExportsAlone) {
+  std::string error;
+  auto image = standin::MachOImage::load(AUTOPARTS_MAC_BUNDLE_FILE, &error);
+  ASSERT_NE(image, nullptr) << error;
+  const auto* descriptor = static_cast<const st_ModuleDescriptor*>(image->symbol("_mod_descrip"));
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_EQ(descriptor->sync, MOD_SYNC);
+  EXPECT_EQ(descriptor->machine, MOD_MACHINE_MACOSX_I386);
+  // The rebased pointers lead into the image: the server's name reads back.
+  EXPECT_STREQ(descriptor->servers[0].name, "VeskAutoParts");
+  const auto* names = static_cast<const uint32_t*>(image->symbol("UserNames"));
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(names[0], 0u);
+  EXPECT_EQ(names[1], 0u);
+  for (const char* absent : {"Startup", "ServerDesc", "mod_descri", "_mod_descripX", ""}) {
+    SCOPED_TRACE(absent);
+    EXPECT_EQ(image->symbol(absent), nullptr);
+  }
+}
+
+TEST(MachOImage, TellsMachOFilesFromOthers) {
+  EXPECT_TRUE(standin::MachOImage::isMachO(AUTOPARTS_MAC_BUNDLE_FILE));
+  EXPECT_FALSE(standin::MachOImage::isMachO(writeCopy("elf", {0x7f, 'E', 'L', 'F', 1, 1})));
+  EXPECT_FALSE(standin::MachOImage::isMachO("/nonexistent/VeskAutoPartsMac"));
+}
+
+TEST(MachOImage, RefusesADamagedBundleWithItsFault) {
+  const Bytes bundle = builtBundle();
+  ASSERT_GT(bundle.size(), 4096u);
+  const size_t info = command(bundle, dyldInfoOnly);
+  ASSERT_NE(info, 0u);
+  struct Case {
+    const char* what;
+    std::function<void(Bytes*)> damage;
+    const char* expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"truncated in the header", [](Bytes* b) { b->resize(20); }, "cut short in its header"},
+      {"truncated in the load commands", [](Bytes* b) { b->resize(200); },
+       "run past the end of the file"},
+      {"truncated in __LINKEDIT", [&](Bytes* b) { b->resize(word(bundle, info + 8) + 8); },
+       "outside the file"},
+      {"another CPU (PowerPC)", [](Bytes* b) { setWord(b, 4, 18); }, "CPU type 18, not i386"},
+      {"a dynamic library, not a bundle", [](Bytes* b) { setWord(b, 12, 6); }, "not a bundle"},
+      {"an import it cannot stand in for",
+       [](Bytes* b) {
+         // Every occurrence of the name, in the bind streams and the string table.
+         const char name[] = "_strncmp";
+         for (size_t at = 0; at + sizeof name <= b->size(); ++at) {
+           if (std::memcmp(&(*b)[at], name, sizeof name) == 0) (*b)[at + 7] = 'X';
+         }
+       },
+       "imports _strncmX from /usr/lib/libSystem.B.dylib, which this host cannot stand in for"},
+      {"a rebase outside every segment",
+       [&](Bytes* b) {
+         // The stream's first segment-and-offset opcode names segment 9.
+         const size_t rebases = word(bundle, info + 8);
+         size_t at = rebases;
+         while (((*b)[at] & 0xf0) != 0x20) ++at;
+         (*b)[at] = 0x29;
+       },
+       "lies outside every segment"},
+      {"a text rebase in an unflagged section",
+       [](Bytes* b) {
+         for (const char* name : {"__stubs", "__stub_helper"}) {
+           const size_t header = section(*b, "__TEXT", name);
+           setWord(b, header + 56, word(*b, header + 56) & ~0x100u);
+         }
+       },
+       "in read-only __TEXT lies in no section flagged S_ATTR_LOC_RELOC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = bundle;
+    c.damage(&damaged);
+    std::string error;
+    auto image = standin::MachOImage::load(writeCopy(c.what, damaged), &error);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
