@@ -1034,6 +1034,31 @@ TEST_F(Autoparts, WeldWithoutDistanceMergesOnePositionAndLeavesNothingCoincident
       << report.output;
 }
 
+// With --weld the parts come from the merged points, but every figure of
+// the report from the file's own: point 4 lies 0.05 from point 1, so the
+// two triangles are one part, whose box still holds point 4 (merged into
+// point 1 it was left out), with the six points and the area and centroid
+// of the triangles as the file has them:
+//
+//    3 (0,1)
+//    | `.
+//    1---2 (1,0)        4 (-0.05, 0) within 0.1 of 1
+//   4 `.  `.
+//        5---6          5 (0.5,-1), 6 (1,-1)
+TEST_F(Autoparts, WeldReportsTheFilesOwnPointsFigures) {
+  put("in.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv -0.05 0 0\nv 0.5 -1 0\nv 1 -1 0\nf 1 2 3\nf 4 5 6\n");
+  const ToolRun run = autopartsOutput("in.obj --weld=0.1 --report -");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("\"partCount\": 1, "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("\"points\": 6, \"bbox\": {\"min\": [-0.05, -1, 0], "
+                            "\"max\": [1, 1, 0]}"),
+            std::string::npos)
+      << run.output;
+  // Area 0.5 + 0.25; centroid x (0.5 * 1/3 + 0.25 * 1.45/3) / 0.75 (0.38889 with point 4 at 1).
+  EXPECT_NE(run.output.find("\"area\": 0.75, \"centroid\": [0.38333333, "), std::string::npos)
+      << run.output;
+}
+
 // Noise below the distance on every coordinate of an unwelded mesh: the
 // exact check sees nothing, --weld with the distance merges the copies and
 // the check, with the same tolerance, finds none left.

@@ -204,13 +204,14 @@ int FileRun::runSteps() {
       std::make_unique<standin::Host>(document_->mesh(), options_.hugePages, threadsOf(options_));
   records_ = timer.finish();
   status = activate(*host, progress);
-  // The positions are read before the input may be replaced; the host's
-  // records are let go once the result holds what the run found.
+  // The parts are the merged mesh's, every figure of them the file's own
+  // points'. The positions are read before the input may be replaced; the
+  // host's records are let go once the result holds what the run found.
+  unweldPoints();
   const StepTimer checkTimer;
   if (status == exitSuccess) status = collectResult(*host);
   host.reset();
   if (status == exitSuccess) checkParts();
-  unweldPoints();
   check_ = checkTimer.finish();
   if (status == exitSuccess) status = drawPreview();
   if (status == exitSuccess) status = writeOutput(progress);
@@ -293,8 +294,9 @@ int FileRun::weldPoints() {
   return exitSuccess;
 }
 
-// The file's own polygon corners back in the mesh once the run and its
-// result are done, for the preview to draw.
+// The file's own polygon corners back in the mesh once the run is done,
+// for the result's figures (points, boxes, areas, centroids) and the
+// preview; the host's part numbers stay those of the merged points.
 void FileRun::unweldPoints() {
   if (options_.weld < 0) return;
   document_->mesh().swapPolygonPoints(&ownCorners_);

@@ -7,7 +7,8 @@
 //   2. build the stand-in host's records and run one activation of the
 //      module on the chosen layers;
 //   3. make the run's result (results/) from the host's buffers and the
-//      mesh, the points' positions read at most once;
+//      mesh, its figures of the file's own points (not the merged ones),
+//      the points' positions read at most once;
 //   4. check the parts for welding and make the file's entry of --report;
 //   5. draw the preview (preview/), write the result (files/), and print
 //      the summary, the listings and the figures of --timings.
