@@ -54,6 +54,8 @@ class PartCensus {
   // key that is equal for two polygons exactly when they share that colour's
   // meaning (same part, same kept tag, or both outside the selection).
   uint32_t key(uint32_t polygon) const { return keys_[polygon]; }
+  // How many keys there are: every key is below it.
+  uint32_t keyCount() const { return static_cast<uint32_t>(colours_.size()); }
   Rgb colour(uint32_t polygon) const { return colours_[keys_[polygon]]; }
 
  private:

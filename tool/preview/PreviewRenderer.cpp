@@ -23,6 +23,11 @@ constexpr float foldDepthJump = 0.03f;  // in box radii, as the camera measures 
 constexpr int largePolygon = 6;         // pixels each way for a polygon's edges to show
 constexpr uint8_t largeFlag = 1;        // polygon flag: large on screen
 constexpr uint8_t strokeFlag = 2;       // polygon flag: drawn as a dot or line
+// Pixels a colour must cover on screen for its outlines to show: below it
+// (an 8 x 8 square) a part is drawn in its colour alone, since outlines
+// would darken most of it, and parts smaller than a pixel would all come
+// out dark.
+constexpr uint32_t outlinedPixels = 64;
 
 bool finite(const float* p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
@@ -158,10 +163,25 @@ void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
       continue;
     }
 
+    // A polygon within one pixel each way may hold no pixel's centre: it
+    // takes the pixel of its first point, so that its part shows.
+    if (extent[0] < 1 && extent[1] < 1) {
+      frame.dot(outline[0], 0, id, shade);
+      continue;
+    }
     // Filled polygons, marked large when they are so on screen.
     if (extent[0] >= largePolygon && extent[1] >= largePolygon) flags[q] = largeFlag;
     fillOutline(outline, n, id, shade, triangulator, frame);
   }
+}
+
+// Per colour key of the census, the pixels of the frame that show it.
+std::vector<uint32_t> pixelsPerKey(const Rasteriser& frame, const PartCensus& census) {
+  std::vector<uint32_t> pixels(census.keyCount(), 0);
+  for (const uint32_t id : frame.ids()) {
+    if (id != 0) ++pixels[census.key(id - 1)];
+  }
+  return pixels;
 }
 
 // How much pixel `i` at (x, y), of a surface polygon, is darkened by its
@@ -211,7 +231,8 @@ float outlineFactor(const Rasteriser& frame, const PartCensus& census,
 }
 
 // Turns the frame's ids and shades into colours, darkening the pixels on
-// outlines, into the top rows of `image`.
+// outlines of the colours that cover enough of the frame, into the top
+// rows of `image`.
 void resolve(const Rasteriser& frame, const PartCensus& census, const std::vector<uint8_t>& flags,
              float depthJump, PreviewImage& image) {
   const int w = frame.width();
@@ -219,6 +240,7 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
   const std::vector<uint32_t>& ids = frame.ids();
   const std::vector<uint8_t>& shades = frame.shades();
   const Rgb ground = PartPalette::background();
+  const std::vector<uint32_t> pixels = pixelsPerKey(frame, census);
 
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -235,8 +257,10 @@ void resolve(const Rasteriser& frame, const PartCensus& census, const std::vecto
         image.setPixel(x, y, PartPalette::scaled(base, lit));
         continue;
       }
-      // Surfaces darkened on their outlines.
-      const float factor = outlineFactor(frame, census, flags, depthJump, x, y, i);
+      // Surfaces darkened on their outlines, where their colour is big enough for them.
+      const bool outlined = pixels[census.key(polygon)] >= outlinedPixels;
+      const float factor =
+          outlined ? outlineFactor(frame, census, flags, depthJump, x, y, i) : 1.0f;
       image.setPixel(x, y, PartPalette::scaled(base, lit * factor));
     }
   }

@@ -417,4 +417,49 @@ TEST(PreviewRenderer, OutlinesShowPartsAndLargePolygonsOnly) {
   }
 }
 
+// Parts smaller than a pixel each, seen from the front, still show their
+// colours: every part's polygon takes a pixel, and no outline darkens them
+// (each pixel a part boundary, they all came out dark, and a square that
+// held no pixel's centre was not drawn at all).
+//
+//   apart:    . . . . . .      60 x 60 squares 0.4 wide, 1 apart: 0.6 pixel each
+//             . . . . . .
+//   touching: ############     200 x 200 quads 1 wide, each with points of its own
+TEST(PreviewRenderer, PartsSmallerThanAPixelShowTheirColours) {
+  struct Case {
+    const char* what;
+    uint32_t side;      // squares a side
+    float half;         // half a square's width; they stand 1 apart
+    size_t drawnLeast;  // pixels of the mesh at least
+  };
+  const Case cases[] = {
+      {"apart", 60, 0.2f, 3400},
+      {"touching", 200, 0.5f, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    for (uint32_t j = 0; j < c.side; ++j) {
+      for (uint32_t i = 0; i < c.side; ++i) {
+        scene.square(static_cast<float>(i), static_cast<float>(j), c.half, 0, j * c.side + i + 1);
+      }
+    }
+    int legendTop = 0;
+    const PreviewImage image = render(scene, 160, 120, PreviewView::front, &legendTop);
+    size_t drawn = 0;
+    size_t bright = 0;
+    for (int y = 0; y < legendTop; ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const Rgb pixel = image.pixel(x, y);
+        if (pixel == PartPalette::background()) continue;
+        ++drawn;
+        // Outlines darken to 0.35 of the colour; a lit surface is well above it.
+        if (std::max({pixel.r, pixel.g, pixel.b}) > 110 && saturationOf(pixel) > 0.2) ++bright;
+      }
+    }
+    EXPECT_GE(drawn, c.drawnLeast);
+    EXPECT_GE(bright, drawn * 95 / 100) << bright << " of " << drawn;
+  }
+}
+
 }  // namespace tool
