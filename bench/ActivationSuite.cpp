@@ -209,6 +209,7 @@ ActivationSuite::LoadedCase& ActivationSuite::load(const CaseSource& source) {
   loaded_.parts.assign(mesh.polygonCount(), 0);
   loaded_.tags = mesh.tagIds();
   loaded_.tagTable = mesh.tags();
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) loaded_.selected.push_back(mesh.selected(q));
   loaded_.expected.assign(mesh.polygonCount(), 0);
   CaseFigures& f = figures_[source.name];
   f.polygons = mesh.polygonCount();
@@ -294,6 +295,9 @@ void ActivationSuite::restoreTags() {
   loaded_.mesh->tags() = loaded_.tagTable;
   std::vector<int32_t> tags = loaded_.tags;
   loaded_.mesh->swapTagIds(&tags);
+  for (uint32_t q = 0; q < loaded_.selected.size(); ++q) {
+    loaded_.mesh->setSelected(q, loaded_.selected[q] != 0);
+  }
 }
 
 void ActivationSuite::timeActivations(benchmark::State& state, standin::Host& host,
@@ -430,8 +434,8 @@ void ActivationSuite::checkActivation(const standin::ActivationReport& report,
   if (c.expected.empty()) return;
   const uint32_t last = c.mesh->polygonCount() - 1;
   const int32_t before = c.tags[last];
-  if (!c.mesh->selected(last) || (before != standin::TagTable::none &&
-                                  !isAutomaticName(c.mesh->tags().text(before).c_str()))) {
+  if (!host.selectedAtBegin(last) || (before != standin::TagTable::none &&
+                                      !isAutomaticName(c.mesh->tags().text(before).c_str()))) {
     return;
   }
   char name[16];

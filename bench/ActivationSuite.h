@@ -59,8 +59,10 @@ class ActivationSuite {
     std::unique_ptr<standin::Host> hugeHost;  // over mesh, records in huge pages; made when needed
     std::vector<uint32_t> expected;           // union-find's part of every polygon
     std::vector<uint32_t> parts;              // union-find's output buffer
-    std::vector<int32_t> tags;   // every polygon's tag id as read, restored before each run
-    standin::TagTable tagTable;  // the mesh's tag texts as read, restored with them
+    std::vector<int32_t> tags;      // every polygon's tag id as read, restored before each run
+    standin::TagTable tagTable;     // the mesh's tag texts as read, restored with them
+    std::vector<uint8_t> selected;  // every polygon's selection as read (a run's end clears it),
+                                    // restored with them
   };
   using Body = void (ActivationSuite::*)(benchmark::State&, const CaseSource&);
 
@@ -85,7 +87,7 @@ class ActivationSuite {
                        standin::ActivationReport* last);
   void checkActivation(const standin::ActivationReport& report, const standin::Host& host,
                        const CaseSource& source);
-  // Every polygon's tag and the table of texts as they were read.
+  // Every polygon's tag, the table of texts and the selection as they were read.
   void restoreTags();
   // The median or, with --best, the least of the times, in ns.
   double figure(std::vector<double> seconds) const;

@@ -10,13 +10,6 @@ using threads::forEachRange;
 
 namespace standin {
 
-namespace {
-
-// What the stand-in shows as every polygon's surface: Modeler's default one.
-constexpr const char* defaultSurface = "Default";
-
-}  // namespace
-
 EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
     : mesh_(mesh),
       points_(mesh.pointCount(), hugePages),
@@ -41,11 +34,18 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
     oneLayer_ = oneLayer_ && mesh.polygonLayer(q) == firstLayer_;
     if (mesh.polygonSize(q) != polygonSize_) polygonSize_ = 0;
   }
+  // Whether every polygon is of the first one's type and surface, which the views then hold.
+  const EDTagType firstType = polygonCount == 0 ? ED_TAG_FACE : mesh.type(0);
+  const int32_t firstSurface = polygonCount == 0 ? TagTable::none : mesh.surfaceId(0);
+  for (uint32_t q = 0; q < polygonCount && !mesh.plainFaces() && sameLooks_; ++q) {
+    sameLooks_ = mesh.type(q) == firstType && mesh.surfaceId(q) == firstSurface;
+  }
   makeLongPointLists();
-  // The views' members that never change.
+  // The views' members that never change when every polygon looks the same.
   for (PolygonView* view : {&scanPolygonView_, &polygonView_}) {
-    view->info.surface = defaultSurface;
-    view->info.type = ED_TAG_FACE;
+    view->info.surface =
+        polygonCount == 0 ? Mesh::defaultSurface().c_str() : mesh.surface(0).c_str();
+    view->info.type = firstType;
   }
   for (st_EDPointInfo* view : {&scanPointView_, &pointView_}) {
     // Coordinates are not kept, and the edit has no current vertex map.
@@ -81,19 +81,29 @@ st_GCorePoint* const* EditElements::longPointList(uint32_t polygon) const {
   return longIdentities_.data() + it->first;
 }
 
-st_EDPolygonInfo* EditElements::showOtherPolygon(uint32_t polygon, PolygonView* view) {
-  const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
-  const auto count =
-      static_cast<int32_t>(polygonSize_ != 0 ? polygonSize_ : starts_[polygon + 1] - start);
-  // A list in the view's own storage, or the long polygon's made once.
-  if (count <= static_cast<int32_t>(viewPoints)) {
-    const uint32_t* numbers = numbers_ + start;
-    for (int32_t i = 0; i < count; ++i) view->points[i] = pointIdentity(numbers[i]);
-    view->info.points = view->points;
+st_EDPolygonInfo* EditElements::showPlainly(uint32_t polygon, PolygonView* view) {
+  st_EDPolygonInfo& info = view->info;
+  // The point list in the view's own storage, or the long polygon's made once.
+  const uint32_t count = mesh_.polygonSize(polygon);
+  const uint32_t* numbers = mesh_.polygonPoints(polygon);
+  if (count <= viewPoints) {
+    for (uint32_t i = 0; i < count; ++i) view->points[i] = pointIdentity(numbers[i]);
+    info.points = view->points;
   } else {
-    view->info.points = longPointList(polygon);
+    info.points = longPointList(polygon);
   }
-  return showMembers(polygon, count, view);
+  info.numPnts = static_cast<int32_t>(count);
+  // The other members, each from the mesh or the edit.
+  info.pol = reinterpret_cast<st_GCorePolygon*>(&polygonBuffers_[polygon]);
+  const size_t bytes = static_cast<size_t>(polygonBytes_);
+  info.userData = bytes == 0  ? nullptr
+                  : bytes > 4 ? static_cast<void*>(polygonSpill_.data() + polygon * bytes)
+                              : static_cast<void*>(&polygonBuffers_[polygon]);
+  info.layer = mesh_.polygonLayer(polygon);
+  info.flags = polygonFlags_[polygon] | ruleSelected_;
+  info.surface = mesh_.surface(polygon).c_str();
+  info.type = mesh_.type(polygon);
+  return &info;
 }
 
 void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
@@ -111,10 +121,10 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   clearPolygonBuffers(select, coverage);
   // The mesh holds no selection of points, so the user selected none of them.
   pointFlags_ = select == EDSELECT_DIRECT ? 0 : EDFLAG_SELECTED;
-  // A mesh of quads (triangles) alone, as many are, on one layer, all selected: a record is
+  // A mesh of quads (triangles) alone, as many are, on one layer, all alike: a record is
   // known from the polygon's number alone.
-  const bool plain = (polygonSize_ == 4 || polygonSize_ == 3) && oneLayer_ && allSelected_ &&
-                     polygonBytes > 0 && polygonBytes <= 4;
+  const bool plain = (polygonSize_ == 4 || polygonSize_ == 3) && oneLayer_ && shownFlags_ >= 0 &&
+                     sameLooks_ && polygonBytes > 0 && polygonBytes <= 4;
   plainSize_ = plain ? polygonSize_ : 0;
   // Lookups accept the edit's identities.
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
@@ -169,23 +179,29 @@ void EditElements::clearPointBuffers() {
 }
 
 void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage) {
-  // One pass: each buffer zeroed, each flag taken from the user's selection,
-  // and whether the user selected any of the covered polygons.
+  // One pass: each buffer zeroed, each polygon's flags taken from the mesh,
+  // whether the user selected any of the covered polygons, and which bits
+  // some (every) polygon carries.
   uint32_t* const buffers = polygonBuffers_.data();
   const size_t count = polygonBuffers_.size();
   bool anySelected = false;
-  bool everySelected = true;
+  int someFlags = 0;
+  int everyFlags = Mesh::polygonFlagBits;
   for (uint32_t q = 0; q < count; ++q) {
-    const bool selected = mesh_.selected(q);
+    const int flags = mesh_.flags(q);
     buffers[q] = 0;
-    polygonFlags_[q] = selected ? EDFLAG_SELECTED : 0;
-    anySelected = anySelected || (selected && coverage.polygon(q));
-    everySelected = everySelected && selected;
+    polygonFlags_[q] = static_cast<uint8_t>(flags);
+    anySelected = anySelected || ((flags & EDFLAG_SELECTED) != 0 && coverage.polygon(q));
+    someFlags |= flags;
+    everyFlags &= flags;
   }
   // Global, or the user's selection when it is empty: every polygon counts as
-  // selected; and when the user selected every one, lookups read no flag.
-  allSelected_ =
-      select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected) || everySelected;
+  // selected; and when every polygon shows the same flags, lookups read none.
+  allSelected_ = select == EDSELECT_GLOBAL || (select == EDSELECT_USER && !anySelected) ||
+                 (everyFlags & EDFLAG_SELECTED) != 0;
+  ruleSelected_ = allSelected_ ? EDFLAG_SELECTED : 0;
+  const bool sameFlags = count > 0 && (someFlags | ruleSelected_) == (everyFlags | ruleSelected_);
+  shownFlags_ = sameFlags ? everyFlags | ruleSelected_ : -1;
 }
 
 uint32_t EditElements::pointBuffer(uint32_t point) const {

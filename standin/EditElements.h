@@ -71,7 +71,21 @@ class EditElements {
 
   // Whether the open (or last) edit flags the polygon selected.
   bool selected(uint32_t polygon) const {
-    return allSelected_ || polygonFlags_[polygon] == EDFLAG_SELECTED;
+    return allSelected_ || (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0;
+  }
+  // Whether the user had selected the polygon when the open (or last) edit began.
+  bool userSelected(uint32_t polygon) const {
+    return (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0;
+  }
+  // The EDFLAG_* bits the open (or last) edit shows for the polygon.
+  int polygonFlags(uint32_t polygon) const {
+    return shownFlags_ >= 0 ? shownFlags_ : polygonFlags_[polygon] | ruleSelected_;
+  }
+  // The polygon's record as the plain path makes it, every member from the
+  // mesh and the edit's flags, with none of the fast paths the scan and
+  // polyInfo take: what they must show. Refilled by the next call.
+  const st_EDPolygonInfo* plainPolygon(uint32_t polygon) {
+    return showPlainly(polygon, &plainView_);
   }
   // The flags every point carries in the open (or last) edit.
   int pointFlags() const { return pointFlags_; }
@@ -127,10 +141,11 @@ class EditElements {
     return reinterpret_cast<st_GCorePoint*>(pointBase_ + uintptr_t{point} * sizeof(PointRecord));
   }
   // Fills `view` with the polygon and returns its info. A triangle or a quad
-  // is written out in place; any other polygon by showOtherPolygon, a call
-  // in tail position, so that the common path needs no frame of its own.
+  // is written out in place; any other polygon by showPlainly, a call in
+  // tail position, so that the common path needs no frame of its own.
   STANDIN_FORCE_INLINE st_EDPolygonInfo* showPolygon(uint32_t polygon, PolygonView* view);
-  st_EDPolygonInfo* showOtherPolygon(uint32_t polygon, PolygonView* view);
+  // The plain path: every member read from the mesh and the edit as it is.
+  st_EDPolygonInfo* showPlainly(uint32_t polygon, PolygonView* view);
   // The whole info of a polygon of `size` points in an edit where plainSize_
   // is that size: every member but the points is known from its number alone.
   template <uint32_t size>
@@ -163,10 +178,10 @@ class EditElements {
   STANDIN_FORCE_INLINE void prefetchPoints(uint32_t polygon) const;
 
   const Mesh& mesh_;
-  RecordArray<PointRecord> points_;        // one per mesh point, in mesh order; never resized
-  RecordArray<uint32_t> polygonBuffers_;   // one per mesh polygon, in mesh order; never resized
-  std::vector<uint8_t> polygonFlags_;      // per polygon, its flags in the edit unless allSelected_
-  std::vector<unsigned char> pointSpill_;  // buffers of edits asking for more than 4 bytes
+  RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized
+  RecordArray<uint32_t> polygonBuffers_;  // one per mesh polygon, in mesh order; never resized
+  std::vector<uint8_t> polygonFlags_;     // per polygon, the mesh's EDFLAG_* bits as the edit began
+  std::vector<unsigned char> pointSpill_;    // buffers of edits asking for more than 4 bytes
   std::vector<unsigned char> polygonSpill_;  // likewise for polygons
   const uint64_t* starts_ = nullptr;         // the mesh's polygon offsets, from open()
   const uint32_t* numbers_ = nullptr;        // the mesh's polygon point numbers, from open()
@@ -174,10 +189,14 @@ class EditElements {
   int32_t polygonBytes_ = 0;
   int pointFlags_ = 0;        // every point's flags in the edit (points carry no selection)
   bool allSelected_ = false;  // every polygon flagged selected in the edit
+  int ruleSelected_ = 0;      // EDFLAG_SELECTED when allSelected_, else 0
+  int shownFlags_ = -1;       // the flags every polygon shows in the edit, or -1 when they differ
+  bool sameLooks_ = true;     // every polygon has the first's type and surface (the views' own)
   uint32_t polygonSize_ = 0;  // the points of every polygon when all have as many; else 0
   bool oneLayer_ = true;      // every polygon lies on firstLayer_
   uint32_t plainSize_ = 0;    // in the edit, 4 (3) when every polygon is a quad (triangle) on
-                              // firstLayer_, selected, its buffer (1 to 4 bytes) at its identity
+                              // firstLayer_, of shownFlags_ and sameLooks_, its buffer (1 to 4
+                              // bytes) at its identity
   int32_t firstLayer_ = 0;    // the first polygon's layer; 0 without polygons
   unsigned char* pointData_ = nullptr;    // the first point's buffer in the edit; null for none
   size_t pointDataStride_ = 0;            // bytes from a point's buffer to the next one's
@@ -193,6 +212,7 @@ class EditElements {
   std::vector<st_GCorePoint*> longIdentities_;  // their point identities, in their order
   PolygonView scanPolygonView_;                 // what the polygon scan shows its callback now
   PolygonView polygonView_;                     // what lookUpPolygon returned last
+  PolygonView plainView_;                       // what plainPolygon returned last
 };
 
 inline bool EditElements::pointNumber(const st_GCorePoint* point, uint32_t* number) const {
@@ -255,7 +275,7 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygo
   } else if (count == 3) {
     showPoints(pointBase_, numbers_ + start, view->points, std::make_index_sequence<3>());
   } else {
-    return showOtherPolygon(polygon, view);
+    return showPlainly(polygon, view);
   }
   view->info.points = view->points;
   return showMembers(polygon, count, view);
@@ -271,7 +291,7 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
   info.pol = buffer;
   info.userData = buffer;
   info.layer = firstLayer_;
-  info.flags = EDFLAG_SELECTED;
+  info.flags = shownFlags_;
   info.numPnts = static_cast<int32_t>(size);
   info.points = view->points;
   return &info;
@@ -284,8 +304,12 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygo
       reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * sizeof(uint32_t));
   info.userData = polygonUserData(polygon);
   info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
-  info.flags = allSelected_ ? EDFLAG_SELECTED : polygonFlags_[polygon];
+  info.flags = polygonFlags(polygon);
   info.numPnts = count;
+  if (!sameLooks_) {
+    info.surface = mesh_.surface(polygon).c_str();
+    info.type = mesh_.type(polygon);
+  }
   return &info;
 }
 

@@ -97,6 +97,10 @@ uint32_t Host::polygonBuffer(uint32_t polygon) const {
   return elements_.polygonBuffer(polygon);
 }
 
+bool Host::selectedAtBegin(uint32_t polygon) const {
+  return elements_.userSelected(polygon);
+}
+
 st_MeshEditOp* Host::begin(int pointBytes, int polygonBytes, EltOpSelect select) {
   Host* host = activeHost;
   if (host == nullptr) return nullptr;
@@ -158,15 +162,17 @@ void Host::finish(EDError error, int selm) {
   report.doneError = error;
   report.doneSelm = selm;
   close();
-  if (error == EDERR_NONE) {
-    try {
-      tags_.commit();
-    } catch (const std::bad_alloc&) {
-      outOfMemory();  // the mesh keeps its old tags
-      return;
-    }
-    report.committed = true;
+  if (error != EDERR_NONE) return;
+  try {
+    tags_.commit();
+  } catch (const std::bad_alloc&) {
+    outOfMemory();  // the mesh keeps its old tags, and its selection
+    return;
   }
+  report.committed = true;
+  // A kept edit may ask for the user's selection to go; the edit adds no
+  // elements for EDDONE_SELECT_NEW to select.
+  if ((selm & EDDONE_CLEAR_SELECTION) != 0) mesh_.clearSelection();
 }
 
 int Host::pointCount(st_EDState* state, EltOpLayer layer, int mode) {
@@ -187,8 +193,8 @@ int Host::count(bool points, EltOpLayer layer, int mode) {
     recorder_.refused();
     return 0;
   }
-  // Nothing is ever deleted; a point is selected when every point is.
-  if (mode == EDCOUNT_DELETED) return 0;
+  // No point is ever deleted; a point is selected when every point is.
+  if (points && mode == EDCOUNT_DELETED) return 0;
   if (points && mode == EDCOUNT_SELECTED && elements_.pointFlags() == 0) return 0;
   const bool all = layer == EDLAYER_ALL || coverage_.all();
   uint64_t counted = 0;
@@ -198,6 +204,7 @@ int Host::count(bool points, EltOpLayer layer, int mode) {
     for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
       if (!all && !coverage_.polygon(q)) continue;
       if (mode == EDCOUNT_SELECTED && !elements_.selected(q)) continue;
+      if (mode == EDCOUNT_DELETED && (elements_.polygonFlags(q) & EDFLAG_DELETED) == 0) continue;
       ++counted;
     }
   }

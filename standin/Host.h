@@ -4,7 +4,10 @@
 // class does: an activation receives the begin function, begin opens an
 // edit over the mesh with per-element buffers, the scans visit the points
 // and polygons of the foreground layers in mesh order, and `done` keeps the
-// edit's tag changes (error 0) or discards them (any other code). It fills
+// edit's tag changes (error 0) or discards them (any other code); a kept
+// edit whose `done` asks for EDDONE_CLEAR_SELECTION leaves no polygon of
+// the mesh selected. Each polygon shows the mesh's flags (deleted, a
+// curve's continuity bits), type and surface beside its selection. It fills
 // the host's whole mesh-edit record: the operations this plug-in uses work,
 // pointCount and polyCount answer truthfully, and every other member
 // records its call (CallCounts::unused) and fails as the host does with
@@ -87,6 +90,10 @@ class Host {
   // the edit asked for fewer), in native byte order.
   uint32_t pointBuffer(uint32_t point) const;
   uint32_t polygonBuffer(uint32_t polygon) const;
+  // Whether the user had selected the polygon when the last edit began
+  // (false before any edit): the selection the run was made on, which
+  // `done` may have cleared in the mesh since.
+  bool selectedAtBegin(uint32_t polygon) const;
 
   Mesh& mesh() { return mesh_; }
   // Whether the records lie in huge pages (asked for, and the system took the advice).

@@ -23,8 +23,10 @@ uint32_t Mesh::addPolygon(const uint32_t* points, uint32_t count, bool selected,
   }
   polygonPoints_.insert(polygonPoints_.end(), points, points + count);
   polygonStarts_.push_back(polygonPoints_.size());
-  polygonSelected_.push_back(selected ? 1 : 0);
+  polygonFlags_.push_back(selected ? EDFLAG_SELECTED : 0);
   polygonLayers_.push_back(layer);
+  if (!polygonTypes_.empty()) polygonTypes_.push_back(ED_TAG_FACE);
+  if (!polygonSurfaces_.empty()) polygonSurfaces_.push_back(TagTable::none);
   polygonTags_.push_back(tag ? tags_.intern(*tag) : TagTable::none);
   return number;
 }
@@ -38,7 +40,7 @@ void Mesh::reserve(uint32_t points, uint32_t polygons, uint64_t positions) {
   pointLayers_.reserve(points);
   polygonStarts_.reserve(polygons + size_t{1});
   polygonPoints_.reserve(positions);
-  polygonSelected_.reserve(polygons);
+  polygonFlags_.reserve(polygons);
   polygonLayers_.reserve(polygons);
   polygonTags_.reserve(polygons);
 }
@@ -48,8 +50,12 @@ uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appe
   const uint64_t firstPosition = positionCount();
   polygonPoints_.resize(firstPosition + positions);
   polygonStarts_.resize(polygonStarts_.size() + count, firstPosition + positions);
-  polygonSelected_.resize(polygonSelected_.size() + count, 1);
+  polygonFlags_.resize(polygonFlags_.size() + count, EDFLAG_SELECTED);
   polygonLayers_.resize(polygonLayers_.size() + count, 1);
+  if (!polygonTypes_.empty()) polygonTypes_.resize(polygonTypes_.size() + count, ED_TAG_FACE);
+  if (!polygonSurfaces_.empty()) {
+    polygonSurfaces_.resize(polygonSurfaces_.size() + count, TagTable::none);
+  }
   polygonTags_.resize(polygonTags_.size() + count, TagTable::none);
   appended->ends = polygonStarts_.data() + first + 1;
   appended->points = polygonPoints_.data() + firstPosition;
@@ -73,7 +79,42 @@ void Mesh::swapPolygonPoints(std::vector<uint32_t>* points) {
 }
 
 void Mesh::setSelected(uint32_t polygon, bool selected) {
-  polygonSelected_[polygon] = selected ? 1 : 0;
+  const int others = polygonFlags_[polygon] & ~EDFLAG_SELECTED;
+  polygonFlags_[polygon] = static_cast<uint8_t>(others | (selected ? EDFLAG_SELECTED : 0));
+}
+
+void Mesh::clearSelection() {
+  for (uint8_t& flags : polygonFlags_) flags &= static_cast<uint8_t>(~EDFLAG_SELECTED);
+}
+
+void Mesh::setFlags(uint32_t polygon, int flags) {
+  assert((flags & ~polygonFlagBits) == 0 && "a polygon carries the host's four flags only");
+  polygonFlags_[polygon] = static_cast<uint8_t>(flags);
+}
+
+void Mesh::setType(uint32_t polygon, EDTagType type) {
+  // Every polygon is a face until some polygon is not.
+  if (polygonTypes_.empty() && type == ED_TAG_FACE) return;
+  if (polygonTypes_.empty()) polygonTypes_.assign(polygonCount(), ED_TAG_FACE);
+  polygonTypes_[polygon] = type;
+}
+
+const std::string& Mesh::surface(uint32_t polygon) const {
+  const int32_t id = surfaceId(polygon);
+  return id == TagTable::none ? defaultSurface() : surfaces_.text(id);
+}
+
+void Mesh::setSurface(uint32_t polygon, std::string_view surface) {
+  // "Default" is one surface, however it was given: no id of its own.
+  const bool plain = surface == defaultSurface();
+  if (polygonSurfaces_.empty() && plain) return;
+  if (polygonSurfaces_.empty()) polygonSurfaces_.assign(polygonCount(), TagTable::none);
+  polygonSurfaces_[polygon] = plain ? TagTable::none : surfaces_.intern(surface);
+}
+
+const std::string& Mesh::defaultSurface() {
+  static const std::string surface = "Default";
+  return surface;
 }
 
 const std::string* Mesh::tag(uint32_t polygon) const {

@@ -2,8 +2,11 @@
 //
 // Points are numbered 0..pointCount()-1 and polygons 0..polygonCount()-1 in
 // the order in which the host's scans visit them. A polygon is a list of
-// point numbers (any length, repeats allowed), a selected flag, a layer and
-// an optional PART tag. Coordinates are not kept: nothing here needs them.
+// point numbers (any length, repeats allowed), its flags (the host's
+// EDFLAG_* bits: the user's selection, deleted, a curve's continuity at
+// either end), a layer, a type (a tag word: FACE unless the file says
+// otherwise), a surface ("Default" unless the file names one) and an
+// optional PART tag. Coordinates are not kept: nothing here needs them.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/MeshEdit.h"
 #include "standin/TagTable.h"
 
 namespace standin {
@@ -29,12 +33,11 @@ class Mesh {
                       std::optional<std::string_view> tag = std::nullopt, int32_t layer = 1);
   void reserve(uint32_t points, uint32_t polygons, uint64_t positions);
   // Room for `count` more polygons of `positions` point numbers in all, for
-  // a reader to fill on several threads: each new polygon is selected, on
-  // layer 1 and untagged; the caller must then write, for new polygon k,
-  // its end offset (into allPolygonPoints(), nondecreasing, the last one the
-  // new positionCount()) at ends[k], its tag id at tags[k], and every point
-  // number (each below pointCount()) in between. Returns the number of the
-  // first new polygon.
+  // a reader to fill on several threads: each new polygon is a selected
+  // face of the default surface, on layer 1 and untagged; the caller must then write, for new
+  // polygon k, its end offset (into allPolygonPoints(), nondecreasing, the last one the new
+  // positionCount()) at ends[k], its tag id at tags[k], and every point number (each below
+  // pointCount()) in between. Returns the number of the first new polygon.
   struct Appended {
     uint64_t* ends;    // count entries: polygonStarts() + first + 1
     uint32_t* points;  // positions entries: allPolygonPoints() + the old positionCount()
@@ -43,7 +46,7 @@ class Mesh {
   uint32_t appendPolygons(uint32_t count, uint64_t positions, Appended* appended);
 
   uint32_t pointCount() const { return static_cast<uint32_t>(pointLayers_.size()); }
-  uint32_t polygonCount() const { return static_cast<uint32_t>(polygonSelected_.size()); }
+  uint32_t polygonCount() const { return static_cast<uint32_t>(polygonFlags_.size()); }
   uint64_t positionCount() const { return polygonPoints_.size(); }
 
   // The polygon's point numbers: polygonSize(p) entries from polygonPoints(p).
@@ -62,8 +65,34 @@ class Mesh {
   // other points (as after merging points), in the same places.
   void swapPolygonPoints(std::vector<uint32_t>* points);
 
-  bool selected(uint32_t polygon) const { return polygonSelected_[polygon] != 0; }
+  bool selected(uint32_t polygon) const { return (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0; }
   void setSelected(uint32_t polygon, bool selected);
+  // Unselects every polygon (as the host does when an edit ends asking it to).
+  void clearSelection();
+  // The polygon's EDFLAG_* bits, its selection included; setFlags takes any
+  // combination of the four (polygonFlagBits), the selection among them.
+  static constexpr int polygonFlagBits =
+      EDFLAG_SELECTED | EDFLAG_DELETED | EDFLAG_CURVE_START | EDFLAG_CURVE_END;
+  int flags(uint32_t polygon) const { return polygonFlags_[polygon]; }
+  void setFlags(uint32_t polygon, int flags);
+
+  // The polygon's type, a tag word (ED_TAG_FACE, 'CURV', 'PTCH', ...).
+  EDTagType type(uint32_t polygon) const {
+    return polygonTypes_.empty() ? ED_TAG_FACE : polygonTypes_[polygon];
+  }
+  void setType(uint32_t polygon, EDTagType type);
+  // The polygon's surface name ("Default" unless set), and its id among the
+  // mesh's surface names (TagTable::none for "Default", set or not). The
+  // text stays in place for the mesh's lifetime.
+  const std::string& surface(uint32_t polygon) const;
+  int32_t surfaceId(uint32_t polygon) const {
+    return polygonSurfaces_.empty() ? TagTable::none : polygonSurfaces_[polygon];
+  }
+  void setSurface(uint32_t polygon, std::string_view surface);
+  // Modeler's surface of polygons that name none: "Default".
+  static const std::string& defaultSurface();
+  // Whether every polygon is a face of the default surface: no types or surfaces were set.
+  bool plainFaces() const { return polygonTypes_.empty() && polygonSurfaces_.empty(); }
 
   // PART tag: null when the polygon has none.
   const std::string* tag(uint32_t polygon) const;
@@ -89,10 +118,14 @@ class Mesh {
   std::vector<uint32_t> pointPresets_;      // empty, or one initial buffer value per point
   std::vector<uint64_t> polygonStarts_{0};  // polygonCount()+1 offsets into polygonPoints_
   std::vector<uint32_t> polygonPoints_;     // point numbers, each below pointCount()
-  std::vector<uint8_t> polygonSelected_;    // per polygon, 0 or 1
+  std::vector<uint8_t> polygonFlags_;       // per polygon, EDFLAG_* bits within polygonFlagBits
+  std::vector<EDTagType> polygonTypes_;     // empty while every polygon is a face, else per polygon
+  std::vector<int32_t> polygonSurfaces_;    // empty while none was set, else per polygon an id
+                                            // in surfaces_ or TagTable::none ("Default")
   std::vector<int32_t> polygonLayers_;      // per polygon, 1-based layer
   std::vector<int32_t> polygonTags_;        // per polygon, id in tags_ or TagTable::none
   TagTable tags_;
+  TagTable surfaces_;  // the surface names set
 };
 
 }  // namespace standin

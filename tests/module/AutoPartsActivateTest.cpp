@@ -117,6 +117,33 @@ TEST_F(AutoPartsActivate, NoSelectedPolygonMeansTheHostSelectsEveryOne) {
   EXPECT_EQ(*mesh.tag(2), "AutoPart00002");
 }
 
+// The host's other flag bits on selected and unselected polygons alike
+// (deleted, a curve's continuity at either end, each and all): the plug-in
+// names the polygons whose selection bit is set, and no other.
+TEST_F(AutoPartsActivate, OtherFlagBitsLeaveTheSelectionAsItsBitSays) {
+  const struct {
+    const char* name;
+    int others;
+  } cases[] = {
+      {"deleted", EDFLAG_DELETED},
+      {"continuity at the start", EDFLAG_CURVE_START},
+      {"continuity at the end", EDFLAG_CURVE_END},
+      {"every bit", EDFLAG_DELETED | EDFLAG_CURVE_START | EDFLAG_CURVE_END},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh = twoPartsMesh();  // triangle 1 unselected, 0 and 2 selected
+    mesh.setFlags(0, EDFLAG_SELECTED | c.others);
+    mesh.setFlags(1, c.others);
+    mesh.setFlags(2, EDFLAG_SELECTED | c.others);
+    const standin::ActivationReport report = run(mesh);
+    EXPECT_EQ(report.doneError, 0);
+    EXPECT_EQ(testsupport::polygonBuffers(host(), 3), (std::vector<uint32_t>{1, 1, 2}));
+    EXPECT_EQ(testsupport::polygonTags(mesh), (std::vector<std::optional<std::string>>{
+                                                  "AutoPart00001", std::nullopt, "AutoPart00002"}));
+  }
+}
+
 namespace {
 
 // A begin that opens no edit, as a host without a mesh to edit answers.

@@ -147,11 +147,24 @@ Model model(const standin::Mesh& mesh) {
   return m;
 }
 
-// Runs the module on `count` meshes of `shape`; stops at the first mesh that differs.
+// Sets the host's other flag bits (deleted, a curve's continuity at either
+// end) at random beside each polygon's selection, which they must not
+// change: the model reads the selection bit alone.
+void addOtherFlags(std::mt19937& random, standin::Mesh* mesh) {
+  for (uint32_t q = 0; q < mesh->polygonCount(); ++q) {
+    const int others = static_cast<int>(std::uniform_int_distribution<uint32_t>(0, 7)(random)) << 1;
+    mesh->setFlags(q, (mesh->flags(q) & EDFLAG_SELECTED) | others);
+  }
+}
+
+// Runs the module on `count` meshes of `shape`; stops at the first mesh that
+// differs. With an odd seed, the polygons carry the other flag bits too.
 void compare(const standin::Module& module, uint32_t seed, int count, const Shape& shape) {
   std::mt19937 random(seed);
+  std::mt19937 flagBits(seed);
   for (int n = 0; n < count; ++n) {
     standin::Mesh mesh = randomMesh(random, shape);
+    if (seed % 2 == 1) addOtherFlags(flagBits, &mesh);
     const Model expected = model(mesh);
     standin::Host host(mesh);
     host.setForegroundLayers({1});

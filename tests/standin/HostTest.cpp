@@ -563,9 +563,11 @@ TEST(Host, RecordsAreTheSameWhateverTheThreadsThatBuildThem) {
     mesh.addPolygon(points.data(), static_cast<uint32_t>(points.size()), q % 3 != 0, std::nullopt,
                     q % 2 == 0 ? 1 : 2);
   }
-  // Each polygon as the scan shows it: size, layer, flags, then its points' numbers.
+  // Each polygon as the scan shows it: size, layer, flags, then its points' numbers. Each run
+  // on a copy, as the edit's end clears the selection it ran on.
   auto shown = [&mesh](unsigned threads) {
-    standin::Host host(mesh, false, threads);
+    standin::Mesh copy = mesh;
+    standin::Host host(copy, false, threads);
     std::vector<int64_t> seen;
     withEdit(host, [&](st_MeshEditOp* op) {
       ShownPolygons infos;
@@ -787,4 +789,98 @@ TEST(Host, OutOfMemoryInTheHostEndsTheScanWithItsCode) {
   // The scan closed, so the edit could still be ended.
   EXPECT_EQ(report.doneCalls, 1u);
   EXPECT_TRUE(report.committed);
+}
+
+// What the mesh holds of each polygon beside its selection reaches the
+// records unchanged, in the scan and in a lookup; the selection bit follows
+// the mode's rule and leaves the other bits as they are.
+TEST(Host, RecordsShowTheMeshsFlagsTypesAndSurfaces) {
+  //  0---1---2   P0 a selected face of "Body", P1 an unselected curve
+  //  |P0 |P1 |   with continuity at its end, P2 a deleted, selected face
+  //  3---4---5   of "Default", every flag bit on P3, a patch of "Glass"
+  //  |P2 |P3 |
+  //  6---7---8
+  standin::Mesh mesh = meshFrom("0 3 4 1; 1 4 5 2; 3 6 7 4; 4 7 8 5");
+  constexpr EDTagType curve = ED_TAG_ID('C', 'U', 'R', 'V');
+  constexpr EDTagType patch = ED_TAG_ID('P', 'T', 'C', 'H');
+  mesh.setSurface(0, "Body");
+  mesh.setType(1, curve);
+  mesh.setFlags(1, EDFLAG_CURVE_END);
+  mesh.setFlags(2, EDFLAG_SELECTED | EDFLAG_DELETED);
+  mesh.setFlags(3, standin::Mesh::polygonFlagBits);
+  mesh.setType(3, patch);
+  mesh.setSurface(3, "Glass");
+  const struct {
+    const char* surface;
+    EDTagType type;
+  } looks[] = {
+      {"Body", ED_TAG_FACE}, {"Default", curve}, {"Default", ED_TAG_FACE}, {"Glass", patch}};
+  const struct {
+    EltOpSelect select;
+    int flags[4];
+  } modes[] = {
+      {EDSELECT_USER, {1, EDFLAG_CURVE_END, 1 | EDFLAG_DELETED, 15}},
+      {EDSELECT_GLOBAL, {1, 1 | EDFLAG_CURVE_END, 1 | EDFLAG_DELETED, 15}},
+  };
+  for (const auto& m : modes) {
+    SCOPED_TRACE(testing::Message() << "mode " << m.select);
+    standin::Mesh copy = mesh;
+    standin::Host host(copy);
+    withEdit(
+        host,
+        [&](st_MeshEditOp* op) {
+          ShownPolygons seen;
+          op->polyScan(op->state, collectPolygon, &seen, EDLAYER_FOREGROUND);
+          ASSERT_EQ(seen.size(), 4u);
+          for (uint32_t q = 0; q < 4; ++q) {
+            SCOPED_TRACE(testing::Message() << "P" << q);
+            const st_EDPolygonInfo* looked = op->polyInfo(op->state, seen[q]->pol);
+            for (const st_EDPolygonInfo* info : {seen[q].operator->(), looked}) {
+              EXPECT_EQ(info->flags, m.flags[q]);
+              EXPECT_STREQ(info->surface, looks[q].surface);
+              EXPECT_EQ(info->type, looks[q].type);
+            }
+          }
+          EXPECT_EQ(op->polyCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_DELETED), 2);
+          EXPECT_EQ(op->polyCount(op->state, EDLAYER_FOREGROUND, EDCOUNT_SELECTED),
+                    m.select == EDSELECT_GLOBAL ? 4 : 3);
+        },
+        EDERR_NONE, m.select);
+  }
+}
+
+// The host applies what done's flags ask of a kept edit: the user's
+// selection goes with EDDONE_CLEAR_SELECTION and stays otherwise; an edit
+// discarded changes nothing. The polygons' other flags stay either way.
+TEST(Host, DoneClearsTheSelectionOfAKeptEditWhenAsked) {
+  const struct {
+    const char* name;
+    EDError error;
+    int selm;
+    bool cleared;
+  } cases[] = {
+      {"kept, clear", EDERR_NONE, EDDONE_CLEAR_SELECTION, true},
+      {"kept, clear among other flags", EDERR_NONE,
+       EDDONE_CLEAR_SELECTION | EDDONE_SELECT_NEW | EDDONE_FORCE_POLYGONS, true},
+      {"kept, no clear", EDERR_NONE, EDDONE_SELECT_NEW | EDDONE_FORCE_POINTS, false},
+      {"kept, no flag", EDERR_NONE, 0, false},
+      {"discarded, clear", EDERR_USERABORT, EDDONE_CLEAR_SELECTION, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh = meshFrom("0 1 2; 2 3; 3 4");
+    mesh.setSelected(1, false);
+    mesh.setFlags(2, EDFLAG_SELECTED | EDFLAG_CURVE_START);
+    standin::Host host(mesh);
+    const auto report = withEdit(
+        host, [](st_MeshEditOp*) {}, c.error, EDSELECT_USER, c.selm);
+    EXPECT_EQ(report.doneSelm, c.selm);
+    EXPECT_EQ(mesh.selected(0), !c.cleared);
+    EXPECT_FALSE(mesh.selected(1));
+    EXPECT_EQ(mesh.flags(2), EDFLAG_CURVE_START | (c.cleared ? 0 : EDFLAG_SELECTED));
+    // What the run was made on stays known.
+    EXPECT_TRUE(host.selectedAtBegin(0));
+    EXPECT_FALSE(host.selectedAtBegin(1));
+    EXPECT_TRUE(host.selectedAtBegin(2));
+  }
 }

@@ -100,3 +100,42 @@ TEST(Mesh, AppendedPolygonsAreWhatTheReaderWrote) {
   EXPECT_EQ(*mesh.tag(0), "Body");
   EXPECT_FALSE(mesh.selected(0));
 }
+
+// A polygon is a selected face of "Default" until told otherwise; its
+// selection and its other flags change apart, and polygons added after a
+// type or surface was set are faces of "Default" again.
+TEST(Mesh, PolygonsKeepTheirFlagsTypesAndSurfacesApart) {
+  constexpr EDTagType curve = ED_TAG_ID('C', 'U', 'R', 'V');
+  standin::Mesh mesh;
+  mesh.addPoints(3);
+  mesh.addPolygon({0, 1});
+  mesh.addPolygon({1, 2}, false);
+  EXPECT_TRUE(mesh.plainFaces());
+  EXPECT_EQ(mesh.flags(0), EDFLAG_SELECTED);
+  EXPECT_EQ(mesh.type(1), ED_TAG_FACE);
+  EXPECT_EQ(mesh.surface(1), "Default");
+  mesh.setFlags(1, EDFLAG_CURVE_START | EDFLAG_CURVE_END);
+  mesh.setType(1, curve);
+  mesh.setSurface(0, "Default");
+  EXPECT_EQ(mesh.surfaceId(0), standin::TagTable::none);  // "Default" however it is given
+  mesh.setSurface(1, "Rim");
+  EXPECT_FALSE(mesh.plainFaces());
+  mesh.setSelected(1, true);
+  EXPECT_EQ(mesh.flags(1), EDFLAG_SELECTED | EDFLAG_CURVE_START | EDFLAG_CURVE_END);
+  mesh.clearSelection();
+  EXPECT_EQ(mesh.flags(0), 0);
+  EXPECT_EQ(mesh.flags(1), EDFLAG_CURVE_START | EDFLAG_CURVE_END);
+  // Added one by one or appended for a reader: selected faces of "Default".
+  mesh.addPolygon({2, 0});
+  standin::Mesh::Appended appended{};
+  mesh.appendPolygons(1, 0, &appended);
+  *appended.ends = mesh.positionCount();
+  for (const uint32_t q : {2u, 3u}) {
+    SCOPED_TRACE(testing::Message() << "polygon " << q);
+    EXPECT_EQ(mesh.flags(q), EDFLAG_SELECTED);
+    EXPECT_EQ(mesh.type(q), ED_TAG_FACE);
+    EXPECT_EQ(mesh.surface(q), "Default");
+  }
+  EXPECT_EQ(mesh.type(1), curve);
+  EXPECT_EQ(mesh.surface(1), "Rim");
+}

@@ -25,16 +25,27 @@ const char* builtModulePath();
 uint32_t builtModuleMachine();
 
 // Runs `body` inside an activation on `host`, with an edit opened by
-// begin(4, 4, select); ends the edit with `doneError` afterwards.
+// begin(4, 4, select); ends the edit with `doneError` and `doneSelm` afterwards.
 standin::ActivationReport withEdit(standin::Host& host,
                                    const std::function<void(st_MeshEditOp*)>& body,
                                    EDError doneError = EDERR_NONE,
-                                   EltOpSelect select = EDSELECT_USER);
+                                   EltOpSelect select = EDSELECT_USER,
+                                   int doneSelm = EDDONE_CLEAR_SELECTION);
 
 // A mesh written as text, one polygon per ';'-separated group of point
 // numbers, e.g. "0 1 2; 2 3 4" (an empty group is a polygon without
 // points). Points are 0..max used (or `pointCount` when larger).
 standin::Mesh meshFrom(const std::string& polygons, uint32_t pointCount = 0);
+
+// The table of small meshes that every record of the host must show alike,
+// whichever way it is made: each kind of polygon list (none, quads alone,
+// triangles alone, mixed sizes, lists longer than a record's own room),
+// layers, selections, flags, types and surfaces, alone and mixed.
+struct MeshShape {
+  std::string name;
+  standin::Mesh mesh;
+};
+std::vector<MeshShape> meshShapes();
 
 // The part number in every polygon buffer, in polygon order.
 std::vector<uint32_t> polygonBuffers(const standin::Host& host, uint32_t polygonCount);

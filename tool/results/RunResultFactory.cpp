@@ -148,8 +148,9 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
   uint32_t covered = 0;
   for (uint32_t q = 0; q < polygons; ++q) {
     const bool scanned = host.polygonCovered(q);
-    result->flags_[q] = static_cast<uint8_t>((mesh.selected(q) ? RunResult::selectedFlag : 0) |
-                                             (scanned ? RunResult::coveredFlag : 0));
+    result->flags_[q] =
+        static_cast<uint8_t>((host.selectedAtBegin(q) ? RunResult::selectedFlag : 0) |
+                             (scanned ? RunResult::coveredFlag : 0));
     if (!scanned) continue;
     ++covered;
     result->parts_[q] = buffers ? host.polygonBuffer(q) : 0;
