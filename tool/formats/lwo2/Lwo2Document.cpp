@@ -34,8 +34,12 @@ constexpr uint32_t idPnts = fourCC("PNTS");
 constexpr uint32_t idPols = fourCC("POLS");
 constexpr uint32_t idPtag = fourCC("PTAG");
 constexpr uint32_t idPart = fourCC("PART");
+constexpr uint32_t idSurf = fourCC("SURF");
+constexpr uint32_t idCurv = fourCC("CURV");
 
 constexpr uint32_t vertexCountMask = 0x03FF;  // POLS: low 10 bits count, high 6 are flags
+constexpr uint32_t curveStartBit = 0x0400;    // POLS, of a curve: continuity at its start
+constexpr uint32_t curveEndBit = 0x0800;      // POLS, of a curve: continuity at its end
 constexpr uint32_t maxTagIndex = 0xFFFF;      // PTAG: tag indices are 16 bits
 constexpr uint32_t maxIndex = 0x00FFFFFF;     // VX: indices are 24 bits at most
 
@@ -249,6 +253,9 @@ bool Lwo2Document::readLayers(std::string* error) {
         return false;
       }
       if (!readPartTags(c, block, error)) return false;
+    } else if (chunk.id == idPtag && chunk.size >= 4 && block != nullptr &&
+               be32(bytes_.data() + chunk.offset + 8) == idSurf) {
+      readSurfaceTags(c, *block);
     }
   }
   return true;
@@ -376,6 +383,7 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
   const char* base = bytes_.data() + chunk.offset + 8;
   const uint64_t size = chunk.size;
   PolygonBlock block{chunkIndex, mesh_.polygonCount(), 0, {}};
+  const uint32_t type = be32(base);
 
   // Each polygon: a vertex count with flags, then its point indices.
   std::vector<uint32_t> points;
@@ -387,7 +395,8 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
                                   " of the POLS chunk is cut short by the end of the chunk");
       return false;
     }
-    const uint32_t count = be16(base + at) & vertexCountMask;
+    const uint32_t word = be16(base + at);
+    const uint32_t count = word & vertexCountMask;
     at += 2;
     points.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -408,7 +417,14 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
       points[i] = layerFirstPoint + vx->first;
       at += vx->second;
     }
-    mesh_.addPolygon(points.data(), count, true, std::nullopt, layer);
+    const uint32_t polygon = mesh_.addPolygon(points.data(), count, true, std::nullopt, layer);
+    // The chunk's type, and a curve's continuity flags, as the host shows them.
+    mesh_.setType(polygon, type);
+    if (type == idCurv) {
+      mesh_.setFlags(polygon, EDFLAG_SELECTED |
+                                  ((word & curveStartBit) != 0 ? EDFLAG_CURVE_START : 0) |
+                                  ((word & curveEndBit) != 0 ? EDFLAG_CURVE_END : 0));
+    }
     readTagIds_.push_back(standin::TagTable::none);
     ++block.polygonCount;
   }
@@ -450,6 +466,26 @@ bool Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::s
   }
   block->partTagChunks.push_back(chunkIndex);
   return true;
+}
+
+void Lwo2Document::readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& block) {
+  const Chunk& chunk = chunks_[chunkIndex];
+  const char* base = bytes_.data() + chunk.offset + 8;
+  const uint64_t size = chunk.size;
+  // Entries of a polygon index into the POLS chunk and a TAGS index; the
+  // run needs no surface, so an entry that names neither is passed over
+  // and the rest of a cut entry left, as when SURF went unread.
+  uint64_t at = 4;
+  while (at < size) {
+    const auto vx = readVx(base + at, size - at);
+    if (!vx || size - at - vx->second < 2) return;
+    const uint32_t polygon = vx->first;
+    const uint32_t tag = be16(base + at + vx->second);
+    if (polygon < block.polygonCount && tag < tagNames_.size()) {
+      mesh_.setSurface(block.firstPolygon + polygon, tagNames_[tag]);
+    }
+    at += vx->second + 2;
+  }
 }
 
 bool Lwo2Document::pointPositions(std::vector<float>* xyz, std::string* /*error*/) const {

@@ -4,9 +4,10 @@
 // Users keep their meshes in the host's own object format, where parts are
 // exactly what the plug-in writes: PART polygon tags, a PTAG chunk of type
 // PART pointing into the TAGS string list. The document keeps the file's
-// bytes whole and reads only what the plug-in needs: TAGS, LAYR, PNTS, POLS
-// and PTAG chunks of type PART. Every other chunk (surfaces, vertex maps,
-// clips, envelopes, bounding boxes, ...) is carried unread.
+// bytes whole and reads only what the host shows the plug-in: TAGS, LAYR,
+// PNTS, POLS and PTAG chunks of types PART and SURF. Every other chunk
+// (surface definitions, vertex maps, clips, envelopes, bounding boxes, ...)
+// is carried unread.
 //
 // The file is an IFF FORM of type LWO2: a four-character ID, a big-endian
 // 32-bit size and the data of each chunk, padded to an even length.
@@ -22,6 +23,12 @@
 // - A polygon's PART tag is the TAGS name that a PTAG PART entry of its POLS
 //   chunk gives it (the last such entry when there are several); without
 //   one it has no tag.
+// - A polygon's type is its POLS chunk's (FACE, CURV, PTCH, SUBD, MBAL,
+//   BONE); a curve carries its continuity flags (EDFLAG_CURVE_START and
+//   _END, the first two flag bits of its vertex count). Its surface is the
+//   TAGS name a PTAG SURF entry gives it, "Default" without one; SURF
+//   entries that name no polygon or tag of the file are passed over, as
+//   the run needs no surface.
 //
 // What write() changes, and nothing else:
 // - TAGS: names that the run introduced are appended; existing entries keep
@@ -118,6 +125,8 @@ class Lwo2Document : public MeshDocument {
   bool readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
                     uint32_t layerPointCount, std::string* error);
   bool readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error);
+  // The surfaces a PTAG SURF chunk gives the polygons of `block`; never a failure.
+  void readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& block);
   // write()'s steps: the plan of every chunk (see Lwo2Document.cpp), then the bytes.
   struct WritePlan;
   // Every step of the plan; false with `*error` saying what does not fit.

@@ -603,3 +603,52 @@ TEST(Lwo2Document, StrokesFollowThePolygonType) {
 }
 
 }  // namespace tool
+
+namespace tool {
+
+// What the host shows of each polygon beside its points comes from the
+// file: the POLS chunk's type, a curve's continuity flags (the first two of
+// the six flag bits above its vertex count), the surface a PTAG SURF entry
+// names; a SURF entry that names no polygon or tag is passed over.
+TEST(Lwo2Document, PolygonsTakeTheirTypeCurveFlagsAndSurfaceFromTheFile) {
+  using namespace lwo2bytes;
+  constexpr EDTagType curve = ED_TAG_ID('C', 'U', 'R', 'V');
+  constexpr EDTagType patch = ED_TAG_ID('P', 'T', 'C', 'H');
+  // Polygon 0 a face of "Body", 1-4 curves without and with each
+  // continuity, 5 a patch whose flag bits mean nothing to a face or patch.
+  const std::string curves = chunk("POLS", "CURV" + u2(2) + vx(0) + vx(1) +      //
+                                               u2(0x0400 | 2) + vx(1) + vx(2) +  //
+                                               u2(0x0800 | 2) + vx(2) + vx(3) +  //
+                                               u2(0x0C00 | 2) + vx(3) + vx(0));
+  const std::string patches =
+      chunk("POLS", "PTCH" + u2(0x0C00 | 4) + vx(0) + vx(1) + vx(2) + vx(3));
+  const std::string bytes =
+      form({tags({"Default", "Body", "Rim"}), layr(0), pnts(4), pols({{0, 1, 2}}),
+            ptag("SURF", {{0, 1}, {7, 2}, {0, 9}}), curves, ptag("SURF", {{2, 2}}), patches});
+  std::string error;
+  const auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
+  ASSERT_NE(document, nullptr) << error;
+  const standin::Mesh& mesh = document->mesh();
+  ASSERT_EQ(mesh.polygonCount(), 6u);
+  const struct {
+    EDTagType type;
+    int flags;
+    const char* surface;
+  } expected[] = {
+      {ED_TAG_FACE, EDFLAG_SELECTED, "Body"},
+      {curve, EDFLAG_SELECTED, "Default"},
+      {curve, EDFLAG_SELECTED | EDFLAG_CURVE_START, "Default"},
+      {curve, EDFLAG_SELECTED | EDFLAG_CURVE_END, "Rim"},
+      {curve, EDFLAG_SELECTED | EDFLAG_CURVE_START | EDFLAG_CURVE_END, "Default"},
+      {patch, EDFLAG_SELECTED, "Default"},
+  };
+  for (uint32_t q = 0; q < 6; ++q) {
+    SCOPED_TRACE(testing::Message() << "polygon " << q);
+    EXPECT_EQ(mesh.type(q), expected[q].type);
+    EXPECT_EQ(mesh.flags(q), expected[q].flags);
+    EXPECT_EQ(mesh.surface(q), expected[q].surface);
+    EXPECT_EQ(mesh.polygonSize(q), q == 5 ? 4u : q == 0 ? 3u : 2u);
+  }
+}
+
+}  // namespace tool
