@@ -126,6 +126,8 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   const bool plain = (polygonSize_ == 4 || polygonSize_ == 3) && oneLayer_ && shownFlags_ >= 0 &&
                      sameLooks_ && polygonBytes > 0 && polygonBytes <= 4;
   plainSize_ = plain ? polygonSize_ : 0;
+  plainLayerAndFlags_[0] = firstLayer_;
+  plainLayerAndFlags_[1] = shownFlags_;
   // Lookups accept the edit's identities.
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   pointLimit_ = points_.size() * sizeof(PointRecord);

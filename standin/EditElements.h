@@ -23,6 +23,7 @@
 // exists (its tags and selection may, between edits).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -198,11 +199,12 @@ class EditElements {
                               // firstLayer_, of shownFlags_ and sameLooks_, its buffer (1 to 4
                               // bytes) at its identity
   int32_t firstLayer_ = 0;    // the first polygon's layer; 0 without polygons
-  unsigned char* pointData_ = nullptr;    // the first point's buffer in the edit; null for none
-  size_t pointDataStride_ = 0;            // bytes from a point's buffer to the next one's
-  unsigned char* polygonData_ = nullptr;  // the first polygon's buffer in the edit; null for none
-  size_t polygonDataStride_ = 0;          // bytes from a polygon's buffer to the next one's
-  uintptr_t pointBase_ = 0;               // address of points_'s first record, from the start
+  int32_t plainLayerAndFlags_[2] = {0, 0};  // with plainSize_, firstLayer_ and shownFlags_
+  unsigned char* pointData_ = nullptr;      // the first point's buffer in the edit; null for none
+  size_t pointDataStride_ = 0;              // bytes from a point's buffer to the next one's
+  unsigned char* polygonData_ = nullptr;    // the first polygon's buffer in the edit; null for none
+  size_t polygonDataStride_ = 0;            // bytes from a polygon's buffer to the next one's
+  uintptr_t pointBase_ = 0;                 // address of points_'s first record, from the start
   size_t pointLimit_ = 0;      // offsets from pointBase_ below it are identities; 0 unless open
   uintptr_t polygonBase_ = 0;  // address of polygonBuffers_'s first entry
   size_t polygonLimit_ = 0;    // offsets from polygonBase_ below it are identities; 0 unless open
@@ -290,8 +292,10 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
   st_EDPolygonInfo& info = view->info;
   info.pol = buffer;
   info.userData = buffer;
-  info.layer = firstLayer_;
-  info.flags = shownFlags_;
+  // The layer and the flags side by side, in one store.
+  static_assert(offsetof(st_EDPolygonInfo, flags) == offsetof(st_EDPolygonInfo, layer) + 4,
+                "a polygon record's flags follow its layer");
+  std::memcpy(&info.layer, plainLayerAndFlags_, sizeof plainLayerAndFlags_);
   info.numPnts = static_cast<int32_t>(size);
   info.points = view->points;
   return &info;
