@@ -106,6 +106,15 @@ st_EDPolygonInfo* EditElements::showPlainly(uint32_t polygon, PolygonView* view)
   return &info;
 }
 
+st_EDPolygonInfo* EditElements::showOwnMembers(uint32_t polygon, st_EDPolygonInfo* info) const {
+  info->layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
+  info->flags = polygonFlags(polygon);
+  if (sameLooks_) return info;
+  info->surface = mesh_.surface(polygon).c_str();
+  info->type = mesh_.type(polygon);
+  return info;
+}
+
 void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
                         const LayerCoverage& coverage) {
   const auto pointSize = static_cast<size_t>(pointBytes);
@@ -123,11 +132,12 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   pointFlags_ = select == EDSELECT_DIRECT ? 0 : EDFLAG_SELECTED;
   // A mesh of quads (triangles) alone, as many are, on one layer, all alike: a record is
   // known from the polygon's number alone.
-  const bool plain = (polygonSize_ == 4 || polygonSize_ == 3) && oneLayer_ && shownFlags_ >= 0 &&
-                     sameLooks_ && polygonBytes > 0 && polygonBytes <= 4;
+  alike_ = oneLayer_ && shownFlags_ >= 0 && sameLooks_;
+  alikeLayerAndFlags_[0] = firstLayer_;
+  alikeLayerAndFlags_[1] = shownFlags_;
+  const bool plain =
+      (polygonSize_ == 4 || polygonSize_ == 3) && alike_ && polygonBytes > 0 && polygonBytes <= 4;
   plainSize_ = plain ? polygonSize_ : 0;
-  plainLayerAndFlags_[0] = firstLayer_;
-  plainLayerAndFlags_[1] = shownFlags_;
   // Lookups accept the edit's identities.
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   pointLimit_ = points_.size() * sizeof(PointRecord);

@@ -157,6 +157,15 @@ class EditElements {
   // The members of the info but its point list.
   STANDIN_FORCE_INLINE st_EDPolygonInfo* showMembers(uint32_t polygon, int32_t count,
                                                      PolygonView* view);
+  // With alike_, the layer and the flags side by side, in one store.
+  STANDIN_FORCE_INLINE void showAlikeMembers(st_EDPolygonInfo* info) const {
+    static_assert(offsetof(st_EDPolygonInfo, flags) == offsetof(st_EDPolygonInfo, layer) + 4,
+                  "a polygon record's flags follow its layer");
+    std::memcpy(&info->layer, alikeLayerAndFlags_, sizeof alikeLayerAndFlags_);
+  }
+  // Without alike_, the polygon's own layer, flags, type and surface; returns
+  // `info`. A call apart, in tail position, so that the common path needs no frame.
+  st_EDPolygonInfo* showOwnMembers(uint32_t polygon, st_EDPolygonInfo* info) const;
   // The identities of the points numbered numbers[i...], each written out
   // (no loop to count), for the records at `base`; and a fetch of those records.
   template <size_t... i>
@@ -195,11 +204,12 @@ class EditElements {
   bool sameLooks_ = true;     // every polygon has the first's type and surface (the views' own)
   uint32_t polygonSize_ = 0;  // the points of every polygon when all have as many; else 0
   bool oneLayer_ = true;      // every polygon lies on firstLayer_
-  uint32_t plainSize_ = 0;    // in the edit, 4 (3) when every polygon is a quad (triangle) on
-                              // firstLayer_, of shownFlags_ and sameLooks_, its buffer (1 to 4
-                              // bytes) at its identity
+  uint32_t plainSize_ = 0;    // in the edit, 4 (3) when every polygon is a quad (triangle),
+                              // alike_, its buffer (1 to 4 bytes) at its identity
   int32_t firstLayer_ = 0;    // the first polygon's layer; 0 without polygons
-  int32_t plainLayerAndFlags_[2] = {0, 0};  // with plainSize_, firstLayer_ and shownFlags_
+  bool alike_ = false;        // in the edit, every polygon shows firstLayer_, shownFlags_ and the
+                              // views' type and surface
+  int32_t alikeLayerAndFlags_[2] = {0, 0};  // with alike_, firstLayer_ and shownFlags_
   unsigned char* pointData_ = nullptr;      // the first point's buffer in the edit; null for none
   size_t pointDataStride_ = 0;              // bytes from a point's buffer to the next one's
   unsigned char* polygonData_ = nullptr;    // the first polygon's buffer in the edit; null for none
@@ -292,10 +302,7 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
   st_EDPolygonInfo& info = view->info;
   info.pol = buffer;
   info.userData = buffer;
-  // The layer and the flags side by side, in one store.
-  static_assert(offsetof(st_EDPolygonInfo, flags) == offsetof(st_EDPolygonInfo, layer) + 4,
-                "a polygon record's flags follow its layer");
-  std::memcpy(&info.layer, plainLayerAndFlags_, sizeof plainLayerAndFlags_);
+  showAlikeMembers(&info);
   info.numPnts = static_cast<int32_t>(size);
   info.points = view->points;
   return &info;
@@ -307,13 +314,9 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygo
   info.pol =
       reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * sizeof(uint32_t));
   info.userData = polygonUserData(polygon);
-  info.layer = oneLayer_ ? firstLayer_ : mesh_.polygonLayer(polygon);
-  info.flags = polygonFlags(polygon);
   info.numPnts = count;
-  if (!sameLooks_) {
-    info.surface = mesh_.surface(polygon).c_str();
-    info.type = mesh_.type(polygon);
-  }
+  if (!alike_) return showOwnMembers(polygon, &info);
+  showAlikeMembers(&info);
   return &info;
 }
 
