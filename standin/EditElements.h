@@ -32,8 +32,8 @@
 #include "host/MeshEdit.h"
 #include "standin/LayerCoverage.h"
 #include "standin/Mesh.h"
-#include "standin/Prefetch.h"
 #include "standin/RecordArray.h"
+#include "standin/RecordPrefetch.h"
 
 namespace standin {
 
@@ -144,21 +144,21 @@ class EditElements {
   // Fills `view` with the polygon and returns its info. A triangle or a quad
   // is written out in place; any other polygon by showPlainly, a call in
   // tail position, so that the common path needs no frame of its own.
-  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPolygon(uint32_t polygon, PolygonView* view);
+  AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* showPolygon(uint32_t polygon, PolygonView* view);
   // The plain path: every member read from the mesh and the edit as it is.
   st_EDPolygonInfo* showPlainly(uint32_t polygon, PolygonView* view);
   // The whole info of a polygon of `size` points in an edit where plainSize_
   // is that size: every member but the points is known from its number alone.
   template <uint32_t size>
-  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view);
-  STANDIN_FORCE_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view) {
+  AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view);
+  AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* showPlain(uint32_t polygon, PolygonView* view) {
     return plainSize_ == 4 ? showPlain<4>(polygon, view) : showPlain<3>(polygon, view);
   }
   // The members of the info but its point list.
-  STANDIN_FORCE_INLINE st_EDPolygonInfo* showMembers(uint32_t polygon, int32_t count,
-                                                     PolygonView* view);
+  AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* showMembers(uint32_t polygon, int32_t count,
+                                                         PolygonView* view);
   // With alike_, the layer and the flags side by side, in one store.
-  STANDIN_FORCE_INLINE void showAlikeMembers(st_EDPolygonInfo* info) const {
+  AUTOPARTS_STANDIN_INLINE void showAlikeMembers(st_EDPolygonInfo* info) const {
     static_assert(offsetof(st_EDPolygonInfo, flags) == offsetof(st_EDPolygonInfo, layer) + 4,
                   "a polygon record's flags follow its layer");
     std::memcpy(&info->layer, alikeLayerAndFlags_, sizeof alikeLayerAndFlags_);
@@ -185,7 +185,7 @@ class EditElements {
   }
   // The identities of a polygon of more than viewPoints points.
   st_GCorePoint* const* longPointList(uint32_t polygon) const;
-  STANDIN_FORCE_INLINE void prefetchPoints(uint32_t polygon) const;
+  AUTOPARTS_STANDIN_INLINE void prefetchPoints(uint32_t polygon) const;
 
   const Mesh& mesh_;
   RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized
@@ -241,8 +241,8 @@ inline bool EditElements::polygonNumber(const st_GCorePolygon* polygon, uint32_t
   return true;
 }
 
-STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* identity,
-                                                               uint32_t point) {
+AUTOPARTS_STANDIN_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* identity,
+                                                                   uint32_t point) {
   // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
   pointView_.pnt = const_cast<st_GCorePoint*>(identity);
   pointView_.userData = pointUserData(point);
@@ -251,7 +251,7 @@ STANDIN_FORCE_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoi
   return &pointView_;
 }
 
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t polygon) {
+AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t polygon) {
   // The caller reads the buffer next: its line comes while the point list is made.
   if (plainSize_ != 0) {
     prefetchRecord(reinterpret_cast<const void*>(polygonBase_ + uintptr_t{polygon} * 4));
@@ -261,7 +261,7 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t poly
   return showPolygon(polygon, &polygonView_);
 }
 
-STANDIN_FORCE_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
+AUTOPARTS_STANDIN_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
   scanPointView_.pnt = pointIdentity(point);
   scanPointView_.userData = pointUserData(point);
   scanPointView_.layer = points_.data()[point].layer;
@@ -269,13 +269,13 @@ STANDIN_FORCE_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t poin
   return &scanPointView_;
 }
 
-STANDIN_FORCE_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
+AUTOPARTS_STANDIN_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {
   prefetchPoints(polygon + scanAhead);
   return showPolygon(polygon, &scanPolygonView_);
 }
 
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygon,
-                                                                 PolygonView* view) {
+AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygon,
+                                                                     PolygonView* view) {
   if (plainSize_ != 0) return showPlain(polygon, view);
   // Polygons of one size start where their number says: no offset to wait for.
   const uint64_t start = polygonSize_ != 0 ? uint64_t{polygon} * polygonSize_ : starts_[polygon];
@@ -294,8 +294,8 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPolygon(uint32_t polygo
 }
 
 template <uint32_t size>
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
-                                                               PolygonView* view) {
+AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
+                                                                   PolygonView* view) {
   showPoints(pointBase_, numbers_ + uint64_t{polygon} * size, view->points,
              std::make_index_sequence<size>());
   auto* buffer = reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * 4);
@@ -308,8 +308,9 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showPlain(uint32_t polygon,
   return &info;
 }
 
-STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygon, int32_t count,
-                                                                 PolygonView* view) {
+AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygon,
+                                                                     int32_t count,
+                                                                     PolygonView* view) {
   st_EDPolygonInfo& info = view->info;
   info.pol =
       reinterpret_cast<st_GCorePolygon*>(polygonBase_ + uintptr_t{polygon} * sizeof(uint32_t));
@@ -320,7 +321,7 @@ STANDIN_FORCE_INLINE st_EDPolygonInfo* EditElements::showMembers(uint32_t polygo
   return &info;
 }
 
-STANDIN_FORCE_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {
+AUTOPARTS_STANDIN_INLINE void EditElements::prefetchPoints(uint32_t polygon) const {
   if (polygon >= polygonBuffers_.size()) return;
   // Quads of a mesh of quads (triangles of one of triangles) start where their number says: no
   // offset to read, no loop.

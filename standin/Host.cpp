@@ -14,7 +14,7 @@ thread_local Host* activeHost = nullptr;
 // Counts one call where calls are being counted now: in the running scan's
 // counts, or in those of the calls outside scans. One increment per call;
 // the totals are summed when the activation ends.
-#define COUNT_CALL(host, field) (++(host)->recorder_.counts().field)
+#define AUTOPARTS_COUNT_CALL(host, field) (++(host)->recorder_.counts().field)
 
 // The names of the mesh-edit record's members, by their 1-based number.
 constexpr const char* memberNames[] = {
@@ -117,7 +117,7 @@ st_MeshEditOp* Host::begin(int pointBytes, int polygonBytes, EltOpSelect select)
 }
 
 st_MeshEditOp* Host::open(int pointBytes, int polygonBytes, EltOpSelect select) {
-  COUNT_CALL(this, begin);
+  AUTOPARTS_COUNT_CALL(this, begin);
   if (editOpen_ || pointBytes < 0 || polygonBytes < 0 || select < EDSELECT_GLOBAL ||
       select > EDSELECT_DIRECT) {
     recorder_.refused();
@@ -152,7 +152,7 @@ void Host::done(st_EDState* state, EDError error, int selm) {
 }
 
 void Host::finish(EDError error, int selm) {
-  COUNT_CALL(this, done);
+  AUTOPARTS_COUNT_CALL(this, done);
   if (!editOpen_ || recorder_.scanning()) {
     recorder_.refused();
     return;
@@ -177,13 +177,13 @@ void Host::finish(EDError error, int selm) {
 
 int Host::pointCount(st_EDState* state, EltOpLayer layer, int mode) {
   Host* host = self(state);
-  COUNT_CALL(host, pointCount);
+  AUTOPARTS_COUNT_CALL(host, pointCount);
   return host->count(true, layer, mode);
 }
 
 int Host::polyCount(st_EDState* state, EltOpLayer layer, int mode) {
   Host* host = self(state);
-  COUNT_CALL(host, polyCount);
+  AUTOPARTS_COUNT_CALL(host, polyCount);
   return host->count(false, layer, mode);
 }
 
@@ -249,7 +249,7 @@ EDError Host::runScan(bool points, EltOpLayer layer, EDError (*func)(void*, cons
 
 EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
-  COUNT_CALL(host, pointScan);
+  AUTOPARTS_COUNT_CALL(host, pointScan);
   EditElements& elements = host->elements_;
   return host->runScan(
       true, layer, func, data, host->mesh_.pointCount(), host->coverage_.points(),
@@ -258,7 +258,7 @@ EDError Host::pointScan(st_EDState* state, EDPointScanFunc func, void* data, Elt
 
 EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layer) {
   Host* host = self(state);
-  COUNT_CALL(host, polyScan);
+  AUTOPARTS_COUNT_CALL(host, polyScan);
   EditElements& elements = host->elements_;
   return host->runScan(
       false, layer, func, data, host->mesh_.polygonCount(), host->coverage_.polygons(),
@@ -267,7 +267,7 @@ EDError Host::polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOp
 
 st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   Host* host = self(state);
-  COUNT_CALL(host, pointInfo);
+  AUTOPARTS_COUNT_CALL(host, pointInfo);
   uint32_t number;
   if (!host->elements_.pointNumber(point, &number)) return host->refusedPoint();
   return host->elements_.lookUpPoint(point, number);
@@ -275,7 +275,7 @@ st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
 
 st_EDPolygonInfo* Host::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {
   Host* host = self(state);
-  COUNT_CALL(host, polyInfo);
+  AUTOPARTS_COUNT_CALL(host, polyInfo);
   uint32_t number;
   if (!host->elements_.polygonNumber(polygon, &number)) return host->refusedPolygon();
   return host->elements_.lookUpPolygon(number);
@@ -293,7 +293,7 @@ st_EDPolygonInfo* Host::refusedPolygon() {
 
 const char* Host::polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type) {
   Host* host = self(state);
-  COUNT_CALL(host, polyTag);
+  AUTOPARTS_COUNT_CALL(host, polyTag);
   uint32_t number;
   if (!host->elements_.polygonNumber(polygon, &number)) {
     host->recorder_.refused();
@@ -305,7 +305,7 @@ const char* Host::polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType
 EDError Host::polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,
                      const char* text) {
   Host* host = self(state);
-  COUNT_CALL(host, polTag);
+  AUTOPARTS_COUNT_CALL(host, polTag);
   uint32_t number;
   // A foreign identity, another tag type, no text: refused.
   if (!host->elements_.polygonNumber(polygon, &number) || type != ED_TAG_PART || text == nullptr) {
