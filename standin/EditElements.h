@@ -18,6 +18,14 @@
 // entry points, where every buffer is found by a multiplication set up at
 // open(), and the points of triangles and quads are written out, not counted.
 //
+// A polygon's record has one plain path (showPlainly: every member read from
+// the mesh and the edit, as the polygons no fast path takes get it) and three
+// fast ones, each kept because it pays: in an edit where every polygon is a
+// quad (or a triangle) and all look alike, the record from the polygon's
+// number alone; the points of triangles and quads written out; the scan's
+// fetch ahead from the number in a mesh of quads (triangles). They must show
+// what plainPolygon() shows, member for member. A point's record has one path.
+//
 // Between open() and close() lookups accept the edit's identities, outside
 // none. The mesh's points and polygons must not change while the object
 // exists (its tags and selection may, between edits).
@@ -141,6 +149,11 @@ class EditElements {
   st_GCorePoint* pointIdentity(uint32_t point) const {
     return reinterpret_cast<st_GCorePoint*>(pointBase_ + uintptr_t{point} * sizeof(PointRecord));
   }
+  // Fills the member `view` with the point (its identity and number); a
+  // member known when compiled, so that each caller writes its own view at
+  // a fixed place and returns its address as a constant.
+  template <st_EDPointInfo EditElements::*view>
+  AUTOPARTS_STANDIN_INLINE void showPoint(const st_GCorePoint* identity, uint32_t point);
   // Fills `view` with the polygon and returns its info. A triangle or a quad
   // is written out in place; any other polygon by showPlainly, a call in
   // tail position, so that the common path needs no frame of its own.
@@ -243,11 +256,7 @@ inline bool EditElements::polygonNumber(const st_GCorePolygon* polygon, uint32_t
 
 AUTOPARTS_STANDIN_INLINE st_EDPointInfo* EditElements::lookUpPoint(const st_GCorePoint* identity,
                                                                    uint32_t point) {
-  // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
-  pointView_.pnt = const_cast<st_GCorePoint*>(identity);
-  pointView_.userData = pointUserData(point);
-  pointView_.layer = points_.data()[point].layer;
-  pointView_.flags = pointFlags_;
+  showPoint<&EditElements::pointView_>(identity, point);
   return &pointView_;
 }
 
@@ -262,11 +271,19 @@ AUTOPARTS_STANDIN_INLINE st_EDPolygonInfo* EditElements::lookUpPolygon(uint32_t 
 }
 
 AUTOPARTS_STANDIN_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t point) {
-  scanPointView_.pnt = pointIdentity(point);
-  scanPointView_.userData = pointUserData(point);
-  scanPointView_.layer = points_.data()[point].layer;
-  scanPointView_.flags = pointFlags_;
+  showPoint<&EditElements::scanPointView_>(pointIdentity(point), point);
   return &scanPointView_;
+}
+
+template <st_EDPointInfo EditElements::*view>
+AUTOPARTS_STANDIN_INLINE void EditElements::showPoint(const st_GCorePoint* identity,
+                                                      uint32_t point) {
+  // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
+  st_EDPointInfo& info = this->*view;
+  info.pnt = const_cast<st_GCorePoint*>(identity);
+  info.userData = pointUserData(point);
+  info.layer = points_.data()[point].layer;
+  info.flags = pointFlags_;
 }
 
 AUTOPARTS_STANDIN_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {

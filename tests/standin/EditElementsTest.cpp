@@ -109,3 +109,31 @@ TEST(EditElements, FastAndPlainRecordsShareEachPolygonsBuffer) {
     }
   }
 }
+
+// A point's record has one path: the scan and pointInfo show the same
+// identity, buffer, layer and flags, the layer the mesh's.
+TEST(EditElements, PointRecordsOfTheScanAndTheLookupAgree) {
+  for (const testsupport::MeshShape& shape : testsupport::meshShapes()) {
+    const standin::Mesh& mesh = shape.mesh;
+    const standin::LayerCoverage coverage(mesh);
+    standin::EditElements elements(mesh, false, 1);
+    for (const int bytes : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << shape.name << ", " << bytes << " bytes a point");
+      elements.open(bytes, 4, EDSELECT_DIRECT, coverage);
+      for (uint32_t p = 0; p < mesh.pointCount(); ++p) {
+        const st_EDPointInfo scanned = *elements.scanPoint(p);
+        const st_EDPointInfo looked = *elements.lookUpPoint(scanned.pnt, p);
+        uint32_t number = 0;
+        EXPECT_TRUE(elements.pointNumber(scanned.pnt, &number));
+        EXPECT_EQ(number, p);
+        EXPECT_EQ(looked.pnt, scanned.pnt);
+        EXPECT_EQ(looked.userData, scanned.userData);
+        EXPECT_EQ(scanned.userData == nullptr, bytes == 0);
+        EXPECT_EQ(looked.layer, mesh.pointLayer(p));
+        EXPECT_EQ(scanned.layer, mesh.pointLayer(p));
+        EXPECT_EQ(looked.flags, scanned.flags);
+      }
+      elements.close();
+    }
+  }
+}
