@@ -17,38 +17,46 @@ namespace {
 // cells up to `reach` apart are all that can hold points within it.
 constexpr double cellsPerDistance = 1.75;
 constexpr int reach = 2;
-// Cell indices up to this size; a coordinate beyond it (or every one at
-// distance 0) is its own cell on that axis, keyed by its bits: at such a
-// scale no two different single-precision values lie within the distance.
+// Cell indices up to this size; a coordinate beyond it is its own cell on
+// that axis, keyed by its bits: at such a scale two neighbouring doubles lie
+// 256 cells apart, so no two different values lie within the distance.
 constexpr double largestIndex = 1152921504606846976.0;  // 2^60
-constexpr int64_t bitsKeyBase = int64_t{1} << 61;       // above every index
 // Two cells whose sizes multiply to at most this are compared pair by pair.
 constexpr uint64_t plainPairs = 256;
 
 struct CellKey {
-  int64_t axis[3];
+  int64_t axis[3];  // per axis the cell's index, or the coordinate's bits (see bitsKeyed)
   int32_t layer;
+  uint8_t bitsKeyed;  // bit `axis` set where axis[axis] holds the coordinate's bits
   bool operator==(const CellKey& other) const {
-    return layer == other.layer && axis[0] == other.axis[0] && axis[1] == other.axis[1] &&
-           axis[2] == other.axis[2];
+    return layer == other.layer && bitsKeyed == other.bitsKeyed && axis[0] == other.axis[0] &&
+           axis[1] == other.axis[1] && axis[2] == other.axis[2];
   }
 };
 
 // Whether the key's index on `axis` is a coordinate's bits, which has no neighbours.
 bool keyedByBits(const CellKey& key, int axis) {
-  return key.axis[axis] >= bitsKeyBase || key.axis[axis] <= -bitsKeyBase;
+  return (key.bitsKeyed >> axis & 1) != 0;
 }
 
-// The cell's index along an axis, for cells 1/perUnit wide (0: none).
-int64_t axisIndex(float value, double perUnit) {
-  if (perUnit > 0) {
-    const double index = std::floor(static_cast<double>(value) * perUnit);
-    if (std::fabs(index) < largestIndex) return static_cast<int64_t>(index);
-  }
-  const float number = value == 0.0f ? 0.0f : value;  // -0 as 0
-  uint32_t bits;
+// A finite coordinate's bits, -0 as 0, so that equal values have equal bits.
+uint64_t coordinateBits(double value) {
+  const double number = value == 0.0 ? 0.0 : value;
+  uint64_t bits;
   std::memcpy(&bits, &number, sizeof bits);
-  return number < 0 ? -(bitsKeyBase + bits) : bitsKeyBase + bits;
+  return bits;
+}
+
+// The cell's index along an axis, for cells 1/perUnit wide; false when the
+// index is beyond largestIndex, and `*index` then the coordinate's bits.
+bool axisIndex(double value, double perUnit, int64_t* index) {
+  const double cell = std::floor(value * perUnit);
+  if (std::fabs(cell) < largestIndex) {
+    *index = static_cast<int64_t>(cell);
+    return true;
+  }
+  *index = static_cast<int64_t>(coordinateBits(value));
+  return false;
 }
 
 // The rows of neighbouring cells that follow a cell in key order, so that
@@ -63,6 +71,7 @@ constexpr Row rows[] = {{0, 0, 1},  {0, 1, -2}, {0, 2, -2}, {1, -2, -2}, {1, -1,
 
 bool keyBefore(const CellKey& a, const CellKey& b) {
   if (a.layer != b.layer) return a.layer < b.layer;
+  if (a.bitsKeyed != b.bitsKeyed) return a.bitsKeyed < b.bitsKeyed;
   if (a.axis[0] != b.axis[0]) return a.axis[0] < b.axis[0];
   if (a.axis[1] != b.axis[1]) return a.axis[1] < b.axis[1];
   return a.axis[2] < b.axis[2];
@@ -100,7 +109,7 @@ void radixSort(std::vector<Entry>& entries, int bits) {
 // hashed, so that the cells near a cell are found by walking forward.
 class Grid {
  public:
-  Grid(const std::vector<float>& positions, const std::vector<int32_t>& layers, double width,
+  Grid(const std::vector<double>& positions, const std::vector<int32_t>& layers, double width,
        const std::vector<uint8_t>* takesPart);
 
   uint32_t cellCount() const { return static_cast<uint32_t>(keys_.size()); }
@@ -119,14 +128,14 @@ class Grid {
   std::vector<uint32_t> members_;  // the grid's points, cell by cell, in point order
 };
 
-Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& layers, double width,
+Grid::Grid(const std::vector<double>& positions, const std::vector<int32_t>& layers, double width,
            const std::vector<uint8_t>* takesPart) {
   // Each point's cell, when it takes part and every coordinate is finite.
   const size_t points = positions.size() / 3;
   std::vector<uint32_t> grid;  // the points that take part, in point order
   grid.reserve(points);
   for (size_t p = 0; p < points; ++p) {
-    const float* xyz = &positions[3 * p];
+    const double* xyz = &positions[3 * p];
     if ((takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
         std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
       grid.push_back(static_cast<uint32_t>(p));
@@ -136,17 +145,21 @@ Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& laye
   // that every coordinate is then keyed by its bits.
   const double perUnit = width > 0 ? 1.0 / width : 0.0;
   const auto keyOf = [&](uint32_t p) {
-    const float* xyz = &positions[size_t{3} * p];
-    return CellKey{
-        {axisIndex(xyz[0], perUnit), axisIndex(xyz[1], perUnit), axisIndex(xyz[2], perUnit)},
-        layers.empty() ? 0 : layers[p]};
+    const double* xyz = &positions[size_t{3} * p];
+    CellKey key{{0, 0, 0}, layers.empty() ? 0 : layers[p], 0};
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!axisIndex(xyz[axis], perUnit, &key.axis[axis])) key.bitsKeyed |= 1 << axis;
+    }
+    return key;
   };
   // Keys packed into 64 bits when their spans fit (the common case): a sort
   // of 16-byte entries instead of 40-byte ones.
-  CellKey low{{INT64_MAX, INT64_MAX, INT64_MAX}, INT32_MAX};
-  CellKey high{{INT64_MIN, INT64_MIN, INT64_MIN}, INT32_MIN};
+  CellKey low{{INT64_MAX, INT64_MAX, INT64_MAX}, INT32_MAX, 0};
+  CellKey high{{INT64_MIN, INT64_MIN, INT64_MIN}, INT32_MIN, 0};
+  bool anyBitsKeyed = false;  // packed keys hold indices only
   for (const uint32_t p : grid) {
     const CellKey key = keyOf(p);
+    anyBitsKeyed = anyBitsKeyed || key.bitsKeyed != 0;
     for (int axis = 0; axis < 3; ++axis) {
       low.axis[axis] = std::min(low.axis[axis], key.axis[axis]);
       high.axis[axis] = std::max(high.axis[axis], key.axis[axis]);
@@ -168,7 +181,7 @@ Grid::Grid(const std::vector<float>& positions, const std::vector<int32_t>& laye
     shift[field] = total;
     total += bitsFor(span);
   }
-  if (total <= 64) {
+  if (total <= 64 && !anyBitsKeyed) {
     struct Packed {
       uint64_t key;
       uint32_t point;
@@ -228,10 +241,10 @@ uint32_t root(std::vector<uint32_t>& parent, uint32_t point) {
   return point;
 }
 
-bool within(const float* a, const float* b, double squaredDistance) {
+bool within(const double* a, const double* b, double squaredDistance) {
   double sum = 0;
   for (int axis = 0; axis < 3; ++axis) {
-    const double d = static_cast<double>(a[axis]) - static_cast<double>(b[axis]);
+    const double d = a[axis] - b[axis];
     sum += d * d;
   }
   return sum <= squaredDistance;
@@ -239,7 +252,7 @@ bool within(const float* a, const float* b, double squaredDistance) {
 
 // Whether some point of cell `a` lies within the distance of some point of
 // cell `b`, comparing every pair; adds the pairs compared to *compared.
-bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float>& positions,
+bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<double>& positions,
                 double squaredDistance, uint64_t* compared) {
   for (const uint32_t* p = grid.begin(a); p != grid.end(a); ++p) {
     for (const uint32_t* q = grid.begin(b); q != grid.end(b); ++q) {
@@ -261,7 +274,7 @@ bool cellsTouch(const Grid& grid, uint32_t a, uint32_t b, const std::vector<floa
 class CellTree {
  public:
   // The tree of `cell`'s points (at least one).
-  CellTree(const Grid& grid, uint32_t cell, const std::vector<float>& positions);
+  CellTree(const Grid& grid, uint32_t cell, const std::vector<double>& positions);
 
   // Whether some point of this tree lies within the distance of some point
   // of `other`; adds the point pairs compared to *compared.
@@ -270,22 +283,22 @@ class CellTree {
  private:
   static constexpr uint32_t leafSize = 8;
   struct Node {
-    float low[3], high[3];  // the box of its points
-    uint32_t first, last;   // its points: points_[first, last), not empty
-    uint32_t right;         // its second child (the first follows it); 0 for a leaf
+    double low[3], high[3];  // the box of its points
+    uint32_t first, last;    // its points: points_[first, last), not empty
+    uint32_t right;          // its second child (the first follows it); 0 for a leaf
   };
   // Appends the node of points_[first, last) and, below it, its children.
   void build(uint32_t first, uint32_t last);
   bool nodesTouch(uint32_t a, const CellTree& other, uint32_t b, double squaredDistance,
                   uint64_t* compared) const;
 
-  std::vector<std::array<float, 3>> points_;  // the cell's coordinates, in the tree's order
-  std::vector<Node> nodes_;                   // in preorder, the root first
+  std::vector<std::array<double, 3>> points_;  // the cell's coordinates, in the tree's order
+  std::vector<Node> nodes_;                    // in preorder, the root first
 };
 
-CellTree::CellTree(const Grid& grid, uint32_t cell, const std::vector<float>& positions) {
+CellTree::CellTree(const Grid& grid, uint32_t cell, const std::vector<double>& positions) {
   for (const uint32_t* p = grid.begin(cell); p != grid.end(cell); ++p) {
-    const float* xyz = &positions[size_t{3} * *p];
+    const double* xyz = &positions[size_t{3} * *p];
     points_.push_back({xyz[0], xyz[1], xyz[2]});
   }
   assert(!points_.empty() && "a cell holds a point");
@@ -312,13 +325,11 @@ void CellTree::build(uint32_t first, uint32_t last) {
   // Halves at the median of the widest axis.
   int axis = 0;
   for (int other = 1; other < 3; ++other) {
-    if (static_cast<double>(node.high[other]) - node.low[other] >
-        static_cast<double>(node.high[axis]) - node.low[axis])
-      axis = other;
+    if (node.high[other] - node.low[other] > node.high[axis] - node.low[axis]) axis = other;
   }
   const uint32_t middle = first + (last - first) / 2;
   std::nth_element(points_.begin() + first, points_.begin() + middle, points_.begin() + last,
-                   [axis](const std::array<float, 3>& a, const std::array<float, 3>& b) {
+                   [axis](const std::array<double, 3>& a, const std::array<double, 3>& b) {
                      return a[axis] < b[axis];
                    });
   build(first, middle);
@@ -329,12 +340,13 @@ void CellTree::build(uint32_t first, uint32_t last) {
 // The squared gap between two boxes (0 where they overlap), never more
 // than the squared distance `within` finds for two points in them: each
 // difference rounds the same way as the points' own, which lie farther.
-double squaredGap(const float* lowA, const float* highA, const float* lowB, const float* highB) {
+double squaredGap(const double* lowA, const double* highA, const double* lowB,
+                  const double* highB) {
   double sum = 0;
   for (int axis = 0; axis < 3; ++axis) {
     double gap = 0;
-    if (lowB[axis] > highA[axis]) gap = static_cast<double>(lowB[axis]) - highA[axis];
-    if (lowA[axis] > highB[axis]) gap = static_cast<double>(lowA[axis]) - highB[axis];
+    if (lowB[axis] > highA[axis]) gap = lowB[axis] - highA[axis];
+    if (lowA[axis] > highB[axis]) gap = lowA[axis] - highB[axis];
     sum += gap * gap;
   }
   return sum;
@@ -371,7 +383,7 @@ bool CellTree::nodesTouch(uint32_t a, const CellTree& other, uint32_t b, double 
 // Whether two cells hold a pair of points within the distance: pair by
 // pair for small cells, by their trees (made on first use, kept in `trees`)
 // otherwise.
-bool cellsNear(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float>& positions,
+bool cellsNear(const Grid& grid, uint32_t a, uint32_t b, const std::vector<double>& positions,
                double squaredDistance, std::unordered_map<uint32_t, CellTree>* trees,
                uint64_t* compared) {
   const uint64_t pairs = static_cast<uint64_t>(grid.end(a) - grid.begin(a)) *
@@ -386,16 +398,8 @@ bool cellsNear(const Grid& grid, uint32_t a, uint32_t b, const std::vector<float
   return treeA.touches(treeOf(b), squaredDistance, compared);
 }
 
-// A finite coordinate's bits, -0 as 0, so that equal values have equal bits.
-uint32_t coordinateBits(float value) {
-  const float number = value == 0.0f ? 0.0f : value;
-  uint32_t bits;
-  std::memcpy(&bits, &number, sizeof bits);
-  return bits;
-}
-
 // Whether points `p` and `q` lie at one position of one layer.
-bool samePlace(const std::vector<float>& positions, const std::vector<int32_t>& layers, uint32_t p,
+bool samePlace(const std::vector<double>& positions, const std::vector<int32_t>& layers, uint32_t p,
                uint32_t q) {
   if (!layers.empty() && layers[p] != layers[q]) return false;
   for (int axis = 0; axis < 3; ++axis) {
@@ -407,13 +411,13 @@ bool samePlace(const std::vector<float>& positions, const std::vector<int32_t>& 
 }
 
 // A well-mixed 64-bit hash of a point's place: its layer and its coordinates' bits.
-uint64_t placeHash(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+uint64_t placeHash(const std::vector<double>& positions, const std::vector<int32_t>& layers,
                    uint32_t p) {
-  const float* xyz = &positions[size_t{3} * p];
+  const double* xyz = &positions[size_t{3} * p];
   const uint64_t layer = layers.empty() ? 0 : static_cast<uint32_t>(layers[p]);
-  uint64_t h =
-      (uint64_t{coordinateBits(xyz[0])} << 32 | coordinateBits(xyz[1])) * 0x9E3779B97F4A7C15ull;
-  h ^= (layer << 32 | coordinateBits(xyz[2])) + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
+  uint64_t h = coordinateBits(xyz[0]) * 0x9E3779B97F4A7C15ull;
+  h ^= coordinateBits(xyz[1]) + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
+  h ^= (coordinateBits(xyz[2]) ^ layer << 32) + 0xBF58476D1CE4E5B9ull + (h << 6) + (h >> 2);
   h ^= h >> 31;
   h *= 0x94D049BB133111EBull;
   return h ^ (h >> 29);
@@ -424,12 +428,12 @@ uint64_t placeHash(const std::vector<float>& positions, const std::vector<int32_
 // group's lowest) or becomes that first point itself. A slot holds the
 // hash's upper half beside the point, so that most probes that miss read
 // no positions.
-void joinEqualPlaces(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+void joinEqualPlaces(const std::vector<double>& positions, const std::vector<int32_t>& layers,
                      const std::vector<uint8_t>* takesPart, std::vector<uint32_t>& to) {
   const size_t points = to.size();
   size_t count = 0;  // the points that take part and are finite
   const auto takes = [&](size_t p) {
-    const float* xyz = &positions[3 * p];
+    const double* xyz = &positions[3 * p];
     return (takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
            std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
   };
@@ -466,7 +470,7 @@ bool PointWeld::validDistance(double distance) {
   return std::isfinite(distance) && distance >= 0;
 }
 
-PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+PointWeld::PointWeld(const std::vector<double>& positions, const std::vector<int32_t>& layers,
                      double distance, const std::vector<uint8_t>* takesPart) {
   assert(positions.size() % 3 == 0 && "three coordinates per point");
   assert(validDistance(distance) && "a finite distance, not negative");
@@ -483,7 +487,7 @@ PointWeld::PointWeld(const std::vector<float>& positions, const std::vector<int3
   countGroups();
 }
 
-void PointWeld::joinByGrid(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+void PointWeld::joinByGrid(const std::vector<double>& positions, const std::vector<int32_t>& layers,
                            double distance, const std::vector<uint8_t>* takesPart) {
   const Grid grid(positions, layers, distance / cellsPerDistance, takesPart);
   // Each cell one group, under its first point.

@@ -44,7 +44,7 @@ class PointWeld {
   // on `layers` (one per point; empty: all on one layer) within `distance`
   // (validDistance). `takesPart` (null: every point) holds per point 0 for
   // a point left alone. Keeps no reference to any of them.
-  PointWeld(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+  PointWeld(const std::vector<double>& positions, const std::vector<int32_t>& layers,
             double distance, const std::vector<uint8_t>* takesPart = nullptr);
 
   uint32_t pointCount() const { return static_cast<uint32_t>(to_.size()); }
@@ -67,7 +67,7 @@ class PointWeld {
 
  private:
   // Distance above 0: to_ (each point its own) joined cell by cell.
-  void joinByGrid(const std::vector<float>& positions, const std::vector<int32_t>& layers,
+  void joinByGrid(const std::vector<double>& positions, const std::vector<int32_t>& layers,
                   double distance, const std::vector<uint8_t>* takesPart);
   // Every point straight to its group's lowest point; weldedPoints_ and groups_ counted.
   void countGroups();

@@ -22,7 +22,7 @@ namespace {
 
 struct Scene {
   standin::Mesh mesh;
-  std::vector<float> positions;
+  std::vector<double> positions;
   std::vector<uint32_t> parts;
 };
 

@@ -25,8 +25,8 @@
 namespace {
 
 struct Points {
-  std::vector<float> xyz;  // three per point
-  double distance;         // to merge at
+  std::vector<double> xyz;  // three per point
+  double distance;          // to merge at
 };
 
 // Two clusters of points / 2 points at one place each, 1.05 apart.

@@ -19,8 +19,8 @@ const float inf = std::numeric_limits<float>::infinity();
 
 struct WeldCase {
   const char* name;
-  std::vector<float> positions;  // three per point
-  std::vector<int32_t> layers;   // per point; empty: one layer
+  std::vector<double> positions;  // three per point
+  std::vector<int32_t> layers;    // per point; empty: one layer
   double distance;
   std::vector<uint32_t> to;  // per point, the point it is presented as
   uint64_t welded;
@@ -103,6 +103,18 @@ const WeldCase weldCases[] = {
      {0, 0, 2},
      2,
      1},
+    // Two points 0.1 apart at x = 4000000, beyond single precision's reach.
+    {"TenthApartFarFromTheOriginExact", {4e6, 0, 0, 4000000.1, 0, 0}, {}, 0, {0, 1}, 0, 0},
+    {"TenthApartFarFromTheOriginBeyond", {4e6, 0, 0, 4000000.1, 0, 0}, {}, 0.0625, {0, 1}, 0, 0},
+    {"TenthApartFarFromTheOriginWithin", {4e6, 0, 0, 4000000.1, 0, 0}, {}, 0.125, {0, 0}, 2, 1},
+    // Neighbouring doubles beyond the grid's range stay apart; equal ones join.
+    {"NeighbouringDoublesBeyondTheGridsRange",
+     {1e300, 0, 0, std::nextafter(1e300, 2e300), 0, 0, 1e300, 0, 0},
+     {},
+     1e-300,
+     {0, 1, 0},
+     2,
+     1},
     {"HugeDistanceJoinsAll", {-3e38f, 0, 0, 3e38f, 0, 0, 0, 0, 0}, {}, 1e300, {0, 0, 0}, 3, 1},
 };
 
@@ -134,7 +146,7 @@ TEST(PointWeld, DistancesTakenAreFiniteAndNotNegative) {
 
 TEST(PointWeld, PointsLeftOutStayAlone) {
   // Three points at one place; the middle one takes no part.
-  const std::vector<float> positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::vector<double> positions = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   const std::vector<uint8_t> takesPart = {1, 0, 1};
   const PointWeld weld(positions, {}, 0, &takesPart);
   EXPECT_EQ(weld.map(), (std::vector<uint32_t>{0, 1, 0}));
@@ -143,7 +155,7 @@ TEST(PointWeld, PointsLeftOutStayAlone) {
 
 // Per point, the lowest point it is linked to through pairs within the
 // distance: every pair compared.
-std::vector<uint32_t> everyPairCompared(const std::vector<float>& xyz, double distance) {
+std::vector<uint32_t> everyPairCompared(const std::vector<double>& xyz, double distance) {
   const size_t n = xyz.size() / 3;
   std::vector<uint32_t> to(n);
   for (size_t p = 0; p < n; ++p) to[p] = static_cast<uint32_t>(p);
@@ -170,7 +182,7 @@ TEST(PointWeld, GroupsAsEveryPairComparedWouldGiveThem) {
   for (const double distance : {0.0, 0.01, 0.05, 0.2, 0.5, 3.0}) {
     SCOPED_TRACE(distance);
     std::uniform_real_distribution<float> coordinate(-1.0f, 1.0f);
-    std::vector<float> xyz;
+    std::vector<double> xyz;
     for (int p = 0; p < 400; ++p) {
       for (int a = 0; a < 3; ++a) xyz.push_back(coordinate(random));
       if (p % 5 == 4) std::copy_n(xyz.end() - 6, 3, xyz.end() - 3);  // a copy of the point before
@@ -188,7 +200,7 @@ TEST(PointWeld, ExactGroupsAsEveryPairComparedWouldGiveThem) {
   for (const int spread : {1, 3, 6}) {
     SCOPED_TRACE(spread);
     std::uniform_int_distribution<int> pick(0, spread - 1);
-    std::vector<float> xyz;
+    std::vector<double> xyz;
     for (int p = 0; p < 600; ++p) {
       for (int a = 0; a < 3; ++a) xyz.push_back(values[pick(random)]);
     }
@@ -200,10 +212,10 @@ TEST(PointWeld, ExactGroupsAsEveryPairComparedWouldGiveThem) {
 // Two sheets of side x side points `spacing` apart, the second `gap` from
 // the first along their normal, both tilted `tilt` radians about y; with
 // `jitter`, each point moved by up to that along each axis.
-std::vector<float> twoSheets(int side, float spacing, float gap, float tilt, float jitter,
-                             std::mt19937* random) {
+std::vector<double> twoSheets(int side, float spacing, float gap, float tilt, float jitter,
+                              std::mt19937* random) {
   std::uniform_real_distribution<float> move(-jitter, jitter);
-  std::vector<float> xyz;
+  std::vector<double> xyz;
   for (int sheet = 0; sheet < 2; ++sheet) {
     for (int p = 0; p < side * side; ++p) {
       const float u = static_cast<float>(p % side) * spacing + move(*random);
@@ -233,7 +245,7 @@ TEST(PointWeld, LargeCellsGroupAsEveryPairComparedWould) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<float> xyz = twoSheets(24, 0.04f, c.gap, c.tilt, c.jitter, &random);
+    const std::vector<double> xyz = twoSheets(24, 0.04f, c.gap, c.tilt, c.jitter, &random);
     const PointWeld weld(xyz, {}, c.distance);
     EXPECT_EQ(weld.map(), everyPairCompared(xyz, c.distance));
   }
@@ -249,11 +261,11 @@ TEST(PointWeld, PairsComparedGrowWithThePointsNotTheirSquare) {
   const int n = 3000;
   const struct {
     const char* what;
-    std::vector<float> xyz;
+    std::vector<double> xyz;
   } cases[] = {
       {"two clusters of one place each",
        [&] {
-         std::vector<float> xyz;
+         std::vector<double> xyz;
          for (int p = 0; p < 2 * n; ++p) xyz.insert(xyz.end(), {p < n ? 0.0f : 1.05f, 0, 0});
          return xyz;
        }()},
@@ -275,7 +287,7 @@ TEST(PointWeld, WeldedCornersUseThePresentedPoints) {
   mesh.addPoints(6);
   mesh.addPolygon({0, 1, 2});
   mesh.addPolygon({3, 4, 5});
-  const std::vector<float> xyz = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1.125f, 0, 0, 2, 1, 0, 2, 0, 0};
+  const std::vector<double> xyz = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1.125f, 0, 0, 2, 1, 0, 2, 0, 0};
   const PointWeld weld(xyz, mesh.pointLayers(), 0.25);
   std::vector<uint32_t> corners = weld.weldedCorners(mesh);
   EXPECT_EQ(corners, (std::vector<uint32_t>{0, 1, 2, 2, 4, 5}));

@@ -864,8 +864,9 @@ TEST_F(Autoparts, ReportCsvListsEveryNameOnAPart) {
       "g tabletop\nf 1 2 3\ng\nf 2 4 3\ng a;b\\c\nf 4 6 5\n");
   const ToolRun run = autopartsOutput("in.obj --select 1,3 --report - --report-format csv");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find(",1,3,2.3333333,0.44444445,0,tabletop:1;a\\;b\\\\c:1,1,0,,2\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find(",1,3,2.33333333333333,0.44444444444444,0,tabletop:1;a\\;b\\\\c:1,1,0,,2\n"),
+      std::string::npos)
       << run.output;
 }
 
@@ -878,6 +879,35 @@ TEST_F(Autoparts, ReportCsvQuotesFieldsThatNeedIt) {
                             "AutoPart00001:1,0,0,,2\n"),
             std::string::npos)
       << csv.output;
+}
+
+// Far from the origin the figures keep the file's decimals: a square of
+// side 0.3 at (500000, 4000000) has area 0.09, its box ends at 4000000.3
+// and its centroid is written in plain digits, never with an exponent.
+//
+//   4---3   y = 4000000.3
+//   |   |
+//   1---2   y = 4000000, x from 500000 to 500000.3
+TEST_F(Autoparts, ReportKeepsTheFilesDecimalsFarFromTheOrigin) {
+  put("in.obj",
+      "v 500000 4000000 0\nv 500000.3 4000000 0\nv 500000.3 4000000.3 0\n"
+      "v 500000 4000000.3 0\nf 1 2 3 4\n");
+  const struct {
+    const char* format;
+    const char* figures;
+  } cases[] = {
+      {"json",
+       "\"bbox\": {\"min\": [500000, 4000000, 0], \"max\": [500000.3, 4000000.3, 0]},\n"
+       "   \"layer\": 1, \"area\": 0.09, \"centroid\": [500000.15, 4000000.15, 0]"},
+      {"csv", ",1,4,500000,4000000,0,500000.3,4000000.3,0,1,0.09,500000.15,4000000.15,0,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    const ToolRun run =
+        autopartsOutput(std::string("in.obj --report - --report-format ") + c.format);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.figures), std::string::npos) << run.output;
+  }
 }
 
 TEST_F(Autoparts, ReportTextsAreValidJson) {
@@ -1015,6 +1045,27 @@ TEST_F(Autoparts, WeldMergesPointsWithinTheDistanceForTheRun) {
   }
 }
 
+// Two triangles 0.1 apart far from the origin are two parts, also to
+// --weld, which joins only points at one position:
+//
+//   2       5
+//   | \     | \    two triangles
+//   1--3    4--6     3 at x = 4000000, 4 at x = 4000000.1
+TEST_F(Autoparts, WeldKeepsPointsATenthApartFarFromTheOriginApart) {
+  put("in.obj",
+      "v 3999999 0 0\nv 3999999 1 0\nv 4000000 0 0\n"
+      "v 4000000.1 0 0\nv 4000000.1 1 0\nv 4000001.1 0 0\nf 1 3 2\nf 4 6 5\n");
+  for (const char* options : {"", "--weld", "--weld 0.05"}) {
+    SCOPED_TRACE(options);
+    const ToolRun run = autoparts(std::string("in.obj ") + options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("  parts found      2\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+  }
+  const ToolRun joined = autoparts("in.obj --weld 0.125");
+  EXPECT_NE(joined.output.find("  parts found      1\n"), std::string::npos) << joined.output;
+}
+
 // Copies at exactly one position merge with --weld alone; the welding
 // check then finds no coincident point left (the report's figures too).
 TEST_F(Autoparts, WeldWithoutDistanceMergesOnePositionAndLeavesNothingCoincident) {
@@ -1055,7 +1106,8 @@ TEST_F(Autoparts, WeldReportsTheFilesOwnPointsFigures) {
             std::string::npos)
       << run.output;
   // Area 0.5 + 0.25; centroid x (0.5 * 1/3 + 0.25 * 1.45/3) / 0.75 (0.38889 with point 4 at 1).
-  EXPECT_NE(run.output.find("\"area\": 0.75, \"centroid\": [0.38333333, "), std::string::npos)
+  EXPECT_NE(run.output.find("\"area\": 0.75, \"centroid\": [0.38333333333333, 0, 0]"),
+            std::string::npos)
       << run.output;
 }
 

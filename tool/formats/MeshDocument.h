@@ -36,12 +36,12 @@ class MeshDocument {
 
   // Three coordinates per point, in point order, for pictures. False with
   // `*error` set when the file's coordinates cannot be read as numbers.
-  virtual bool pointPositions(std::vector<float>* xyz, std::string* error) const = 0;
+  virtual bool pointPositions(std::vector<double>* xyz, std::string* error) const = 0;
 
   // The same, handed over: positions that the document kept while reading
   // are moved to `*xyz` (the document then keeps none); otherwise they are
   // read as pointPositions() reads them.
-  virtual bool takePointPositions(std::vector<float>* xyz, std::string* error) {
+  virtual bool takePointPositions(std::vector<double>* xyz, std::string* error) {
     return pointPositions(xyz, error);
   }
 

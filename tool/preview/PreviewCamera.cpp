@@ -125,13 +125,13 @@ void PreviewCamera::fit(double minU, double maxU, double minV, double maxV) {
   }
 }
 
-void PreviewCamera::fitPoints(const std::vector<float>& positions,
+void PreviewCamera::fitPoints(const std::vector<double>& positions,
                               const std::vector<uint8_t>& used) {
   // The points' extent on the unit image plane.
   double minU = HUGE_VAL, maxU = -HUGE_VAL, minV = HUGE_VAL, maxV = -HUGE_VAL;
   for (size_t p = 0; p < used.size(); ++p) {
     if (used[p] == 0) continue;
-    const float* xyz = &positions[p * 3];
+    const double* xyz = &positions[p * 3];
     const double d[3] = {xyz[0] - eye_[0], xyz[1] - eye_[1], xyz[2] - eye_[2]};
     const double depth = d[0] * axes_[2][0] + d[1] * axes_[2][1] + d[2] * axes_[2][2];
     const double u = (d[0] * axes_[0][0] + d[1] * axes_[0][1] + d[2] * axes_[0][2]) / depth;
@@ -144,9 +144,9 @@ void PreviewCamera::fitPoints(const std::vector<float>& positions,
   if (minU <= maxU) fit(minU, maxU, minV, maxV);
 }
 
-ScreenPoint PreviewCamera::project(const float point[3]) const {
-  // In double from the eye, so that neither large coordinates nor the
-  // eye's distance leave the range of float before the scaling to radii.
+ScreenPoint PreviewCamera::project(const double point[3]) const {
+  // From the eye, so that neither large coordinates nor the eye's distance
+  // leave the range of float before the scaling to radii.
   const double dx = point[0] - eye_[0];
   const double dy = point[1] - eye_[1];
   const double dz = point[2] - eye_[2];

@@ -28,12 +28,12 @@ class PreviewCamera {
   // them inside the framed box; `positions` three coordinates per point),
   // so that their own extent fills the area. Without such points nothing
   // changes.
-  void fitPoints(const std::vector<float>& positions, const std::vector<uint8_t>& used);
+  void fitPoints(const std::vector<double>& positions, const std::vector<uint8_t>& used);
 
   // Where a point inside the framed box lands in the picture area. Its
   // depth is measured in radii of the box (the half-diagonal), so depths
   // compare alike whatever the mesh's scale, from 1e-30 to 1e38.
-  ScreenPoint project(const float point[3]) const;
+  ScreenPoint project(const double point[3]) const;
   // A unit vector in the mesh's coordinates pointing towards the light,
   // which sits above and to the left of the camera.
   const double* light() const { return light_; }

@@ -29,13 +29,13 @@ constexpr uint8_t strokeFlag = 2;       // polygon flag: drawn as a dot or line
 // out dark.
 constexpr uint32_t outlinedPixels = 64;
 
-bool finite(const float* p) {
+bool finite(const double* p) {
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
 // The box around the points of the polygons that will be drawn (those
 // whose points all have finite coordinates); marks those points in `used`.
-bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& positions,
+bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<double>& positions,
                            double lo[3], double hi[3], std::vector<uint8_t>& used) {
   bool any = false;
   for (int k = 0; k < 3; ++k) {
@@ -51,11 +51,11 @@ bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& 
     }
     if (!drawn) continue;
     for (uint32_t i = 0; i < n; ++i) {
-      const float* p = &positions[static_cast<size_t>(points[i]) * 3];
+      const double* p = &positions[static_cast<size_t>(points[i]) * 3];
       used[points[i]] = 1;
       for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min(lo[k], static_cast<double>(p[k]));
-        hi[k] = std::max(hi[k], static_cast<double>(p[k]));
+        lo[k] = std::min(lo[k], p[k]);
+        hi[k] = std::max(hi[k], p[k]);
       }
       any = true;
     }
@@ -64,15 +64,15 @@ bool boundsOfDrawnPolygons(const standin::Mesh& mesh, const std::vector<float>& 
 }
 
 // The shade of a polygon from its area-weighted normal, 0 when it has none.
-uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>& positions,
+uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<double>& positions,
                 const double* light) {
   double nx = 0, ny = 0, nz = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const float* a = &positions[static_cast<size_t>(points[i]) * 3];
-    const float* b = &positions[static_cast<size_t>(points[(i + 1) % count]) * 3];
-    nx += (static_cast<double>(a[1]) - b[1]) * (static_cast<double>(a[2]) + b[2]);
-    ny += (static_cast<double>(a[2]) - b[2]) * (static_cast<double>(a[0]) + b[0]);
-    nz += (static_cast<double>(a[0]) - b[0]) * (static_cast<double>(a[1]) + b[1]);
+    const double* a = &positions[static_cast<size_t>(points[i]) * 3];
+    const double* b = &positions[static_cast<size_t>(points[(i + 1) % count]) * 3];
+    nx += (a[1] - b[1]) * (a[2] + b[2]);
+    ny += (a[2] - b[2]) * (a[0] + b[0]);
+    nz += (a[0] - b[0]) * (a[1] + b[1]);
   }
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (!(length > 0)) return 0;
@@ -82,12 +82,12 @@ uint8_t shadeOf(const uint32_t* points, uint32_t count, const std::vector<float>
 
 // Every point with finite coordinates projected; the others get depth 0.
 std::vector<ScreenPoint> projectPoints(const standin::Mesh& mesh,
-                                       const std::vector<float>& positions,
+                                       const std::vector<double>& positions,
                                        const PreviewCamera& camera) {
   const uint32_t pointCount = mesh.pointCount();
   std::vector<ScreenPoint> screen(pointCount);
   for (uint32_t p = 0; p < pointCount; ++p) {
-    const float* xyz = &positions[static_cast<size_t>(p) * 3];
+    const double* xyz = &positions[static_cast<size_t>(p) * 3];
     if (finite(xyz)) screen[p] = camera.project(xyz);
   }
   return screen;
@@ -129,7 +129,7 @@ void fillOutline(const std::vector<ScreenPoint>& outline, uint32_t n, uint32_t i
 
 // Fills the mesh into `frame` and notes per polygon whether it is large on
 // screen or a stroke.
-void rasterise(const standin::Mesh& mesh, const std::vector<float>& positions,
+void rasterise(const standin::Mesh& mesh, const std::vector<double>& positions,
                const std::vector<PolygonStroke>& strokes, const PreviewCamera& camera,
                Rasteriser& frame, std::vector<uint8_t>& flags) {
   const std::vector<ScreenPoint> screen = projectPoints(mesh, positions, camera);
@@ -274,7 +274,7 @@ PreviewRenderer::PreviewRenderer(const PreviewOptions& options) : options_(optio
          "preview size within the accepted range");
 }
 
-PreviewImage PreviewRenderer::render(const RunResult& result, const std::vector<float>& positions,
+PreviewImage PreviewRenderer::render(const RunResult& result, const std::vector<double>& positions,
                                      const std::vector<PolygonStroke>& strokes) {
   const standin::Mesh& mesh = result.mesh();
   assert(positions.size() == static_cast<size_t>(mesh.pointCount()) * 3 &&

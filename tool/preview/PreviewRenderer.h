@@ -35,7 +35,7 @@ class PreviewRenderer {
   // 2-point polygons and those whose points all lie on one line as lines.
   // `strokes` is empty, or says for each polygon how it is drawn (dots and
   // lines whatever their number of points).
-  PreviewImage render(const RunResult& result, const std::vector<float>& positions,
+  PreviewImage render(const RunResult& result, const std::vector<double>& positions,
                       const std::vector<PolygonStroke>& strokes = {});
 
   // The first row of the legend strip in the last picture rendered; the

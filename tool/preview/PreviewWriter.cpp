@@ -23,14 +23,14 @@ bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
 
   // The picture is drawn with +Y up and +Z away from the front. A Z-up mesh
   // has +Z up and +Y away (so its front view is the one Z-up modellers show).
-  std::vector<float> turned;
+  std::vector<double> turned;
   if (options.up == PreviewUp::z) {
     turned = result.positions();
     for (size_t at = 0; at + 2 < turned.size(); at += 3) std::swap(turned[at + 1], turned[at + 2]);
   }
 
   PreviewRenderer renderer(options);
-  const std::vector<float>& positions = options.up == PreviewUp::z ? turned : result.positions();
+  const std::vector<double>& positions = options.up == PreviewUp::z ? turned : result.positions();
   return renderer.render(result, positions, strokes).writePng(path, error);
 }
 

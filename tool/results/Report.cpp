@@ -1,8 +1,10 @@
 #include "tool/results/Report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace tool {
 
@@ -61,38 +63,61 @@ std::string jsonText(const std::optional<std::string>& text) {
   return text ? jsonString(*text) : "null";
 }
 
-// The shortest plain decimal (digits, a point, no exponent) that reads back
-// to `value` (finite); -0 is written 0, as a position it is the same point.
-// The largest float has 39 digits before the point and the smallest 45
-// places after it.
-std::string number(float value) {
-  char digits[64];
+// The shortest decimal that reads back to `value` (finite), in plain
+// digits, never with an exponent; -0 is written 0, as a position it is the
+// same point.
+std::string number(double value) {
+  char digits[400];  // the longest plain double: 309 digits, or 0. and 325 decimals
   const std::to_chars_result result = std::to_chars(
-      digits, digits + sizeof digits, value == 0 ? 0.0f : value, std::chars_format::fixed);
+      digits, digits + sizeof digits, value == 0 ? 0.0 : value, std::chars_format::fixed);
   return std::string(digits, result.ptr);
 }
 
-std::string point(const float xyz[3]) {
+std::string point(const double xyz[3]) {
   return "[" + number(xyz[0]) + ", " + number(xyz[1]) + ", " + number(xyz[2]) + "]";
 }
 
-// A figure worked out in double precision (an area, a centroid), written as
-// a coordinate is: the shortest plain decimal of its single-precision
-// number, or of the double beyond that range (at most 309 digits before the
-// point; a double that small is a float).
-std::string measure(double value) {
-  const auto single = static_cast<float>(value);
-  if (std::isfinite(single)) return number(single);
-  char digits[400];
-  const std::to_chars_result result =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
-  return std::string(digits, result.ptr);
+// A figure worked out from the positions (an area, a centroid), which the
+// positions' rounding leaves up to `spread` from the figure of the file's
+// own decimals: the shortest decimal within `spread` of `value`, so that a
+// square of side 0.3 far from the origin has area 0.09.
+std::string measure(double value, double spread) {
+  if (!std::isfinite(value) || !(spread > 0)) return number(value);
+  if (std::fabs(value) <= spread) return "0";
+  // Fewer digits leave steps of a hundred spreads at least: the nearest
+  // such decimal, were it within the spread, is also the nearest with the
+  // first precision tried, which then reads back to it.
+  const double digits = std::floor(std::log10(std::fabs(value))) - std::floor(std::log10(spread));
+  const int first = static_cast<int>(std::max(0.0, std::min(15.0, digits - 2)));
+  for (int precision = first; precision < 16; ++precision) {
+    char digits[40];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value,
+                                                       std::chars_format::scientific, precision);
+    double rounded = value;
+    std::from_chars(digits, written.ptr, rounded);
+    if (std::fabs(rounded - value) <= spread) return number(rounded);
+  }
+  return number(value);
+}
+
+// How far a centroid coordinate may lie from the one of the file's
+// decimals: the rounding of the part's largest coordinate and, over several
+// polygons, the spread of the areas weighting them across the part's box.
+double centroidSpread(const RunResult::Part& part) {
+  double largest = 0, extent = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    largest = std::max({largest, std::fabs(part.min[axis]), std::fabs(part.max[axis])});
+    extent = std::max(extent, part.max[axis] - part.min[axis]);
+  }
+  const double weights = part.polygons > 1 ? part.areaSpread / part.area * extent : 0;
+  return 4 * largest * std::numeric_limits<double>::epsilon() + weights;
 }
 
 std::string centroidOf(const RunResult::Part& part) {
   if (!part.centred) return "null";
-  return "[" + measure(part.centroid[0]) + ", " + measure(part.centroid[1]) + ", " +
-         measure(part.centroid[2]) + "]";
+  const double spread = centroidSpread(part);
+  return "[" + measure(part.centroid[0], spread) + ", " + measure(part.centroid[1], spread) + ", " +
+         measure(part.centroid[2], spread) + "]";
 }
 
 // A name in the CSV's list of names: ';' and '\\' escaped by a '\\'.
@@ -176,8 +201,9 @@ std::string Report::jsonPart(const RunResult::Part& part, const RunResult& resul
       ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
       (part.boxed ? "{\"min\": " + point(part.min) + ", \"max\": " + point(part.max) + "}"
                   : std::string("null")) +
-      ",\n   \"layer\": " + std::to_string(part.layer) + ", \"area\": " + measure(part.area) +
-      ", \"centroid\": " + centroidOf(part) + ", \"names\": [";
+      ",\n   \"layer\": " + std::to_string(part.layer) +
+      ", \"area\": " + measure(part.area, part.areaSpread) + ", \"centroid\": " + centroidOf(part) +
+      ", \"names\": [";
   for (uint32_t k = 0; k < part.nameCount; ++k) {
     const RunResult::PartName& name = result.partNames()[part.firstName + k];
     out += (k == 0 ? "{\"name\": " : ", {\"name\": ") +
@@ -200,14 +226,15 @@ std::string Report::csvPart(const RunResult::Part& part, const RunResult& result
   std::string out = std::to_string(part.number) + "," + csvField(part.name.value_or("")) + "," +
                     std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
                     std::to_string(part.points);
-  for (const float* corner : {part.min, part.max}) {
+  for (const double* corner : {part.min, part.max}) {
     for (int axis = 0; axis < 3; ++axis) {
       out += "," + (part.boxed ? number(corner[axis]) : std::string());
     }
   }
-  out += "," + std::to_string(part.layer) + "," + measure(part.area);
+  out += "," + std::to_string(part.layer) + "," + measure(part.area, part.areaSpread);
+  const double spread = part.centred ? centroidSpread(part) : 0;
   for (int axis = 0; axis < 3; ++axis) {
-    out += "," + (part.centred ? measure(part.centroid[axis]) : std::string());
+    out += "," + (part.centred ? measure(part.centroid[axis], spread) : std::string());
   }
   std::string names;
   for (uint32_t k = 0; k < part.nameCount; ++k) {

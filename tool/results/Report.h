@@ -17,9 +17,10 @@
 // in the order given.
 // Parts come in part order, one per part number in use. Texts are the
 // file's bytes; bytes that are not UTF-8 are given as the characters
-// U+0080..U+00FF of the same value. Coordinates, areas and centroids are
-// the shortest plain decimals (no exponent: 500000, 0.00001) that read
-// back to the same single-precision numbers.
+// U+0080..U+00FF of the same value. Numbers are written in plain digits,
+// never with an exponent (500000, 0.00001): coordinates as the shortest decimals that read
+// back to the same double, areas and centroids as the shortest within the
+// spread the positions' rounding gives them.
 //
 // CSV gives a header and a row per part of every input, and a row for a
 // file that failed (its part fields empty):

@@ -33,13 +33,14 @@ class RunResult {
     uint32_t selected = 0;            // of them, those selected, at most polygons
     uint32_t points = 0;              // distinct points its polygons use (0 without positions)
     bool boxed = false;               // min and max hold: some point has finite coordinates
-    float min[3] = {0, 0, 0};         // the box around those points, when boxed
-    float max[3] = {0, 0, 0};
+    double min[3] = {0, 0, 0};        // the box around those points, when boxed
+    double max[3] = {0, 0, 0};
     int32_t layer = 1;               // the layer of its first polygon (a part lies on one)
     uint32_t firstName = 0;          // its names are partNames()[firstName, firstName + nameCount)
     uint32_t nameCount = 0;          //   in order of first use
     uint32_t unnamed = 0;            // its polygons without a name after the run
     double area = 0;                 // its polygons' vector areas' lengths (0 without positions)
+    double areaSpread = 0;           // how far the positions' rounding may move area, at least 0
     bool centred = false;            // centroid holds: area is above 0
     double centroid[3] = {0, 0, 0};  // the area-weighted centre of its triangles, when centred
   };
@@ -95,7 +96,7 @@ class RunResult {
   // Whether the positions were read; then three coordinates per point, and
   // per point the part whose polygons use it (0: none does).
   bool hasPositions() const { return positionsRead_; }
-  const std::vector<float>& positions() const { return positions_; }
+  const std::vector<double>& positions() const { return positions_; }
   const std::vector<uint32_t>& pointParts() const { return pointParts_; }
 
  private:
@@ -118,7 +119,7 @@ class RunResult {
   uint64_t userNamesKept_ = 0;           // distinct names among those
   uint64_t repeatedNames_ = 0;           // automatic names the run gave to more than one part
   bool positionsRead_ = false;           // positions_ and pointParts_ hold
-  std::vector<float> positions_;         // three per point when read, else empty
+  std::vector<double> positions_;        // three per point when read, else empty
   std::vector<uint32_t> pointParts_;     // per point when positions_ are, else empty
 };
 

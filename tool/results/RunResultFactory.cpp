@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "detection/AutomaticName.h"
@@ -17,8 +18,8 @@ constexpr uint64_t distinctNames = 99999;  // part numbers beyond it repeat in f
 
 using Vector = std::array<double, 3>;
 
-Vector pointAt(const std::vector<float>& positions, uint32_t point) {
-  const float* xyz = &positions[size_t{3} * point];
+Vector pointAt(const std::vector<double>& positions, uint32_t point) {
+  const double* xyz = &positions[size_t{3} * point];
   return {xyz[0], xyz[1], xyz[2]};
 }
 
@@ -45,20 +46,28 @@ double dot(const Vector& a, const Vector& b) {
 // polygon, counts against it). Points are taken relative to that mean, so
 // that large coordinates keep their digits. Corners of no finite position
 // are left out; `*corners` holds the others while it works. 0 for fewer
-// than three such corners or no area.
-double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<float>& positions,
-                   std::vector<Vector>* corners, double centre[3]) {
+// than three such corners or no area. Adds to `*spread` how far the
+// positions' rounding, half a unit in the last place of the largest
+// coordinate, may move the area: at most sqrt(3) times that half unit
+// times the perimeter, here bounded by twice the half unit times the
+// edges' lengths along every axis.
+double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<double>& positions,
+                   std::vector<Vector>* corners, double centre[3], double* spread) {
   const uint32_t* points = mesh.polygonPoints(q);
   const uint32_t size = mesh.polygonSize(q);
   if (size < 3) return 0;
   // The finite corners and their mean.
   corners->clear();
   Vector mean = {0, 0, 0};
+  double largest = 0;  // the largest coordinate's magnitude
   for (uint32_t i = 0; i < size; ++i) {
     const Vector corner = pointAt(positions, points[i]);
     if (!finite(corner)) continue;
     corners->push_back(corner);
-    for (int axis = 0; axis < 3; ++axis) mean[axis] += corner[axis];
+    for (int axis = 0; axis < 3; ++axis) {
+      mean[axis] += corner[axis];
+      largest = std::max(largest, std::fabs(corner[axis]));
+    }
   }
   const size_t count = corners->size();
   if (count < 3) return 0;
@@ -68,10 +77,17 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<floa
   }
   // The vector area, twice over: the sum of the edges' cross products.
   Vector facing = {0, 0, 0};
+  double edges = 0;  // the edges' lengths along every axis
   for (size_t i = 0; i < count; ++i) {
-    const Vector twice = cross((*corners)[i], (*corners)[(i + 1) % count]);
-    for (int axis = 0; axis < 3; ++axis) facing[axis] += twice[axis];
+    const Vector& a = (*corners)[i];
+    const Vector& b = (*corners)[(i + 1) % count];
+    const Vector twice = cross(a, b);
+    for (int axis = 0; axis < 3; ++axis) {
+      facing[axis] += twice[axis];
+      edges += std::fabs(b[axis] - a[axis]);
+    }
   }
+  *spread += edges * largest * std::numeric_limits<double>::epsilon();
   const double length = std::sqrt(dot(facing, facing));
   if (!(length > 0) || !std::isfinite(length)) return 0;
   // Each edge's triangle from the mean, weighed by its share of the area.
@@ -91,7 +107,7 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<floa
 
 std::unique_ptr<RunResult> RunResultFactory::create(
     const standin::Mesh& mesh, const standin::Host& host, const standin::ActivationReport& report,
-    TagsBefore before, std::optional<std::vector<float>> positions,
+    TagsBefore before, std::optional<std::vector<double>> positions,
     const PositionReader& readPositions, std::string* error) {
   assert(before.ids.size() == mesh.polygonCount() && "a tag before the run per polygon");
   std::unique_ptr<RunResult> result(new RunResult());
@@ -111,7 +127,7 @@ std::unique_ptr<RunResult> RunResultFactory::create(
 }
 
 RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vector<uint32_t> parts,
-                                            std::optional<std::vector<float>> positions,
+                                            std::optional<std::vector<double>> positions,
                                             std::optional<TagsBefore> before) {
   assert(parts.size() == mesh.polygonCount() && "one part number per polygon");
   RunResult result;
@@ -171,7 +187,7 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
 }
 
 void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
-                              std::optional<std::vector<float>> positions) {
+                              std::optional<std::vector<double>> positions) {
   countPartNames(result, row);
   countNames(result);
   countRun(result);
@@ -323,7 +339,7 @@ void RunResultFactory::countRun(RunResult* result) {
 void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t>& row) {
   // Each point counts for the first part met that uses it; parts share no point.
   const standin::Mesh& mesh = result->mesh();
-  const std::vector<float>& positions = result->positions_;
+  const std::vector<double>& positions = result->positions_;
   result->pointParts_.assign(mesh.pointCount(), 0);
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
     const uint32_t number = result->parts_[q];
@@ -335,7 +351,7 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
       result->pointParts_[points[i]] = number;
       ++part.points;
       // The box grows by the points with finite coordinates.
-      const float* xyz = &positions[size_t{3} * points[i]];
+      const double* xyz = &positions[size_t{3} * points[i]];
       if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) continue;
       for (int axis = 0; axis < 3; ++axis) {
         part.min[axis] = part.boxed ? std::min(part.min[axis], xyz[axis]) : xyz[axis];
@@ -354,7 +370,10 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
     if (result->parts_[q] == 0) continue;
     const size_t k = row[result->parts_[q]];
     double centre[3] = {0, 0, 0};
-    const double area = polygonArea(result->mesh(), q, result->positions_, &corners, centre);
+    double spread = 0;
+    const double area =
+        polygonArea(result->mesh(), q, result->positions_, &corners, centre, &spread);
+    result->partList_[k].areaSpread += spread;
     if (area <= 0) continue;
     result->partList_[k].area += area;
     for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];

@@ -33,7 +33,7 @@ class RunResultFactory {
     standin::TagTable table;
   };
   // Reads three coordinates per point into `*xyz`; false with `*error` set.
-  using PositionReader = std::function<bool(std::vector<float>* xyz, std::string* error)>;
+  using PositionReader = std::function<bool(std::vector<double>* xyz, std::string* error)>;
 
   // Parts average at most this many polygons in an unwelded mesh, whose
   // polygons each have their own copies of the shared points.
@@ -50,7 +50,7 @@ class RunResultFactory {
   static std::unique_ptr<RunResult> create(const standin::Mesh& mesh, const standin::Host& host,
                                            const standin::ActivationReport& report,
                                            TagsBefore before,
-                                           std::optional<std::vector<float>> positions,
+                                           std::optional<std::vector<double>> positions,
                                            const PositionReader& readPositions, std::string* error);
 
   // The result of `parts` (one per polygon of `mesh`; 0: not covered, else
@@ -58,7 +58,7 @@ class RunResultFactory {
   // for pictures and tests of a mesh without a host. `before` empty: the
   // tags before were those of now.
   static RunResult fromPartNumbers(const standin::Mesh& mesh, std::vector<uint32_t> parts,
-                                   std::optional<std::vector<float>> positions = std::nullopt,
+                                   std::optional<std::vector<double>> positions = std::nullopt,
                                    std::optional<TagsBefore> before = std::nullopt);
 
  private:
@@ -72,7 +72,7 @@ class RunResultFactory {
                         std::string* error);
   static void countParts(RunResult* result, std::vector<uint32_t>* row);
   static void finish(RunResult* result, const std::vector<uint32_t>& row,
-                     std::optional<std::vector<float>> positions);
+                     std::optional<std::vector<double>> positions);
   static void countNames(RunResult* result);
   static void countPartNames(RunResult* result, const std::vector<uint32_t>& row);
   static void countRun(RunResult* result);

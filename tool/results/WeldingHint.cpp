@@ -25,7 +25,7 @@ WeldingHint WeldingHint::afterMerge(const std::vector<uint32_t>& pointParts, dou
 }
 
 WeldingHint::WeldingHint(const std::vector<uint32_t>& pointParts,
-                         const std::vector<float>& positions, const std::vector<int32_t>& layers,
+                         const std::vector<double>& positions, const std::vector<int32_t>& layers,
                          double distance)
     : WeldingHint(pointParts, distance) {
   assert(positions.size() == size_t{3} * pointParts.size() && "three coordinates per point");

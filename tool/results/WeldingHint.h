@@ -25,7 +25,7 @@ class WeldingHint {
   // such points are left out), `positions` three coordinates per point,
   // `layers` one layer per point (empty: all on one), `distance` the merge
   // distance (finite, not negative). Keeps no reference to any of them.
-  WeldingHint(const std::vector<uint32_t>& pointParts, const std::vector<float>& positions,
+  WeldingHint(const std::vector<uint32_t>& pointParts, const std::vector<double>& positions,
               const std::vector<int32_t>& layers = {}, double distance = 0);
 
   // The hint for points that a merge by `distance` has already made one

@@ -116,7 +116,8 @@ const char* editErrorName(EDError error) {
 }
 
 // Whether the reader gave three coordinates per point; `*error` set if not.
-bool countedRight(const MeshDocument& document, const std::vector<float>& xyz, std::string* error) {
+bool countedRight(const MeshDocument& document, const std::vector<double>& xyz,
+                  std::string* error) {
   if (xyz.size() == size_t{3} * document.mesh().pointCount()) return true;
   *error = "the " + std::string(document.formatName()) + " reader gave " +
            std::to_string(xyz.size()) + " coordinates for " +
@@ -126,12 +127,12 @@ bool countedRight(const MeshDocument& document, const std::vector<float>& xyz, s
 
 // Three coordinates per point from the document, as many as its points;
 // false with `*error` set when they cannot be read.
-bool readPositions(const MeshDocument& document, std::vector<float>* xyz, std::string* error) {
+bool readPositions(const MeshDocument& document, std::vector<double>* xyz, std::string* error) {
   return document.pointPositions(xyz, error) && countedRight(document, *xyz, error);
 }
 
 // The same, those the document kept while reading handed over.
-bool takePositions(MeshDocument& document, std::vector<float>* xyz, std::string* error) {
+bool takePositions(MeshDocument& document, std::vector<double>* xyz, std::string* error) {
   return document.takePointPositions(xyz, error) && countedRight(document, *xyz, error);
 }
 
@@ -401,14 +402,14 @@ bool FileRun::positionsWanted() const {
 int FileRun::collectResult(const standin::Host& host) {
   const MeshDocument& document = *document_;
   std::string error;
-  std::optional<std::vector<float>> positions = std::move(positions_);
+  std::optional<std::vector<double>> positions = std::move(positions_);
   if (!positions && positionsWanted()) {
     positions.emplace();
     if (!takePositions(*document_, &*positions, &error)) return fail(exitFailure, error);
   }
   result_ = RunResultFactory::create(
       document.mesh(), host, report_, std::move(before_), std::move(positions),
-      [&document](std::vector<float>* xyz, std::string* problem) {
+      [&document](std::vector<double>* xyz, std::string* problem) {
         return readPositions(document, xyz, problem);
       },
       &error);

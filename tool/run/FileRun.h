@@ -110,7 +110,7 @@ class FileRun {
   std::string weldingWarning_;              // the welding hint's lines; empty: none
   int status_ = exitSuccess;                // what run() gave
   mutable std::string failure_;  // the message of the error the run ended with; empty: none
-  std::optional<std::vector<float>> positions_;  // read before the run (--weld); moved to result_
+  std::optional<std::vector<double>> positions_;  // read before the run (--weld); moved to result_
   std::vector<uint32_t> ownCorners_;  // --weld: the file's corners while the mesh's are merged
   std::string weldLine_;              // --weld: what the merge did, for the summary
   StepFigures read_, weld_, records_, activation_, write_, check_, preview_;  // for --timings

@@ -33,7 +33,7 @@ using colourmeasures::saturationOf;
 // A mesh with coordinates and the part numbers a run gave it.
 struct Scene {
   standin::Mesh mesh;
-  std::vector<float> positions;
+  std::vector<double> positions;
   std::vector<uint32_t> parts;
 
   uint32_t point(float x, float y, float z) {

@@ -35,12 +35,12 @@ bool hasExponent(const std::string& text) {
 //   0----1 (500002, 0, 0)        3 (0, 0, -0.00001)  4 (0.00002, 0, 0)  5 (0, 0.00004, 0)
 //
 // Every coordinate, area and centroid is written in plain digits, as the
-// manual promises (the shortest decimal gave 5e+05 and -1e-05).
+// manual promises (the shortest decimal gave 5e+05 and -1e-05); a centroid keeps the digits its
+// positions give it.
 TEST(Report, WritesFiguresInPlainDigits) {
   standin::Mesh mesh = testsupport::meshFrom("0 1 2; 3 4 5");
-  const std::vector<float> positions = {500000, 0,       0,      500002, 0,     0,
-                                        500000, 2000000, 0,      0,      0,     -1e-5f,
-                                        2e-5f,  0,       -1e-5f, 0,      4e-5f, -1e-5f};
+  const std::vector<double> positions = {500000, 0,    0, 500002, 0, 0,    500000, 2000000, 0, 0, 0,
+                                         -1e-5,  2e-5, 0, -1e-5,  0, 4e-5, -1e-5};
   const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 2}, positions);
   ReportEntry entry;
   entry.input = "far.obj";
@@ -53,11 +53,12 @@ TEST(Report, WritesFiguresInPlainDigits) {
       {ReportFormat::json,
        "json",
        {"\"bbox\": {\"min\": [500000, 0, 0], \"max\": [500002, 2000000, 0]}",
-        "\"area\": 2000000, \"centroid\": [500000.66, 666666.7, 0]",
+        "\"area\": 2000000, \"centroid\": [500000.666666667, 666666.666666667, 0]",
         "\"bbox\": {\"min\": [0, 0, -0.00001], \"max\": [0.00002, 0.00004, -0.00001]}"}},
       {ReportFormat::csv,
        "csv",
-       {"far.obj,1,,1,1,3,500000,0,0,500002,2000000,0,1,2000000,500000.66,666666.7,0,",
+       {"far.obj,1,,1,1,3,500000,0,0,500002,2000000,0,1,2000000,500000.666666667,666666.666666667,"
+        "0,",
         "far.obj,2,,1,1,3,0,0,-0.00001,0.00002,0.00004,-0.00001,1,"}},
   };
   for (const auto& c : cases) {

@@ -127,7 +127,7 @@ TEST(RunResultFactory, CountsPartsNamesAndPositions) {
   RunResultFactory::TagsBefore before = tagsOf(mesh);
   mesh.setTag(0, "AutoPart00001");
   mesh.setTag(2, "AutoPart00002");
-  std::vector<float> positions;
+  std::vector<double> positions;
   for (uint32_t point = 0; point < 7; ++point) {
     positions.insert(positions.end(), {static_cast<float>(point), 0, -static_cast<float>(point)});
   }
@@ -288,7 +288,7 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
     std::vector<uint32_t> polygon;
     for (uint32_t point = 0; point < points; ++point) polygon.push_back(point);
     mesh.addPolygon(polygon.data(), points);
-    const std::vector<float> positions(c.xyz.begin(), c.xyz.end());
+    const std::vector<double> positions(c.xyz.begin(), c.xyz.end());
     const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
     ASSERT_EQ(result.parts().size(), 1u);
     const RunResult::Part& part = result.parts()[0];
@@ -311,7 +311,7 @@ TEST(RunResultFactory, BentPolygonMeasuresTheSameFromAnyFirstPoint) {
     SCOPED_TRACE("first point " + std::to_string(first));
     standin::Mesh mesh;
     mesh.addPoints(4);
-    std::vector<float> positions;
+    std::vector<double> positions;
     for (uint32_t k = 0; k < 4; ++k) {
       positions.insert(positions.end(), std::begin(corners[(first + k) % 4]),
                        std::end(corners[(first + k) % 4]));
@@ -335,7 +335,7 @@ TEST(RunResultFactory, BentPolygonMeasuresTheSameFromAnyFirstPoint) {
 //   0--1        3----4    triangle 3 4 5: area 8, centre (10 + 2/3 ..)
 TEST(RunResultFactory, WeighsAPartsPolygonsByTheirAreas) {
   standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
-  const std::vector<float> positions = {0, 0, 0, 2, 0, 0, 0, 2, 0, 10, 0, 0, 14, 0, 0, 10, 4, 0};
+  const std::vector<double> positions = {0, 0, 0, 2, 0, 0, 0, 2, 0, 10, 0, 0, 14, 0, 0, 10, 4, 0};
   const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 1}, positions);
   ASSERT_EQ(result.parts().size(), 1u);
   const RunResult::Part& part = result.parts()[0];

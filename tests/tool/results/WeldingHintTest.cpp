@@ -16,7 +16,7 @@ using tool::WeldingHint;
 struct HintCase {
   const char* name;
   std::vector<uint32_t> pointParts;  // per point
-  std::vector<float> positions;      // three per point
+  std::vector<double> positions;     // three per point
   uint64_t coincident;
   uint64_t parts;
   uint64_t partsIfWelded;
@@ -63,7 +63,7 @@ TEST_P(WeldingHintCounts, CoincidentPointsAndTheParts) {
 
 TEST(WeldingHint, WarningSaysWithinWhatDistance) {
   const std::vector<uint32_t> parts = {1, 2};
-  const std::vector<float> positions = {0, 0, 0, 0.25f, 0, 0};
+  const std::vector<double> positions = {0, 0, 0, 0.25f, 0, 0};
   std::ostringstream said;
   WeldingHint(parts, positions, {}, 0.5).print(said);
   EXPECT_EQ(said.str().find("autoparts: warning: 2 points lie within 0.5 of another point of "
@@ -78,7 +78,7 @@ TEST(WeldingHint, AfterMergeAgreesWithCheckingTheMergedPoints) {
   //
   //   0=1 . . . 2 . . . 3      x = 0, 0.125, 1, 2
   const std::vector<uint32_t> parts = {1, 0, 2, 3};
-  const std::vector<float> positions = {0, 0, 0, 0.125f, 0, 0, 1, 0, 0, 2, 0, 0};
+  const std::vector<double> positions = {0, 0, 0, 0.125f, 0, 0, 1, 0, 0, 2, 0, 0};
   for (const double distance : {0.0, 0.25}) {
     SCOPED_TRACE(distance);
     const WeldingHint checked(parts, positions, {}, distance);

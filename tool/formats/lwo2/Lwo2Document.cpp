@@ -488,8 +488,8 @@ void Lwo2Document::readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& bloc
   }
 }
 
-bool Lwo2Document::pointPositions(std::vector<float>* xyz, std::string* /*error*/) const {
-  // Big-endian IEEE floats, three per point, in PNTS order.
+bool Lwo2Document::pointPositions(std::vector<double>* xyz, std::string* /*error*/) const {
+  // Big-endian IEEE floats, three per point, in PNTS order, each exact as a double.
   xyz->clear();
   xyz->reserve(size_t{3} * mesh_.pointCount());
   for (uint32_t c : pointChunks_) {

@@ -87,7 +87,7 @@ class Lwo2Document : public MeshDocument {
                                                       std::string* error);
 
   const char* formatName() const override { return "LWO2"; }
-  bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   bool writable(std::string* reason) const override;
   bool write(std::ostream& out, std::string* error) const override;

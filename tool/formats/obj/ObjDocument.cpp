@@ -109,7 +109,7 @@ void ObjDocument::releaseInput() {
   source_.input.reset();
 }
 
-bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) const {
+bool ObjDocument::pointPositions(std::vector<double>* xyz, std::string* error) const {
   if (positions_) {
     *xyz = *positions_;
     return true;
@@ -117,7 +117,7 @@ bool ObjDocument::pointPositions(std::vector<float>* xyz, std::string* error) co
   return ObjRescanner(source_).positions(mesh_.pointCount(), xyz, error);
 }
 
-bool ObjDocument::takePointPositions(std::vector<float>* xyz, std::string* error) {
+bool ObjDocument::takePointPositions(std::vector<double>* xyz, std::string* error) {
   if (!positions_) return pointPositions(xyz, error);
   *xyz = std::move(*positions_);
   positions_.reset();

@@ -81,9 +81,9 @@ class ObjDocument : public MeshDocument {
 
   const char* formatName() const override { return "OBJ"; }
   // Those kept while reading (a copy), else read again from the input.
-  bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
   // Those kept while reading, handed over; else read again.
-  bool takePointPositions(std::vector<float>* xyz, std::string* error) override;
+  bool takePointPositions(std::vector<double>* xyz, std::string* error) override;
   // Those kept while reading, else read again from the input.
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   // False, with `*reason` naming the first polygon and its part name, when
@@ -111,7 +111,7 @@ class ObjDocument : public MeshDocument {
   // What reading kept when asked: three coordinates per point (until taken)
   // and per polygon its stroke (empty while all are surfaces); none: not
   // kept, read again from source_.
-  std::optional<std::vector<float>> positions_;
+  std::optional<std::vector<double>> positions_;
   std::optional<std::vector<PolygonStroke>> strokes_;
   // Where the pieces read on several threads began: input offset and the
   // polygons before it, in order; empty when one thread read the file.

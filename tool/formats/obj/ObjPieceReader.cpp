@@ -48,7 +48,7 @@ struct ObjPieceReader::Piece {
   int32_t lastGroup = standin::TagTable::none;  // the group of its last group statement
   std::string lineEnding;                       // its first line ending; empty when none
   bool inputStart = false;                      // it begins the input (a byte-order mark may stand)
-  std::vector<float> positions;                 // when kept, three per point in it; else empty
+  std::vector<double> positions;                // when kept, three per point in it; else empty
   std::vector<PolygonStroke> strokes;           // when kept, per polygon once one is no surface
 };
 

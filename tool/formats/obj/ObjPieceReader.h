@@ -58,7 +58,7 @@ class ObjPieceReader {
   std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts() { return pieceStarts_; }
   // With `keep`, after read(): what the one-thread reader keeps
   // (ObjSerialReader::positions, strokes), for the caller to move away.
-  std::vector<float>& positions() { return positions_; }
+  std::vector<double>& positions() { return positions_; }
   std::vector<PolygonStroke>& strokes() { return strokes_; }
 
  private:
@@ -87,7 +87,7 @@ class ObjPieceReader {
   unsigned threads_;                    // threads parsing at once, >= 1
   standin::Mesh& mesh_;                 // what is read
   bool keep_;                           // coordinates and strokes are kept
-  std::vector<float> positions_;        // with keep_, three per point read; else empty
+  std::vector<double> positions_;       // with keep_, three per point read; else empty
   std::vector<PolygonStroke> strokes_;  // with keep_, per polygon once one is no surface
   std::string lineEnding_ = "\n";       // the first line ending of the input
   uint64_t contentHash_ = 0;            // of every byte read

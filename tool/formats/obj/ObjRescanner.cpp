@@ -57,7 +57,7 @@ bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
   return ok;
 }
 
-bool ObjRescanner::positions(uint32_t points, std::vector<float>* xyz, std::string* error) const {
+bool ObjRescanner::positions(uint32_t points, std::vector<double>* xyz, std::string* error) const {
   xyz->clear();
   xyz->reserve(size_t{3} * points);
   std::string fault;
@@ -73,7 +73,7 @@ bool ObjRescanner::positions(uint32_t points, std::vector<float>* xyz, std::stri
             fault = changed();
             return false;
           }
-          xyz->push_back(Grammar::coordinate(Grammar::numberAt(word)));
+          xyz->push_back(Grammar::numberAt(word));
         }
         return true;
       },

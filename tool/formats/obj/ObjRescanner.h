@@ -29,7 +29,7 @@ class ObjRescanner {
   bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
   // Three coordinates for each of the `points` `v` statements, in order
   // (as ObjStatementGrammar reads a coordinate).
-  bool positions(uint32_t points, std::vector<float>* xyz, std::string* error) const;
+  bool positions(uint32_t points, std::vector<double>* xyz, std::string* error) const;
   // Per polygon of `polygons`, how it is drawn; none when all are surfaces.
   bool strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes, std::string* error) const;
   // Whether the input file still has the size and time it was read with,

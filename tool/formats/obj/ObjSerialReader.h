@@ -39,7 +39,7 @@ class ObjSerialReader {
   // With `keep`, after read(): three coordinates per point in file order,
   // and per polygon how it is drawn (none while every one is a surface);
   // for the caller to move away. Empty without `keep`.
-  std::vector<float>& positions() { return positions_; }
+  std::vector<double>& positions() { return positions_; }
   std::vector<PolygonStroke>& strokes() { return strokes_; }
 
  private:
@@ -81,7 +81,7 @@ class ObjSerialReader {
   ObjStatementGrammar grammar_;                // what each statement says
   standin::Mesh& mesh_;                        // what is read
   bool keep_;                                  // the coordinates and strokes are kept
-  std::vector<float> positions_;               // with keep_, three per point read; else empty
+  std::vector<double> positions_;              // with keep_, three per point read; else empty
   std::vector<PolygonStroke> strokes_;         // with keep_, per polygon once one is no surface
   std::string lineEnding_ = "\n";              // the first line ending of the input
   int32_t groupId_ = standin::TagTable::none;  // the tag of faces read now

@@ -146,9 +146,9 @@ bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords wor
   return true;
 }
 
-void ObjStatementGrammar::appendCoordinates(std::vector<float>* xyz) const {
+void ObjStatementGrammar::appendCoordinates(std::vector<double>* xyz) const {
   assert(kind_ == Kind::point && "coordinates are those of a point statement");
-  for (const std::string_view field : fields_) xyz->push_back(coordinate(numberAt(field)));
+  for (const std::string_view field : fields_) xyz->push_back(numberAt(field));
 }
 
 bool ObjStatementGrammar::pointIndexOf(const ObjStatement& statement, std::string_view word,
@@ -207,15 +207,6 @@ double ObjStatementGrammar::numberAt(std::string_view word) {
       static_cast<size_t>(result.ptr - word.data()) - (negative ? 1 : 0));
   const double saturated = beyondLargest(magnitude) ? std::numeric_limits<double>::infinity() : 0.0;
   return negative ? -saturated : saturated;
-}
-
-// `value` as a single-precision coordinate: beyond its range an infinity of
-// the value's sign (which boxes and the welding check leave out).
-float ObjStatementGrammar::coordinate(double value) {
-  constexpr double largest = std::numeric_limits<float>::max();
-  if (value > largest) return std::numeric_limits<float>::infinity();
-  if (value < -largest) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
 }
 
 }  // namespace tool

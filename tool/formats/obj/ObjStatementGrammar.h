@@ -53,9 +53,9 @@ class ObjStatementGrammar {
   char keyword() const { return keyword_; }
   // How the polygon is drawn, after parse() of a polygon.
   PolygonStroke stroke() const { return strokeOf(keyword_); }
-  // The point's x, y and z after parse() of a point, as coordinate() makes
-  // them of its first three fields, appended to `*xyz`.
-  void appendCoordinates(std::vector<float>* xyz) const;
+  // The point's x, y and z after parse() of a point, the numbers its first
+  // three fields begin with (numberAt), appended to `*xyz`.
+  void appendCoordinates(std::vector<double>* xyz) const;
   const std::string& error() const { return error_; }
 
   // "FILE:LINE: " of this grammar's file.
@@ -80,9 +80,6 @@ class ObjStatementGrammar {
   // The number `word` begins with (startsWithNumber holds) in double
   // precision; beyond its range an infinity or a zero of the number's sign.
   static double numberAt(std::string_view word);
-  // `value` as a single-precision coordinate; beyond its range an infinity
-  // of the value's sign.
-  static float coordinate(double value);
   // How a polygon of the keyword `keyword` ('f', 'p' or 'l') is drawn:
   // `p` as dots, `l` as a line, `f` as a surface.
   static PolygonStroke strokeOf(char keyword) {

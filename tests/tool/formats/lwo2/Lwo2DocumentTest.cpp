@@ -93,12 +93,12 @@ TEST(Lwo2Document, ReadsPointsAndPolygonsLayerByLayer) {
   EXPECT_EQ(tagsOf(mesh), (std::vector<std::string>{"wheel", "AutoPart00009", "-", "-"}));
   EXPECT_EQ(document->tagNames(), (std::vector<std::string>{"Default", "wheel", "AutoPart00009"}));
 
-  std::vector<float> xyz;
+  std::vector<double> xyz;
   std::string error;
   ASSERT_TRUE(document->pointPositions(&xyz, &error));
   ASSERT_EQ(xyz.size(), 24u);
-  EXPECT_EQ((std::vector<float>(xyz.begin() + 9, xyz.begin() + 18)),
-            (std::vector<float>{3, 6, 9, 4, 8, 12, 0, 0, 0}));
+  EXPECT_EQ((std::vector<double>(xyz.begin() + 9, xyz.begin() + 18)),
+            (std::vector<double>{3, 6, 9, 4, 8, 12, 0, 0, 0}));
 }
 
 // The less common shapes of the same data, one row each.
@@ -544,7 +544,7 @@ TEST(Lwo2Document, RealFilesKeepEverySurfaceReference) {
       const std::string& tag = *back->mesh().tag(p);
       EXPECT_TRUE(tag.rfind("AutoPart", 0) == 0 || tag == tagsOf(again->mesh())[p]) << tag;
     }
-    std::vector<float> xyzIn, xyzOut;
+    std::vector<double> xyzIn, xyzOut;
     ASSERT_TRUE(document->pointPositions(&xyzIn, &error));
     ASSERT_TRUE(back->pointPositions(&xyzOut, &error));
     EXPECT_EQ(xyzIn, xyzOut);

@@ -101,9 +101,9 @@ TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
   std::string error;
   const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
   ASSERT_NE(document, nullptr) << error;
-  std::vector<float> xyz;
+  std::vector<double> xyz;
   ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
-  EXPECT_EQ(xyz, (std::vector<float>{1, 2, 3, -1.5f, 20, 0.25f}));
+  EXPECT_EQ(xyz, (std::vector<double>{1, 2, 3, -1.5, 20, 0.25}));
 
   // A point without three numbers is refused when the file is read.
   const std::string bad = "v 1 2 3\nv 1 x 3\n";
@@ -113,34 +113,35 @@ TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
 }
 
 // Each coordinate as the common readers take it: the number the field
-// begins with, in double precision; beyond single precision an infinity,
-// below it a zero, of the number's sign.
+// begins with, in double precision; beyond its range an infinity, below it
+// a zero, of the number's sign.
 TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
-  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* field;
-    float value;
+    double value;
   } cases[] = {
       {"1e+2", 100},
       {"2.e+1", 20},
-      {"3.1+e2", 3.1f},
+      {"3.1+e2", 3.1},
       {"3e", 3},
-      {"1.5.2", 1.5f},
-      {"-.5x", -0.5f},
+      {"1.5.2", 1.5},
+      {"-.5x", -0.5},
       {"+7", 7},
       {"0x10", 0},
-      {"1e39", inf},
-      {"-1e39", -inf},
-      {"3.5e38", inf},
+      {"1e39", 1e39},
+      {"-1e39", -1e39},
+      {"3.5e38", 3.5e38},
+      {"4000000.3", 4000000.3},
       {"1e400", inf},
       {"-1e400", -inf},
-      {"1e-46", 0},
+      {"1e-46", 1e-46},
       {"1e-400", 0},
-      {"-1e-400", -0.0f},
+      {"-1e-400", -0.0},
       {"INF", inf},
       {"-Infinity", -inf},
       {"0.000000000000000000000000000000000000000000000001e400", inf},
-      {"999999999999999999999999999999999999999", inf},
+      {"999999999999999999999999999999999999999", 999999999999999999999999999999999999999.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -148,7 +149,7 @@ TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
     std::string error;
     const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
     ASSERT_NE(document, nullptr) << error;
-    std::vector<float> xyz;
+    std::vector<double> xyz;
     ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
     ASSERT_EQ(xyz.size(), 3u);
     EXPECT_EQ(xyz[0], c.value);
@@ -454,7 +455,7 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   std::string error;
   const auto reread = ObjDocument::readFile(path, &error, {}, 1);
   ASSERT_NE(reread, nullptr) << error;
-  std::vector<float> expected;
+  std::vector<double> expected;
   ASSERT_TRUE(reread->pointPositions(&expected, &error)) << error;
   ASSERT_EQ(expected.size(), size_t{3} * reread->mesh().pointCount());
   std::vector<PolygonStroke> strokes;
@@ -467,7 +468,7 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
     const auto kept = ObjDocument::readFile(path, &error, {}, threads, true);
     ASSERT_NE(kept, nullptr) << error;
     kept->releaseInput();
-    std::vector<float> positions;
+    std::vector<double> positions;
     ASSERT_TRUE(kept->takePointPositions(&positions, &error)) << error;
     EXPECT_EQ(positions, expected);
     std::vector<PolygonStroke> keptStrokes;

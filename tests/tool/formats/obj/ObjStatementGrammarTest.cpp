@@ -102,15 +102,17 @@ ObjStatement statementOf(const std::string& text) {
 // A point hands on its first three fields as the numbers they begin with,
 // whatever follows them; a reader that keeps positions takes them from here.
 TEST(ObjStatementGrammar, PointGivesTheNumbersItsFieldsBeginWith) {
-  const float inf = std::numeric_limits<float>::infinity();
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     const char* statement;
-    float x, y, z;
+    double x, y, z;
   } cases[] = {
       {"v 1 2 3\n", 1, 2, 3},
-      {"v 1e+2 2.e+1 3.1+e2 0.5\n", 100, 20, 3.1f},
-      {"v\t-.5x +inf -1e39 # colour\n", -0.5f, inf, -inf},
-      {"  v 0.25 \\\n -2 4 1 0 0\r\n", 0.25f, -2, 4},
+      {"v 1e+2 2.e+1 3.1+e2 0.5\n", 100, 20, 3.1},
+      {"v\t-.5x +inf -1e400 # colour\n", -0.5, inf, -inf},
+      {"  v 0.25 \\\n -2 4 1 0 0\r\n", 0.25, -2, 4},
+      // Beyond single precision: kept as the file gives them.
+      {"v 4000000.1 -1e39 0.30000000000000004\n", 4000000.1, -1e39, 0.30000000000000004},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
@@ -119,16 +121,16 @@ TEST(ObjStatementGrammar, PointGivesTheNumbersItsFieldsBeginWith) {
     std::vector<int64_t> indices;
     ASSERT_TRUE(grammar.parse(statementOf(text), &indices)) << grammar.error();
     ASSERT_EQ(grammar.kind(), Kind::point);
-    std::vector<float> xyz{7.0f};
+    std::vector<double> xyz{7.0};
     grammar.appendCoordinates(&xyz);
-    EXPECT_EQ(xyz, (std::vector<float>{7.0f, c.x, c.y, c.z}));
+    EXPECT_EQ(xyz, (std::vector<double>{7.0, c.x, c.y, c.z}));
   }
   // A coordinate that is not a number stays one that is not.
   const std::string nan = "v nan 1 2\n";
   ObjStatementGrammar grammar("t.obj");
   std::vector<int64_t> indices;
   ASSERT_TRUE(grammar.parse(statementOf(nan), &indices)) << grammar.error();
-  std::vector<float> xyz;
+  std::vector<double> xyz;
   grammar.appendCoordinates(&xyz);
   ASSERT_EQ(xyz.size(), 3u);
   EXPECT_TRUE(std::isnan(xyz[0]));
@@ -192,7 +194,7 @@ TEST(ObjStatementGrammar, IndicesOfEveryLengthAreTheNumbersWritten) {
 }
 
 // Out-of-range coordinates saturate as strtod's do, whatever their sign and
-// the way they are written; the narrowing to single precision keeps the sign.
+// the way they are written.
 TEST(ObjStatementGrammar, NumbersBeyondDoublePrecisionSaturate) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
@@ -215,9 +217,6 @@ TEST(ObjStatementGrammar, NumbersBeyondDoublePrecisionSaturate) {
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(std::signbit(value), std::signbit(c.value));
   }
-  EXPECT_EQ(ObjStatementGrammar::coordinate(1e39), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(ObjStatementGrammar::coordinate(-1e39), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(ObjStatementGrammar::coordinate(3.0e38), 3.0e38f);
 }
 
 }  // namespace
