@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -604,7 +605,7 @@ TEST_F(Autoparts, WarnsOfTheSamplesSharedName) {
 
 TEST_F(Autoparts, SaysWhenTheUsersNamesKeepEveryPolygonFromBeingNamed) {
   put("in.obj", TWO_CUBES_IN_ONE_GROUP);
-  const ToolRun run = autoparts("in.obj -o out.obj --parts");
+  const ToolRun run = autoparts("in.obj -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("  parts found      2\n  polygons named   0\n"
                             "  user tags kept   12 polygons in 1 name\n"
@@ -618,6 +619,14 @@ TEST_F(Autoparts, SaysWhenTheUsersNamesKeepEveryPolygonFromBeingNamed) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(slurp(path("out.obj")), TWO_CUBES_IN_ONE_GROUP);
+
+  // The manual shows this run.
+  const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
+  const size_t summary = run.output.find("autoparts: in.obj (OBJ)");
+  ASSERT_NE(summary, std::string::npos) << run.output;
+  EXPECT_NE(manual.find("$ autoparts in.obj -o out.obj\n" + run.output.substr(summary) + "```"),
+            std::string::npos)
+      << run.output;
 
   // Renamed as it says: each cube its own name, and nothing to warn of.
   const ToolRun renamed = autoparts("in.obj -o out.obj --rename-all");
@@ -778,6 +787,24 @@ TEST_F(Autoparts, ManualsReportExamplesAreOneRunsOutput) {
 
 // Every JSON key the tool writes is in the manual's table of keys, so that
 // the documented schema is the one a run gives.
+// Each bold paragraph heading of the manual stands once ("Several files."
+// stood twice in a row).
+TEST_F(Autoparts, ManualGivesEachParagraphHeadingOnce) {
+  const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
+  ASSERT_FALSE(manual.empty());
+  std::vector<std::string> headings;
+  for (size_t at = manual.find("\n**"); at != std::string::npos; at = manual.find("\n**", at + 1)) {
+    const size_t end = manual.find("**", at + 3);
+    ASSERT_NE(end, std::string::npos);
+    const std::string heading = manual.substr(at + 3, end - at - 3);
+    SCOPED_TRACE(heading);
+    EXPECT_EQ(std::count(headings.begin(), headings.end(), heading), 0);
+    EXPECT_NE(manual.compare(end + 2, 2, "**"), 0) << "a heading doubled";
+    headings.push_back(heading);
+  }
+  EXPECT_GT(headings.size(), 5u);
+}
+
 TEST_F(Autoparts, ManualDocumentsEveryKeyOfTheReport) {
   put("in.obj", TWO_PARTS_AND_A_LID);
   put("bad.obj", "v 0 0 0\nf 2\n");
