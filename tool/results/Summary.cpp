@@ -94,13 +94,16 @@ void Summary::findSharedNames() {
   }
 }
 
-void Summary::printSharedNames(std::ostream& out, bool terminal) const {
-  // A line per name, the first few of them, then how to rename them all.
+namespace {
+
+// A warning per name on several parts, the first few, each with the first
+// few of its parts and `why`; then how many names more, as `more` says.
+void printNamesOnSeveralParts(std::ostream& out, const std::vector<Summary::SharedName>& names,
+                              const char* why, const char* more, bool terminal) {
   constexpr size_t namesShown = 8;
   constexpr size_t partsShown = 8;
-  if (sharedNames_.empty()) return;
-  for (size_t n = 0; n < sharedNames_.size() && n < namesShown; ++n) {
-    const SharedName& shared = sharedNames_[n];
+  for (size_t n = 0; n < names.size() && n < namesShown; ++n) {
+    const Summary::SharedName& shared = names[n];
     out << "autoparts: warning: " << shown(shared.name, terminal) << " stands on "
         << shared.parts.size() << " parts (";
     for (size_t p = 0; p < shared.parts.size() && p < partsShown; ++p) {
@@ -108,12 +111,22 @@ void Summary::printSharedNames(std::ostream& out, bool terminal) const {
     }
     if (shared.parts.size() > partsShown)
       out << " and " << shared.parts.size() - partsShown << " more";
-    out << "): polygons the run did not select keep it from an earlier run\n";
+    out << "): " << why << "\n";
   }
-  if (sharedNames_.size() > namesShown) {
-    out << "autoparts: warning: and " << sharedNames_.size() - namesShown
-        << " more automatic names stand on several parts\n";
+  if (names.size() > namesShown) {
+    out << "autoparts: warning: and " << names.size() - namesShown << " more " << more
+        << " stand on several parts\n";
   }
+}
+
+}  // namespace
+
+void Summary::printSharedNames(std::ostream& out, bool terminal) const {
+  // The names, then how to rename them all.
+  if (sharedNames_.empty()) return;
+  printNamesOnSeveralParts(out, sharedNames_,
+                           "polygons the run did not select keep it from an earlier run",
+                           "automatic names", terminal);
   out << "autoparts:   to rename them all, run again with them selected too (add --select-group "
       << shown(sharedNames_.front().name, terminal)
       << (sharedNames_.size() > 1 ? " and the others" : "")
@@ -121,26 +134,12 @@ void Summary::printSharedNames(std::ostream& out, bool terminal) const {
 }
 
 void Summary::printUserNames(std::ostream& out, bool terminal) const {
-  // A line per shared name, the first few; that nothing was named; the way out.
-  constexpr size_t namesShown = 8;
-  constexpr size_t partsShown = 8;
+  // The names, that nothing was named, then the way out.
   const bool blocked = userNamesBlockedAll();
   if (sharedUserNames_.empty() && !blocked) return;
-  for (size_t n = 0; n < sharedUserNames_.size() && n < namesShown; ++n) {
-    const SharedName& shared = sharedUserNames_[n];
-    out << "autoparts: warning: " << shown(shared.name, terminal) << " stands on "
-        << shared.parts.size() << " parts (";
-    for (size_t p = 0; p < shared.parts.size() && p < partsShown; ++p) {
-      out << (p == 0 ? "" : ", ") << shared.parts[p];
-    }
-    if (shared.parts.size() > partsShown)
-      out << " and " << shared.parts.size() - partsShown << " more";
-    out << "): the run keeps the user's names, so those parts share it\n";
-  }
-  if (sharedUserNames_.size() > namesShown) {
-    out << "autoparts: warning: and " << sharedUserNames_.size() - namesShown
-        << " more names of the user's stand on several parts\n";
-  }
+  printNamesOnSeveralParts(out, sharedUserNames_,
+                           "the run keeps the user's names, so those parts share it",
+                           "names of the user's", terminal);
   if (blocked) {
     const uint32_t selected = result_.selectedPolygons();
     out << "autoparts: warning: no polygon was named: "
