@@ -75,9 +75,10 @@ std::string AtomicOutput::writeError() const {
   return shownName_ + ": cannot write: " + std::strerror(buffer_.failure());
 }
 
-void AtomicOutput::replaceOnly(const FileSystem::Status& read) {
+void AtomicOutput::replaceOnly(const FileSystem::Status& read, int lockWaitMilliseconds) {
   guarded_ = true;
   read_ = read;
+  lockWait_ = lockWaitMilliseconds;
 }
 
 namespace {
@@ -88,7 +89,52 @@ bool sameFileUnchanged(const FileSystem::Status& now, const FileSystem::Status& 
          now.modified == read.modified;
 }
 
+// A wait in milliseconds as seconds: "10", "0.25".
+std::string seconds(int milliseconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", milliseconds / 1000.0);
+  return text;
+}
+
+// What a file that is not regular is, from its status.
+const char* kindOfStatus(const FileSystem::Status& status) {
+  if (status.folder) return "a folder";
+  if (status.stream) return "a FIFO or socket";
+  return "a device or other special file";
+}
+
 }  // namespace
+
+std::string AtomicOutput::lockedCheck(int* lock) const {
+  const std::string notWritten = "; this run's result was not written";
+  FileSystem::Status held;
+  if (!FileSystem::lock(target_, lockWait_, &held, lock)) {
+    if (errno == EWOULDBLOCK) {
+      return shownName_ + ": another program holds a lock on it and did not let go within " +
+             seconds(lockWait_) + " s" + notWritten +
+             ": run again once that program is done with it";
+    }
+    return shownName_ + ": cannot open it to lock it before replacing it: " + std::strerror(errno) +
+           notWritten;
+  }
+  if (!held.regular) {
+    return shownName_ + ": is no longer the regular file that was read: it is now " +
+           kindOfStatus(held) + notWritten;
+  }
+  FileSystem::Status named;
+  if (!FileSystem::status(target_, false, &named)) {
+    return shownName_ +
+           ": cannot tell whether it changed before replacing it: " + std::strerror(errno) +
+           notWritten;
+  }
+  if (!sameFileUnchanged(held, read_) || !sameFileUnchanged(named, read_)) {
+    return shownName_ +
+           ": the file changed while it was being worked on (another program replaced or "
+           "wrote it)" +
+           notWritten;
+  }
+  return {};
+}
 
 std::string AtomicOutput::replaceChecked() {
   std::string why;
@@ -98,17 +144,8 @@ std::string AtomicOutput::replaceChecked() {
   }
   // The lock held from the check through the rename; every guarded commit takes it.
   int lock = -1;
-  FileSystem::Status held;
-  FileSystem::Status named;
-  const bool unchanged = FileSystem::lock(target_, &held, &lock) &&
-                         FileSystem::status(target_, false, &named) &&
-                         sameFileUnchanged(held, read_) && sameFileUnchanged(named, read_);
-  std::string reason;
-  if (!unchanged) {
-    reason = shownName_ +
-             ": the file changed while it was being worked on (another program replaced or "
-             "wrote it); this run's result was not written";
-  } else if (!FileSystem::replace(temporary_, target_, &why)) {
+  std::string reason = lockedCheck(&lock);
+  if (reason.empty() && !FileSystem::replace(temporary_, target_, &why)) {
     reason = shownName_ + ": cannot replace: " + why;
   }
   FileSystem::unlock(lock);

@@ -41,14 +41,20 @@ class AtomicOutput {
   // "NAME: cannot write: REASON" when a write to stream() failed; empty
   // while every write succeeded.
   std::string writeError() const;
+  // How long a commit waits for another program's lock on the target.
+  static constexpr int defaultLockWaitMilliseconds = 10000;
   // From now on commit() replaces the target only while it is still the
-  // file `read` tells of (its identity, size and modification time): for
-  // --in-place, whose target is the input read at the start. The check and
-  // the rename run under an exclusive advisory lock on the target that every
-  // such commit takes, so of two runs replacing one file at once the later
-  // fails ("the file changed while it was being worked on") instead of
-  // silently undoing the edit of the other.
-  void replaceOnly(const FileSystem::Status& read);
+  // regular file `read` tells of (its identity, size and modification
+  // time): for --in-place, whose target is the input read at the start.
+  // The check and the rename run under an exclusive advisory lock on the
+  // target that every such commit takes, so of two runs replacing one file
+  // at once the later fails ("the file changed while it was being worked
+  // on") instead of silently undoing the edit of the other. A lock another
+  // program holds is waited for `lockWaitMilliseconds` at most; the commit
+  // then fails, saying so. The target is opened without blocking, so that
+  // a FIFO put in its place is refused, not waited on.
+  void replaceOnly(const FileSystem::Status& read,
+                   int lockWaitMilliseconds = defaultLockWaitMilliseconds);
   // Flushes the temporary file to the disk and renames it onto the target.
   // False with `*error` set ("NAME: cannot write: REASON"), and the
   // temporary file removed, on any failure.
@@ -61,16 +67,20 @@ class AtomicOutput {
  private:
   void discard();
   std::string replaceChecked();  // the rename under the lock; its failure, or empty
+  // Takes the lock into *lock (-1: none) and checks the target is still
+  // read_; what is wrong, or empty.
+  std::string lockedCheck(int* lock) const;
 
-  std::string target_;             // the file to create or replace
-  std::string shownName_;          // the target as messages name it
-  std::string temporary_;          // the file written; empty when there is none
-  int fd_ = -1;                    // open on temporary_ between open() and commit()
-  int pending_ = -1;               // the PendingFiles slot of temporary_
-  bool guarded_ = false;           // replaceOnly() was called: `read_` must still be the target
-  FileSystem::Status read_;        // the file the target must still be, when guarded_
-  FileStreambuf buffer_;           // writes to fd_
-  std::ostream stream_{&buffer_};  // over buffer_
+  std::string target_;       // the file to create or replace
+  std::string shownName_;    // the target as messages name it
+  std::string temporary_;    // the file written; empty when there is none
+  int fd_ = -1;              // open on temporary_ between open() and commit()
+  int pending_ = -1;         // the PendingFiles slot of temporary_
+  bool guarded_ = false;     // replaceOnly() was called: `read_` must still be the target
+  FileSystem::Status read_;  // the file the target must still be, when guarded_
+  int lockWait_ = defaultLockWaitMilliseconds;  // for another program's lock, when guarded_
+  FileStreambuf buffer_;                        // writes to fd_
+  std::ostream stream_{&buffer_};               // over buffer_
 };
 
 }  // namespace tool

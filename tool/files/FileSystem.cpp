@@ -16,6 +16,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 #if defined(_WIN32)
 #include <atomic>
@@ -500,17 +502,33 @@ void FileSystem::startWritingToDisk(int fd, uint64_t offset, uint64_t size) {
 #endif
 }
 
-bool FileSystem::lock(const std::string& path, Status* held, int* lock) {
+bool FileSystem::lock(const std::string& path, int waitMilliseconds, Status* held, int* lock) {
   *lock = -1;
 #if defined(_WIN32)
+  static_cast<void>(waitMilliseconds);
   return status(path, true, held);
 #else
-  const int fd = ::open(path.c_str(), readFlags);
+  // Opened without blocking, and told before anything waits on it.
+  const int fd = ::open(path.c_str(), readFlags | O_NONBLOCK);
   if (fd < 0) return false;
-  int locked;
-  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+  if (!status(fd, held)) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return false;
   }
-  if (locked != 0 || !status(fd, held)) {
+  if (!held->regular) {
+    ::close(fd);
+    return true;
+  }
+  // Tried again now and then while another holds it, up to the wait.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 &&
+         (errno == EINTR || (errno == EWOULDBLOCK && std::chrono::steady_clock::now() < until))) {
+    if (errno == EWOULDBLOCK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (locked != 0) {
     const int reason = errno;
     ::close(fd);
     errno = reason;

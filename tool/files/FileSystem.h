@@ -129,11 +129,15 @@ class FileSystem {
   // no such request it does nothing; it never fails (flushToDisk tells).
   static void startWritingToDisk(int fd, uint64_t offset, uint64_t size);
   // Holds an exclusive advisory lock (flock) on the existing file at
-  // `path`, waiting for one that another process holds, until unlock();
-  // `*held` is what fstat tells of the locked file. False with errno set
-  // when it cannot be opened or locked. On Windows, which refuses to
-  // replace a file that is open, nothing is held and `*held` is its stat.
-  static bool lock(const std::string& path, Status* held, int* lock);
+  // `path` until unlock(), trying again for up to `waitMilliseconds` while
+  // another process holds one; `*held` is what fstat tells of the file.
+  // The file is opened without blocking (a FIFO put in its place waits for
+  // no writer) and only a regular file is locked: anything else gives true
+  // with `*lock` -1 and `*held` telling what it is. False with errno set
+  // when it cannot be opened or told, EWOULDBLOCK when the other lock is
+  // still held after the wait. On Windows, which refuses to replace a file
+  // that is open, nothing is held and `*held` is its stat.
+  static bool lock(const std::string& path, int waitMilliseconds, Status* held, int* lock);
   // Lets go of the lock of lock() (`lock` -1: none is held).
   static void unlock(int lock);
   // Renames `from` onto `to`, replacing an existing `to`. False with

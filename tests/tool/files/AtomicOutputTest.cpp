@@ -1,0 +1,116 @@
+// AtomicOutput replacing a file only while it is still the one read, over
+// a folder of its own: another program's lock is waited for a bounded time,
+// a FIFO put in the file's place is refused without waiting on it, and
+// nothing is replaced or left behind when the commit fails.
+#include "tool/files/AtomicOutput.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/WorkingFolder.h"
+#include "tool/files/FileSystem.h"
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder each case runs in, holding the file to replace:
+//
+//   a.obj ("read\n")
+class AtomicOutputFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.emplace("autoparts-atomic");
+    std::ofstream("a.obj") << "read\n";
+    ASSERT_TRUE(FileSystem::status("a.obj", true, &read_));
+  }
+  void TearDown() override { folder_.reset(); }
+
+  // Writes "new\n" for a.obj, replacing it only while it is still the file
+  // read, with a wait of 250 ms for a lock: the commit's message, or empty.
+  std::string replaced() const {
+    AtomicOutput output;
+    std::string error;
+    EXPECT_TRUE(output.open("a.obj", &error)) << error;
+    output.replaceOnly(read_, 250);
+    output.stream() << "new\n";
+    return output.commit(&error) ? std::string() : error;
+  }
+
+  // The names in the folder, sorted.
+  static std::vector<std::string> names() {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(".")) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
+  FileSystem::Status read_;                           // a.obj as it was read
+};
+
+TEST_F(AtomicOutputFolder, ReplacesTheFileReadWhenNoOneHoldsIt) {
+  EXPECT_EQ(replaced(), "");
+  std::ifstream in("a.obj");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.obj"});
+}
+
+TEST_F(AtomicOutputFolder, AnotherProgramsLockIsWaitedForABoundedTime) {
+  // Another open file of a.obj holds the lock throughout, as flock(1) would.
+  const int other = ::open("a.obj", O_RDONLY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  EXPECT_EQ(replaced(),
+            "a.obj: another program holds a lock on it and did not let go within 0.25 s; this "
+            "run's result was not written: run again once that program is done with it");
+  ::close(other);
+  std::ifstream in("a.obj");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "read");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.obj"});
+}
+
+TEST_F(AtomicOutputFolder, AFifoPutInTheFilesPlaceIsRefusedWithoutWaitingOnIt) {
+  // a.obj swapped for a FIFO, or for a link to one, that no program writes.
+  const struct {
+    const char* what;
+    bool link;
+  } cases[] = {{"a FIFO", false}, {"a link to a FIFO", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(::unlink("a.obj"), 0);
+    ASSERT_EQ(::mkfifo(c.link ? "fifo" : "a.obj", 0600), 0);
+    if (c.link) {
+      ASSERT_EQ(::symlink("fifo", "a.obj"), 0);
+    }
+    EXPECT_EQ(replaced(),
+              "a.obj: is no longer the regular file that was read: it is now a FIFO or socket; "
+              "this run's result was not written");
+    FileSystem::Status now;
+    ASSERT_TRUE(FileSystem::status("a.obj", true, &now));
+    EXPECT_TRUE(now.stream);
+    ::unlink("fifo");
+  }
+}
+
+}  // namespace
+
+}  // namespace tool
