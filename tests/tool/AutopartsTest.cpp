@@ -1250,6 +1250,31 @@ TEST_F(Autoparts, ModulePartNamesAnObjGroupCannotHoldAreRefused) {
   EXPECT_EQ(slurp(path("out.obj")), THREE_POINTS_OUT "g ok\\inside\nf 1 2 3\nf 4 5 6\nf 7 8 9\n");
 }
 
+// A module whose edit the host could not keep is told by what it did.
+TEST_F(Autoparts, ModuleEditsNotKeptAreToldByWhatTheModuleDid) {
+  put("in.obj", THREE_TRIANGLES);
+  const struct {
+    const char* environment;
+    const char* message;
+  } cases[] = {
+      {"FAKE_EDIT_OPEN=1",
+       "autoparts: in.obj: the plug-in returned with its edit still open (no done call the host "
+       "took), so the host kept none of it; nothing was changed or written\n"},
+      {"FAKE_NO_EDIT=1",
+       "autoparts: in.obj: the plug-in began no edit (its activation returned 0); nothing was "
+       "changed or written\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment);
+    const ToolRun run = shell(std::string(c.environment) + " FAKE_PART_NAME=7 '" +
+                              testsupport::ToolProcess::toolPath() + "' --module '" +
+                              NAMING_MODULE + "' in.obj -o out.obj 2>&1");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, c.message);
+    EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+  }
+}
+
 // Several inputs: each table of --parts under its file's name; one input: none.
 TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
   put("a.obj", THREE_TRIANGLES);

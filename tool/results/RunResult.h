@@ -41,7 +41,7 @@ class RunResult {
     uint32_t unnamed = 0;            // its polygons without a name after the run
     double area = 0;                 // its polygons' vector areas' lengths (0 without positions)
     double areaSpread = 0;           // how far the positions' rounding may move area, at least 0
-    bool centred = false;            // centroid holds: area is above 0
+    bool centred = false;            // centroid holds: area is above 0 and above areaSpread
     double centroid[3] = {0, 0, 0};  // the area-weighted centre of its triangles, when centred
   };
   // One name on the polygons of one part.

@@ -380,7 +380,10 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
   }
   for (size_t k = 0; k < result->partList_.size(); ++k) {
     RunResult::Part& part = result->partList_[k];
-    part.centred = part.area > 0;
+    // An area within its spread, which a report writes as 0 (a part of
+    // denormal points, or one far smaller than its positions' rounding),
+    // is no area: such a part has no centroid either.
+    part.centred = part.area > 0 && part.area > part.areaSpread;
     if (!part.centred) continue;
     for (int axis = 0; axis < 3; ++axis) part.centroid[axis] = weighted[k][axis] / part.area;
   }

@@ -382,6 +382,18 @@ int FileRun::discardedEdit() const {
                                  ": out of memory in the plug-in: the file needs more than "
                                  "the system gives; nothing was changed or written");
   }
+  // An edit never begun or never ended is kept by no host, whatever its code.
+  if (report_.beginSelm < 0) {
+    return fail(exitFailure,
+                shownInput(input_) + ": the plug-in began no edit (its activation returned " +
+                    std::to_string(report_.returned) + "); nothing was changed or written");
+  }
+  if (report_.doneCalls == 0) {
+    return fail(exitFailure, shownInput(input_) +
+                                 ": the plug-in returned with its edit still open (no done call "
+                                 "the host took), so the host kept none of it; nothing was "
+                                 "changed or written");
+  }
   return fail(exitFailure, shownInput(input_) + ": the plug-in discarded its edit (error " +
                                std::to_string(error) + ", " + editErrorName(error) +
                                "); nothing was changed or written");

@@ -1,7 +1,8 @@
 // A module that puts every polygon it scans in part 1 and gives it one
 // PART tag of its own choosing: the name of row FAKE_PART_NAME (an
 // environment variable, 0 by default) of `names`, for the tool's refusal of
-// names a file cannot hold.
+// names a file cannot hold. With FAKE_EDIT_OPEN set it returns without
+// ending its edit; with FAKE_NO_EDIT set it begins none.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@ static EDError giveName(void* data, const st_EDPolygonInfo* info) {
 }
 
 static int namingActivate(int, GlobalFunc*, void* local, void*) {
+  if (std::getenv("FAKE_NO_EDIT") != nullptr) return 0;
   const auto begin = reinterpret_cast<MeshEditBegin>(local);
   st_MeshEditOp* op = begin(0, 4, EDSELECT_USER);
   if (op == nullptr) return 1;
@@ -34,7 +36,7 @@ static int namingActivate(int, GlobalFunc*, void* local, void*) {
   const int index = row == nullptr ? 0 : std::atoi(row);
   Naming naming{op, names[index >= 0 && index < 8 ? index : 0]};
   const EDError scanned = op->polyScan(op->state, giveName, &naming, EDLAYER_FOREGROUND);
-  op->done(op->state, scanned, 0);
+  if (std::getenv("FAKE_EDIT_OPEN") == nullptr) op->done(op->state, scanned, 0);
   return 0;
 }
 static void* namingStartup(void) {

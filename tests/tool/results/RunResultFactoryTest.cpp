@@ -273,6 +273,14 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
       {"square facing away", {0, 0, 0, 0, 2, 0, 2, 2, 0, 2, 0, 0}, 4, true, {1, 1, 0}},
       {"line", {0, 0, 0, 3, 0, 0}, 0, false, {0, 0, 0}},
       {"all on one line", {0, 0, 0, 1, 0, 0, 2, 0, 0}, 0, false, {0, 0, 0}},
+      // Areas a report writes as 0, so no centroid: of denormal corners (it
+      // underflows), and one of 1e-31 within the spread of its positions' rounding.
+      {"a triangle of denormal points", {0, 0, 0, 1e-310, 0, 0, 0, 1e-310, 0}, 0, false, {0, 0, 0}},
+      {"a triangle of two units in the last place at 1",
+       {1, 0, 0, 1 + 0x1p-51, 0, 0, 1, 0x1p-51, 0},
+       0,
+       false,
+       {0, 0, 0}},
       // The triangles with the infinite corner are left out: 0 1 2 stays.
       {"a corner at infinity",
        {0, 0, 0, 2, 0, 0, 2, 2, 0, inf, 5, 0},

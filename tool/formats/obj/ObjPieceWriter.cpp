@@ -1,6 +1,8 @@
 #include "tool/formats/obj/ObjPieceWriter.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -122,7 +124,12 @@ bool ObjPieceWriter::readPieces(size_t first, size_t last, std::vector<char>* bu
   const uint64_t to = last < pieceStarts_.size() ? pieceStarts_[last].first : source_.size;
   buffer->resize(static_cast<size_t>(to - from));
   const int64_t got = FileSystem::readFully(source_.input->fd(), buffer->data(), buffer->size());
-  if (got < 0 || static_cast<size_t>(got) != buffer->size()) {
+  if (got < 0) {
+    *error = source_.name + ": cannot read it again: " + std::strerror(errno);
+    return false;
+  }
+  // Fewer bytes than were read at first: the file was cut since.
+  if (static_cast<size_t>(got) != buffer->size()) {
     *error = ObjRescanner(source_).changed();
     return false;
   }

@@ -1,5 +1,8 @@
 #include "tool/formats/obj/ObjRescanner.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "tool/files/FileSystem.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
@@ -17,8 +20,12 @@ std::string ObjRescanner::changed() const {
 
 bool ObjRescanner::rewindUnchanged(std::string* error) const {
   FileSystem::Status status;
-  if (!FileSystem::status(source_.input->fd(), &status) ||
-      static_cast<size_t>(status.size) != source_.size || status.modified != source_.modified) {
+  if (!FileSystem::status(source_.input->fd(), &status)) {
+    *error = source_.name +
+             ": cannot tell whether it changed before reading it again: " + std::strerror(errno);
+    return false;
+  }
+  if (static_cast<size_t>(status.size) != source_.size || status.modified != source_.modified) {
     *error = changed();
     return false;
   }

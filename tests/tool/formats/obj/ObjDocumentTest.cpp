@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tool/files/InputFile.h"
+
 namespace tool {
 
 namespace {
@@ -441,6 +443,39 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
     std::ostringstream out;
     EXPECT_FALSE(document->write(out, &error));
     EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+  }
+  std::remove(path.c_str());
+}
+#endif
+
+#if !defined(_WIN32)
+// A read that fails when the file is read again for writing is told as the
+// system's reason, not as a change of the file: its descriptor swapped for
+// one open on the same file for writing only, its size and time the same.
+TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
+  const std::string path = tempPath("unreadable");
+  std::ofstream(path, std::ios::binary) << manyPieces();
+  const struct {
+    unsigned threads;
+    const char* message;  // after the path
+  } cases[] = {
+      {1, ":1: cannot read: Bad file descriptor"},
+      {3, ": cannot read it again: Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.threads) + " threads");
+    std::string error;
+    const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
+    ASSERT_NE(input, nullptr) << error;
+    const auto document = ObjDocument::readOpened(input, &error, {}, c.threads);
+    ASSERT_NE(document, nullptr) << error;
+    const int writeOnly = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(writeOnly, 0);
+    ASSERT_EQ(::dup2(writeOnly, input->fd()), input->fd());
+    ::close(writeOnly);
+    std::ostringstream out;
+    EXPECT_FALSE(document->write(out, &error));
+    EXPECT_EQ(error, path + c.message);
   }
   std::remove(path.c_str());
 }
