@@ -116,8 +116,11 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
 // file-size limit fails as a file does), and standard output written
 // through a buffer that keeps the reason of a failed write. Standard error
 // flushes it before each message, so that the two keep their order.
+// Standard input and output are bytes from the start (on Windows not text
+// mode, which would turn each LF of a report, a listing or a mesh into CR LF).
 int runTool(int argc, char** argv) {
   FileSystem::holdClosedStandardStreams();
+  FileSystem::binaryStandardStreams();
   PendingFiles::installHandlers();
   // The threads that read and build a file free what they allocated for it.
   FileSystem::shareOneAllocatorArena();

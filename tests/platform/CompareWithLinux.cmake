@@ -8,6 +8,7 @@
 #         -DWINDOWS_MODULE=<VeskAutoParts64.dll> -DWINE_RUN=<wine-run.sh>
 #         -DWINE_PREFIX=<prefix> -DWORK=<folder> -DINPUT=<mesh file>
 #         [-DCRLF=ON] [-DDEFAULT_MODULE=ON] [-DDEEP=ON] [-DDEEP_TOOL=ON] [-DUNICODE=ON]
+#         [-DBYTES=ON]
 #         -DARGS=<arguments, separated by |> -P CompareWithLinux.cmake
 #
 # CRLF=ON gives both tools the input with CR LF line ends; DEFAULT_MODULE=ON
@@ -19,7 +20,8 @@
 # there without --module, so that it finds its own path and the module
 # beside it past MAX_PATH; UNICODE=ON names the input "ünï-日本-Ω.<ext>",
 # characters that no ANSI code page holds all of, which a narrow command
-# line would turn into '?'.
+# line would turn into '?'; BYTES=ON compares standard output byte for byte
+# (no CR LF taken for LF), as a report or a mesh written there must be.
 
 cmake_minimum_required(VERSION 3.21)
 
@@ -73,6 +75,10 @@ function(run side)
     string(REPLACE "\r\n" "\n" text "${text}")
     set(${side}_${stream} "${text}" PARENT_SCOPE)
   endforeach()
+  # With BYTES standard output carries data (a report, a mesh), byte for byte.
+  file(SHA256 ${WORK}/${side}.stdout hash)
+  file(SIZE ${WORK}/${side}.stdout size)
+  set(${side}_outBytes "${size} bytes, SHA-256 ${hash}" PARENT_SCOPE)
 endfunction()
 
 # The tool and the module side by side in a folder of `side` under the deep
@@ -104,6 +110,9 @@ endif()
 set(faults)
 if(NOT linux_status STREQUAL windows_status)
   list(APPEND faults "exit status: Linux ${linux_status}, Windows ${windows_status}")
+endif()
+if(BYTES AND NOT linux_outBytes STREQUAL windows_outBytes)
+  list(APPEND faults "standard output's bytes differ: Linux ${linux_outBytes}, Windows ${windows_outBytes}")
 endif()
 foreach(stream out err)
   if(NOT linux_${stream} STREQUAL windows_${stream})

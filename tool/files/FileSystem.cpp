@@ -362,6 +362,20 @@ std::string FileSystem::programFolder(const char* argv0) {
   return start == 0 ? "." : self.substr(0, start - 1);
 }
 
+std::string FileSystem::caseFolded(const std::string& name) {
+#if defined(_WIN32)
+  std::wstring wide = widened(name);
+  if (!wide.empty()) CharUpperBuffW(&wide[0], static_cast<DWORD>(wide.size()));
+  return narrowed(wide);
+#else
+  std::string folded = name;
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return folded;
+#endif
+}
+
 bool FileSystem::namesIgnoreCase() {
 #if defined(_WIN32)
   return true;

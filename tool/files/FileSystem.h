@@ -97,6 +97,11 @@ class FileSystem {
   // Whether the system's file names ignore letter case (Windows: "A.obj"
   // and "a.obj" are one file).
   static bool namesIgnoreCase();
+  // `name` (UTF-8) in one letter case, as a file system that ignores case
+  // compares names: on Windows the system's own upper-casing of each UTF-16
+  // unit (CharUpperBuffW: "ä" and "Ä" alike, as NTFS takes them);
+  // elsewhere the ASCII letters alone.
+  static std::string caseFolded(const std::string& name);
   // The final component of `path` starts after the returned offset (0 when
   // `path` has no folder part): after the last '/' (or '\\' on Windows).
   static size_t nameStart(const std::string& path);

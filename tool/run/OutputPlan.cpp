@@ -36,13 +36,10 @@ std::string described(const Named& named) {
   return named.what.empty() ? named.shown : named.what + " " + named.shown;
 }
 
-// `name` in the form in which names are compared.
-std::string comparedName(std::string name, bool caseBlind) {
-  if (!caseBlind) return name;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+// `name` in the form in which names are compared: in one letter case, as
+// the system folds it, when `caseBlind`.
+std::string comparedName(const std::string& name, bool caseBlind) {
+  return caseBlind ? FileSystem::caseFolded(name) : name;
 }
 
 // `path` as the system will take it once the folders still to be made
@@ -175,7 +172,7 @@ bool previewIsFolder(const std::string& preview) {
 
 // Whether `path` ends in ".png", in any letter case.
 bool namesPng(const std::string& path) {
-  return path.size() >= 4 && comparedName(path.substr(path.size() - 4), true) == ".png";
+  return path.size() >= 4 && comparedName(path.substr(path.size() - 4), true) == ".PNG";
 }
 
 // Every file of the call, read or written, as the checks compare them.

@@ -40,7 +40,7 @@ class OutputPlan {
     int standardInput = 0;   // the descriptor an input "-" is read from
     int standardOutput = 1;  // the descriptor -o -, --report - and --parts write
     // Whether names of files that do not exist yet are compared without
-    // letter case (the system's own rule; ASCII letters only).
+    // letter case (the system's own rule, FileSystem::caseFolded).
     bool caseBlindNames = FileSystem::namesIgnoreCase();
   };
 

@@ -395,6 +395,18 @@ TEST_F(OutputPlanFolder, NamesInAnyCaseAreOneFileWhereTheSystemSaysSo) {
             "two calls");
   EXPECT_EQ(OutputPlan::make(optionsOf("a.obj --report A.obj"), &plan, &error), exitBadInput);
   EXPECT_EQ(error, "A.obj: is the input file a.obj; give --report a file of its own");
+  // Letters beyond ASCII, in names not made yet, as the system folds them.
+  EXPECT_EQ(
+      OutputPlan::make(optionsOf("x/\xC3\x84.obj y/\xC3\xA4.obj --out-dir od"), &plan, &error),
+      exitBadInput);
+  EXPECT_EQ(error,
+            "x/\xC3\x84.obj and y/\xC3\xA4.obj would both be written to od/\xC3\xA4.obj; give each "
+            "file once, or run them in two calls");
+  EXPECT_EQ(
+      OutputPlan::make(optionsOf("a.obj -o \xCE\xA9.obj --report \xCF\x89.obj"), &plan, &error),
+      exitBadInput);
+  EXPECT_EQ(error,
+            "\xCF\x89.obj: is the output file \xCE\xA9.obj; give --report a file of its own");
 }
 
 }  // namespace
