@@ -12,3 +12,8 @@ bundle=build/macos-i386/module/VeskAutoPartsMac.bundle/Contents/MacOS/VeskAutoPa
 echo "bundle: $(stat -c %s "${bundle}") bytes"
 cmake -DOBJDUMP=llvm-objdump -DNM=llvm-nm "-DBUNDLE=${bundle}" "-DSOURCE_DIR=${PWD}" \
   "-DBINARY_DIR=${PWD}/build/macos-i386" -P tests/platform/CheckMacBundle.cmake
+cmake --build --preset macos-i386 --target package | quiet_build
+cmake "-DARCHIVE=$(ls "${PWD}"/build/macos-i386/VeskAutoParts-*-macos-i386.zip)" "-DBUNDLE=${bundle}" \
+  "-DWORK=${PWD}/build/macos-i386/package-check" -P tests/platform/CheckMacPackage.cmake
+cmake -DOBJDUMP=llvm-objdump -DNM=llvm-nm "-DBUNDLE=${PWD}/build/macos-i386/package-check/VeskAutoPartsMac.p" \
+  "-DSOURCE_DIR=${PWD}" "-DBINARY_DIR=${PWD}/build/macos-i386" -P tests/platform/CheckMacBundle.cmake
