@@ -242,6 +242,13 @@ bool BundleMender::mend(std::vector<uint8_t>* bundle, std::string* error) {
   MachOBytes file(bundle);
   Layout layout;
   if (!readLayout(file, &layout, error)) return false;
+  // Once only: a second pass would rebase the same operands twice.
+  for (uint32_t section : {layout.stubs, layout.stubHelper}) {
+    if (section != 0 && (file.u32(section + 56) & sectionLocalRelocations) != 0) {
+      *error = "already mended: its stubs are flagged S_ATTR_LOC_RELOC";
+      return false;
+    }
+  }
   // The rebases the linker left out.
   std::vector<uint32_t> operands;
   if (!textOperands(file, layout, &operands, error)) return false;

@@ -22,7 +22,7 @@ class BundleMender {
  public:
   // Mends `bundle` (the whole file) in place. False, with `*error` set to a
   // one-line message and `*bundle` in an unspecified state, when the file is
-  // not the linker's i386 bundle as described above.
+  // not the linker's i386 bundle as described above, or one mended already.
   static bool mend(std::vector<uint8_t>* bundle, std::string* error);
 };
 

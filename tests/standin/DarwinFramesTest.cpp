@@ -1,0 +1,96 @@
+// Darwin's i386 unwind tables in Linux's register numbers: 4 and 5
+// swapped in every register operand of every call-frame instruction, every
+// other byte as it was.
+#include "standin/DarwinFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A CIE ("zR", return address 8) whose instructions are `cie`, then an FDE
+// whose instructions are `fde`, each padded with nops to 4-byte lengths,
+// then the terminator.
+Bytes frames(const Bytes& cie, const Bytes& fde) {
+  Bytes out;
+  auto entry = [&](Bytes body) {
+    while ((body.size() + 4) % 4 != 0) body.push_back(0x00);
+    const auto length = static_cast<uint32_t>(body.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    out.insert(out.end(), body.begin(), body.end());
+  };
+  Bytes head = {0, 0, 0, 0, 1, 'z', 'R', 0, 0x01, 0x7c, 0x08, 0x01, 0x10};
+  head.insert(head.end(), cie.begin(), cie.end());
+  entry(head);
+  const auto back = static_cast<uint8_t>(out.size() + 4);  // the CIE pointer: back to offset 0
+  Bytes body = {back, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0, 0, 0x00};
+  body.insert(body.end(), fde.begin(), fde.end());
+  entry(body);
+  out.insert(out.end(), {0, 0, 0, 0});
+  return out;
+}
+
+}  // namespace
+
+TEST(DarwinFrames, SwapsTheStackAndFramePointerInEveryRegisterOperand) {
+  struct Case {
+    const char* what;
+    Bytes cie, fde;            // Darwin's instructions
+    Bytes linuxCie, linuxFde;  // the same in Linux's numbers
+  };
+  const Case cases[] = {
+      // CFA = esp + 4 (Darwin's 5), return address at CFA - 4; then push ebp
+      // (Darwin's 4) at CFA - 8, mov esp, ebp: the CFA follows ebp.
+      {"a function's prologue",
+       {0x0c, 0x05, 0x04, 0x88, 0x01},
+       {0x41, 0x0e, 0x08, 0x84, 0x02, 0x42, 0x0d, 0x04},
+       {0x0c, 0x04, 0x04, 0x88, 0x01},
+       {0x41, 0x0e, 0x08, 0x85, 0x02, 0x42, 0x0d, 0x05}},
+      {"restore, same value, register and the extended forms",
+       {},
+       {0xc4, 0x08, 0x05, 0x09, 0x04, 0x03, 0x05, 0x05, 0x10, 0x12, 0x04, 0x7c, 0x06, 0x04},
+       {},
+       {0xc5, 0x08, 0x04, 0x09, 0x05, 0x03, 0x05, 0x04, 0x10, 0x12, 0x05, 0x7c, 0x06, 0x05}},
+      {"other registers and advances, whatever their bytes",
+       {},
+       {0x83, 0x04, 0x02, 0x04, 0x03, 0x05, 0x04, 0x04, 0x04, 0x04, 0x04, 0x05, 0x2e, 0x04},
+       {},
+       {0x83, 0x04, 0x02, 0x04, 0x03, 0x05, 0x04, 0x04, 0x04, 0x04, 0x04, 0x05, 0x2e, 0x04}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes tables = frames(c.cie, c.fde);
+    std::string error;
+    ASSERT_TRUE(standin::DarwinFrames::toLinuxRegisters(tables.data(), tables.size(), &error))
+        << error;
+    EXPECT_EQ(tables, frames(c.linuxCie, c.linuxFde));
+  }
+}
+
+TEST(DarwinFrames, RefusesTablesItCannotRewrite) {
+  struct Case {
+    const char* what;
+    Bytes tables;
+    const char* expected;  // part of the message
+  };
+  Bytes longEntry = frames({}, {});
+  longEntry[0] = 0x40;
+  const Case cases[] = {
+      {"a register's rule as an expression", frames({}, {0x10, 0x05, 0x01, 0x70}),
+       "instruction 16 cannot be rewritten"},
+      {"an entry longer than the tables", longEntry, "runs past the tables"},
+      {"an operand past its entry", frames({}, {0x00, 0x00, 0x00, 0x04}), "runs past its entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes tables = c.tables;
+    std::string error;
+    EXPECT_FALSE(standin::DarwinFrames::toLinuxRegisters(tables.data(), tables.size(), &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
