@@ -46,6 +46,7 @@ size_t contents(const Bytes& bytes, const char* name) {
 }  // namespace
 
 TEST(BundleMender, MendsTheLinkersBundleIntoTheOneTheBuildShips) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
   Bytes bundle = readFile(AUTOPARTS_MAC_BUNDLE_FILE ".linked");
   ASSERT_GT(bundle.size(), 4096u);
   std::string error;
@@ -54,6 +55,7 @@ TEST(BundleMender, MendsTheLinkersBundleIntoTheOneTheBuildShips) {
 }
 
 TEST(BundleMender, RefusesWhatItWasNotMadeFor) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
   const Bytes linked = readFile(AUTOPARTS_MAC_BUNDLE_FILE ".linked");
   ASSERT_NE(contents(linked, "__stubs"), 0u);
   struct Case {

@@ -72,6 +72,7 @@ std::string writeCopy(const std::string& name, const Bytes& bytes) {
 }  // namespace
 
 TEST(MachOImage, LoadsTheBuiltBundleAndFindsItsTwoExportsAlone) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
   std::string error;
   auto image = standin::MachOImage::load(AUTOPARTS_MAC_BUNDLE_FILE, &error);
   ASSERT_NE(image, nullptr) << error;
@@ -92,12 +93,14 @@ TEST(MachOImage, LoadsTheBuiltBundleAndFindsItsTwoExportsAlone) {
 }
 
 TEST(MachOImage, TellsMachOFilesFromOthers) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
   EXPECT_TRUE(standin::MachOImage::isMachO(AUTOPARTS_MAC_BUNDLE_FILE));
   EXPECT_FALSE(standin::MachOImage::isMachO(writeCopy("elf", {0x7f, 'E', 'L', 'F', 1, 1})));
   EXPECT_FALSE(standin::MachOImage::isMachO("/nonexistent/VeskAutoPartsMac"));
 }
 
 TEST(MachOImage, RefusesADamagedBundleWithItsFault) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
   const Bytes bundle = builtBundle();
   ASSERT_GT(bundle.size(), 4096u);
   const size_t info = command(bundle, dyldInfoOnly);
