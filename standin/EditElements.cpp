@@ -48,7 +48,7 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
     view->info.type = firstType;
   }
   for (st_EDPointInfo* view : {&scanPointView_, &pointView_}) {
-    // Coordinates are not kept, and the edit has no current vertex map.
+    // At the origin unless positions are given; the edit has no current vertex map.
     view->position[0] = view->position[1] = view->position[2] = 0.0;
     view->vmapVec = nullptr;
   }

@@ -11,7 +11,8 @@
 // next call of the same kind refills; its point list lies in storage of the
 // same record (for a polygon of more than 64 points, in a list made once),
 // so it stays readable while points are looked up. Likewise
-// one st_EDPointInfo for the point scan and one for lookups. Identities are
+// one st_EDPointInfo for the point scan and one for lookups, whose position
+// is the caller's coordinates when it gives them (0, 0, 0 otherwise). Identities are
 // checked by range: a lookup costs a subtraction and a compare. Each call
 // is a few dozen instructions (a plug-in makes one per polygon corner, twice
 // over): the lookups and the scan's record are compiled into the Host's
@@ -62,6 +63,9 @@ class EditElements {
   void open(int pointBytes, int polygonBytes, EltOpSelect select, const LayerCoverage& coverage);
   // Ends the edit: no identity is accepted until the next open().
   void close();
+  // Where the point records' positions come from: three coordinates per
+  // point, read in place while the object exists; null: 0, 0, 0.
+  void setPositions(const double* xyz) { positions_ = xyz; }
 
   // The number of the element an identity of the open edit names; false for
   // any other pointer.
@@ -231,6 +235,7 @@ class EditElements {
   size_t pointLimit_ = 0;      // offsets from pointBase_ below it are identities; 0 unless open
   uintptr_t polygonBase_ = 0;  // address of polygonBuffers_'s first entry
   size_t polygonLimit_ = 0;    // offsets from polygonBase_ below it are identities; 0 unless open
+  const double* positions_ = nullptr;           // three per point shown in the records; null: none
   st_EDPointInfo scanPointView_{};              // what the point scan shows its callback now
   st_EDPointInfo pointView_{};                  // what lookUpPoint returned last
   std::vector<LongPolygon> longPolygons_;       // the polygons of more than viewPoints points
@@ -284,6 +289,8 @@ AUTOPARTS_STANDIN_INLINE void EditElements::showPoint(const st_GCorePoint* ident
   info.userData = pointUserData(point);
   info.layer = points_.data()[point].layer;
   info.flags = pointFlags_;
+  if (positions_ != nullptr)
+    std::memcpy(info.position, positions_ + size_t{3} * point, sizeof info.position);
 }
 
 AUTOPARTS_STANDIN_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {

@@ -48,6 +48,12 @@ Host::~Host() {
   assert(!activating_ && "Host destroyed during an activation");
 }
 
+void Host::setPointPositions(const std::vector<double>* positions) {
+  assert((positions == nullptr || positions->size() == size_t{3} * mesh_.pointCount()) &&
+         "three coordinates per point of the mesh");
+  elements_.setPositions(positions == nullptr ? nullptr : positions->data());
+}
+
 void Host::setForegroundLayers(const std::vector<int32_t>& layers) {
   assert(!activating_ && "layers change between activations only");
   coverage_.setLayers(layers);

@@ -68,6 +68,11 @@ class Host {
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
+  // The points' coordinates the point records show: three per point of the
+  // mesh, read in place (they must outlive the Host or the next call);
+  // null (the default): every point at 0, 0, 0, as for a run that holds
+  // no positions. The plug-in reads none.
+  void setPointPositions(const std::vector<double>* positions);
   // Which layers scans cover; by default every layer.
   void setForegroundLayers(const std::vector<int32_t>& layers);
   void setAllLayersForeground();

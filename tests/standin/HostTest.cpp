@@ -884,3 +884,40 @@ TEST(Host, DoneClearsTheSelectionOfAKeptEditWhenAsked) {
     EXPECT_TRUE(host.selectedAtBegin(2));
   }
 }
+
+namespace {
+
+// A point scan's callback that keeps each point's record, copied.
+EDError collectPoint(void* data, const st_EDPointInfo* info) {
+  static_cast<std::vector<st_EDPointInfo>*>(data)->push_back(*info);
+  return 0;
+}
+
+}  // namespace
+
+// The point records show the positions the caller gives, far from the
+// origin to the last digit of a double, in the scan and in lookups alike;
+// without them every point lies at the origin.
+TEST(Host, PointRecordsShowTheGivenPositions) {
+  standin::Mesh mesh = meshFrom("0 1 2");
+  const std::vector<double> positions = {4000000.1, -2.5, 0, 500000.3, 4000000.3, 1e-300, 7, 8, 9};
+  for (const bool given : {true, false}) {
+    SCOPED_TRACE(given ? "given" : "none");
+    standin::Host host(mesh);
+    if (given) host.setPointPositions(&positions);
+    withEdit(host, [&](st_MeshEditOp* op) {
+      std::vector<st_EDPointInfo> scanned;
+      ASSERT_EQ(op->pointScan(op->state, collectPoint, &scanned, 1), 0);
+      ASSERT_EQ(scanned.size(), 3u);
+      for (size_t p = 0; p < 3; ++p) {
+        const st_EDPointInfo* looked = op->pointInfo(op->state, scanned[p].pnt);
+        ASSERT_NE(looked, nullptr);
+        for (int axis = 0; axis < 3; ++axis) {
+          const double expected = given ? positions[3 * p + static_cast<size_t>(axis)] : 0.0;
+          EXPECT_EQ(scanned[p].position[axis], expected);
+          EXPECT_EQ(looked->position[axis], expected);
+        }
+      }
+    });
+  }
+}

@@ -1015,6 +1015,67 @@ TEST_F(Autoparts, WeldingHintAlikeWhateverTheOptions) {
   }
 }
 
+// A row of `quads` unit quads, each with four points of its own (a file
+// saved unwelded, each quad's right corners copies of the next one's left
+// corners), or in strips of four quads sharing their points (welded, four
+// polygons to a part, as small as parts an unwelded mesh's were taken to
+// be), the points' lines padded so that the file holds more than 16 MB.
+std::string rowOfQuads(int quads, bool welded) {
+  std::string text;
+  const std::string pad = " 0.000000000000000000000000000000\n";
+  const auto point = [&](int x, int y) {
+    text += "v " + std::to_string(x) + " " + std::to_string(y) + pad;
+  };
+  const auto face = [&](int a, int b, int c, int d) {
+    text += "f " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+            std::to_string(d) + "\n";
+  };
+  if (welded) {
+    for (int strip = 0; strip < quads / 4; ++strip) {
+      for (int x = 0; x <= 4; ++x) point(6 * strip + x, 0), point(6 * strip + x, 1);
+    }
+    for (int strip = 0; strip < quads / 4; ++strip) {
+      for (int q = 0; q < 4; ++q) {
+        const int a = 10 * strip + 2 * q + 1;
+        face(a, a + 2, a + 3, a + 1);
+      }
+    }
+    return text;
+  }
+  for (int q = 0; q < quads; ++q) point(q, 0), point(q + 1, 0), point(q + 1, 1), point(q, 1);
+  for (int q = 0; q < quads; ++q) face(4 * q + 1, 4 * q + 2, 4 * q + 3, 4 * q + 4);
+  return text;
+}
+
+// Beyond 16 MB the positions are read only for what the call prints: a
+// mesh whose polygons use each point about once is checked for welding
+// (and warned of), a welded one of small parts is not.
+TEST_F(Autoparts, LargeFilesReadPositionsOnlyForTheCheckAnUnweldedMeshNeeds) {
+  const struct {
+    bool welded;
+    const char* step;     // the result's step in --timings
+    const char* warning;  // empty: none
+  } cases[] = {
+      {false, " result and welding check ",
+       "autoparts: warning: 399996 points lie exactly where another point is; merged, they would "
+       "join the 100000 parts into 1\n"},
+      {true, " result ", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.welded ? "welded" : "unwelded");
+    put("in.obj", rowOfQuads(c.welded ? 240000 : 100000, c.welded));
+    ASSERT_GT(slurp(path("in.obj")).size(), size_t{16} << 20);
+    const ToolRun run = autoparts("in.obj -o out.obj --timings");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.step), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("welding check") != std::string::npos, c.warning[0] != '\0')
+        << run.output;
+    if (c.warning[0] != '\0') {
+      EXPECT_NE(run.output.find(c.warning), std::string::npos) << run.output;
+    }
+  }
+}
+
 // Two squares and a lid; the second square's left corners are copies of
 // the first's right ones, 0.001 to their right, and the lid lies exactly 1
 // right of the second square:

@@ -98,6 +98,13 @@ class RunResult {
   bool hasPositions() const { return positionsRead_; }
   const std::vector<double>& positions() const { return positions_; }
   const std::vector<uint32_t>& pointParts() const { return pointParts_; }
+  // Lets the positions and the points' parts go once nothing reads them:
+  // hasPositions() is then false.
+  void releasePositions() {
+    positionsRead_ = false;
+    positions_ = std::vector<double>();
+    pointParts_ = std::vector<uint32_t>();
+  }
 
  private:
   friend class RunResultFactory;

@@ -105,10 +105,12 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<doub
 
 }  // namespace
 
-std::unique_ptr<RunResult> RunResultFactory::create(
-    const standin::Mesh& mesh, const standin::Host& host, const standin::ActivationReport& report,
-    TagsBefore before, std::optional<std::vector<double>> positions,
-    const PositionReader& readPositions, std::string* error) {
+std::unique_ptr<RunResult> RunResultFactory::create(const standin::Mesh& mesh,
+                                                    const standin::Host& host,
+                                                    const standin::ActivationReport& report,
+                                                    TagsBefore before,
+                                                    std::optional<std::vector<double>> positions,
+                                                    bool measure, std::string* error) {
   assert(before.ids.size() == mesh.polygonCount() && "a tag before the run per polygon");
   std::unique_ptr<RunResult> result(new RunResult());
   result->mesh_ = &mesh;
@@ -117,12 +119,7 @@ std::unique_ptr<RunResult> RunResultFactory::create(
   if (!readParts(mesh, host, report, result.get(), error)) return nullptr;
   std::vector<uint32_t> row;
   countParts(result.get(), &row);
-  // The positions, read now only when an unwelded mesh is likely.
-  if (!positions && readPositions && partsAreSmall(*result)) {
-    positions.emplace();
-    if (!readPositions(&*positions, error)) return nullptr;
-  }
-  finish(result.get(), row, std::move(positions));
+  finish(result.get(), row, std::move(positions), measure);
   return result;
 }
 
@@ -148,7 +145,7 @@ RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vect
   result.parts_ = std::move(parts);
   std::vector<uint32_t> row;
   countParts(&result, &row);
-  finish(&result, row, std::move(positions));
+  finish(&result, row, std::move(positions), true);
   return result;
 }
 
@@ -187,7 +184,7 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
 }
 
 void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
-                              std::optional<std::vector<double>> positions) {
+                              std::optional<std::vector<double>> positions, bool measure) {
   countPartNames(result, row);
   countNames(result);
   countRun(result);
@@ -195,8 +192,8 @@ void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& ro
   assert(positions->size() == size_t{3} * result->pointCount() && "three coordinates per point");
   result->positions_ = std::move(*positions);
   result->positionsRead_ = true;
-  countPoints(result, row);
-  measureAreas(result, row);
+  countPoints(result, row, measure);
+  if (measure) measureAreas(result, row);
 }
 
 void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row) {
@@ -336,7 +333,7 @@ void RunResultFactory::countRun(RunResult* result) {
   }
 }
 
-void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t>& row) {
+void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t>& row, bool box) {
   // Each point counts for the first part met that uses it; parts share no point.
   const standin::Mesh& mesh = result->mesh();
   const std::vector<double>& positions = result->positions_;
@@ -351,6 +348,7 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
       result->pointParts_[points[i]] = number;
       ++part.points;
       // The box grows by the points with finite coordinates.
+      if (!box) continue;
       const double* xyz = &positions[size_t{3} * points[i]];
       if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) continue;
       for (int axis = 0; axis < 3; ++axis) {
@@ -387,14 +385,6 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
     if (!part.centred) continue;
     for (int axis = 0; axis < 3; ++axis) part.centroid[axis] = weighted[k][axis] / part.area;
   }
-}
-
-bool RunResultFactory::partsAreSmall(const RunResult& result) {
-  // More than one part, and few polygons to a part on average.
-  uint64_t numbered = 0;
-  for (const RunResult::Part& part : result.parts()) numbered += part.polygons;
-  const uint64_t parts = result.parts().size();
-  return parts > 1 && numbered <= parts * unweldedPolygonsPerPart;
 }
 
 }  // namespace tool

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,26 +31,17 @@ class RunResultFactory {
     std::vector<int32_t> ids;
     standin::TagTable table;
   };
-  // Reads three coordinates per point into `*xyz`; false with `*error` set.
-  using PositionReader = std::function<bool(std::vector<double>* xyz, std::string* error)>;
-
-  // Parts average at most this many polygons in an unwelded mesh, whose
-  // polygons each have their own copies of the shared points.
-  static constexpr uint64_t unweldedPolygonsPerPart = 16;
-
   // The result of the committed activation `report` that `host` ran on
   // `mesh` (which the result keeps a reference to; `host` it does not).
-  // `positions` holds three coordinates per point when they were read with
-  // the mesh; without them, `readPositions` (when not empty) is called once
-  // when the parts are as small as an unwelded mesh's (more than one, at
-  // most unweldedPolygonsPerPart polygons each on average). Null with
-  // `*error` set when the module left a part number no run gives, or the
-  // positions could not be read.
+  // `positions` holds three coordinates per point when the call read them:
+  // then each point's part, and with `measure` each part's box, area and
+  // centroid (which only the report prints). Null with `*error` set when
+  // the module left a part number no run gives.
   static std::unique_ptr<RunResult> create(const standin::Mesh& mesh, const standin::Host& host,
                                            const standin::ActivationReport& report,
                                            TagsBefore before,
                                            std::optional<std::vector<double>> positions,
-                                           const PositionReader& readPositions, std::string* error);
+                                           bool measure, std::string* error);
 
   // The result of `parts` (one per polygon of `mesh`; 0: not covered, else
   // at most the polygon count), as the activation's buffers would give it:
@@ -72,13 +62,12 @@ class RunResultFactory {
                         std::string* error);
   static void countParts(RunResult* result, std::vector<uint32_t>* row);
   static void finish(RunResult* result, const std::vector<uint32_t>& row,
-                     std::optional<std::vector<double>> positions);
+                     std::optional<std::vector<double>> positions, bool measure);
   static void countNames(RunResult* result);
   static void countPartNames(RunResult* result, const std::vector<uint32_t>& row);
   static void countRun(RunResult* result);
-  static void countPoints(RunResult* result, const std::vector<uint32_t>& row);
+  static void countPoints(RunResult* result, const std::vector<uint32_t>& row, bool box);
   static void measureAreas(RunResult* result, const std::vector<uint32_t>& row);
-  static bool partsAreSmall(const RunResult& result);
 };
 
 }  // namespace tool

@@ -40,6 +40,9 @@ static_assert(maxJobs <= PendingFiles::capacity,
 // most this many bytes, whatever else the run needs: reading them then costs
 // little (see docs/tool.md).
 constexpr uint64_t weldingCheckFileBytes = uint64_t{16} << 20;
+// A mesh looks unwelded when its polygon corners are at most the points
+// and one in this many more (each point used about once).
+constexpr uint32_t unweldedUsesOver = 8;
 
 // The mesh's layers, each once, in order.
 std::vector<int32_t> layersOf(const standin::Mesh& mesh) {
@@ -125,13 +128,9 @@ bool countedRight(const MeshDocument& document, const std::vector<double>& xyz,
   return false;
 }
 
-// Three coordinates per point from the document, as many as its points;
-// false with `*error` set when they cannot be read.
-bool readPositions(const MeshDocument& document, std::vector<double>* xyz, std::string* error) {
-  return document.pointPositions(xyz, error) && countedRight(document, *xyz, error);
-}
-
-// The same, those the document kept while reading handed over.
+// Three coordinates per point from the document, as many as its points,
+// those the document kept while reading handed over; false with `*error`
+// set when they cannot be read.
 bool takePositions(MeshDocument& document, std::vector<double>* xyz, std::string* error) {
   return document.takePointPositions(xyz, error) && countedRight(document, *xyz, error);
 }
@@ -199,10 +198,12 @@ int FileRun::runSteps() {
   if (status != exitSuccess) return status;
   keepTagsBefore();
   status = weldPoints();
+  if (status == exitSuccess) status = holdPositions();
   if (status != exitSuccess) return status;
   const StepTimer timer;
   auto host =
       std::make_unique<standin::Host>(document_->mesh(), options_.hugePages, threadsOf(options_));
+  if (positions_) host->setPointPositions(&*positions_);
   records_ = timer.finish();
   status = activate(*host, progress);
   // The parts are the merged mesh's, every figure of them the file's own
@@ -215,6 +216,8 @@ int FileRun::runSteps() {
   if (status == exitSuccess) checkParts();
   check_ = checkTimer.finish();
   if (status == exitSuccess) status = drawPreview();
+  // Writing needs no position.
+  if (result_ != nullptr) result_->releasePositions();
   if (status == exitSuccess) status = writeOutput(progress);
   if (status == exitSuccess) summarise();
   return status;
@@ -302,6 +305,17 @@ void FileRun::unweldPoints() {
   if (options_.weld < 0) return;
   document_->mesh().swapPolygonPoints(&ownCorners_);
   ownCorners_ = std::vector<uint32_t>();
+}
+
+// The positions the read kept, taken from the document for the run (the
+// host's point records show them) and its result; none for a call that
+// needs none.
+int FileRun::holdPositions() {
+  if (positions_ || !positionsWanted()) return exitSuccess;
+  std::string error;
+  positions_.emplace();
+  if (!takePositions(*document_, &*positions_, &error)) return fail(exitFailure, error);
+  return exitSuccess;
 }
 
 // One activation, as the host runs it, with the scans' progress shown. An
@@ -401,30 +415,35 @@ int FileRun::discardedEdit() const {
 
 // Whether the run needs the points' positions, so that reading keeps
 // them: --weld, the report and the preview need them, and the welding
-// check has them wherever the file is small. Elsewhere the result's factory
-// asks for them only when the parts are as small as an unwelded mesh's,
-// and they are read again then.
+// check has them wherever the file is small. Elsewhere they are read,
+// once, only for a mesh that looks unwelded (looksUnwelded).
 bool FileRun::positionsWanted() const {
   return options_.weld >= 0 || !options_.report.empty() || !options_.preview.empty() ||
          inputBytes_ <= weldingCheckFileBytes;
 }
 
+// Whether the mesh looks saved without welding its points, so that the
+// welding check is worth reading the positions for: its polygons use each
+// point about once (a welded mesh's use most of them three times or more).
+bool FileRun::looksUnwelded() const {
+  const standin::Mesh& mesh = document_->mesh();
+  return mesh.pointCount() > 1 &&
+         mesh.positionCount() <= mesh.pointCount() + mesh.pointCount() / unweldedUsesOver;
+}
+
 // What the run found, made once from the host's buffers and the mesh; the
-// positions read at most once, and only when something needs them.
+// positions read at most once, and only when something needs them; boxes,
+// areas and centroids measured only for the report.
 int FileRun::collectResult(const standin::Host& host) {
-  const MeshDocument& document = *document_;
   std::string error;
   std::optional<std::vector<double>> positions = std::move(positions_);
-  if (!positions && positionsWanted()) {
+  positions_.reset();
+  if (!positions && looksUnwelded()) {
     positions.emplace();
     if (!takePositions(*document_, &*positions, &error)) return fail(exitFailure, error);
   }
-  result_ = RunResultFactory::create(
-      document.mesh(), host, report_, std::move(before_), std::move(positions),
-      [&document](std::vector<double>* xyz, std::string* problem) {
-        return readPositions(document, xyz, problem);
-      },
-      &error);
+  result_ = RunResultFactory::create(document_->mesh(), host, report_, std::move(before_),
+                                     std::move(positions), !options_.report.empty(), &error);
   if (result_ == nullptr) return fail(exitFailure, shownInput(input_) + ": " + error);
   return exitSuccess;
 }
@@ -451,6 +470,7 @@ std::string FileRun::reportEntry(const WeldingHint& hint) const {
 void FileRun::checkParts() {
   const RunResult& result = *result_;
   if (!result.hasPositions()) return;
+  weldingChecked_ = true;
   const WeldingHint hint =
       options_.weld >= 0
           ? WeldingHint::afterMerge(result.pointParts(), options_.weld)
@@ -534,7 +554,7 @@ std::string FileRun::timingsLine() const {
   };
   const bool welded = options_.weld >= 0;
   const bool drawn = !options_.preview.empty();
-  const char* result = result_->hasPositions() ? "result and welding check" : "result";
+  const char* result = weldingChecked_ ? "result and welding check" : "result";
   const Step steps[] = {
       {"read", "reading", read_, true},           {"weld", "the weld", weld_, welded},
       {"records", "the records", records_, true}, {"run", "the run", activation_, true},

@@ -72,6 +72,7 @@ class FileRun {
   int checkOutputFormat() const;
   void keepTagsBefore();
   int weldPoints();
+  int holdPositions();
   void unweldPoints();
   int activate(standin::Host& host, Progress& progress);
   int noPolygonOnLayers() const;
@@ -79,6 +80,7 @@ class FileRun {
   int outOfMemory() const;
   int discardedEdit() const;
   bool positionsWanted() const;
+  bool looksUnwelded() const;
   int collectResult(const standin::Host& host);
   std::string reportEntry(const WeldingHint& hint) const;
   void checkParts();
@@ -110,7 +112,8 @@ class FileRun {
   std::string weldingWarning_;              // the welding hint's lines; empty: none
   int status_ = exitSuccess;                // what run() gave
   mutable std::string failure_;  // the message of the error the run ended with; empty: none
-  std::optional<std::vector<double>> positions_;  // read before the run (--weld); moved to result_
+  std::optional<std::vector<double>> positions_;  // held for the run when wanted; moved to result_
+  bool weldingChecked_ = false;                   // checkParts ran the welding check
   std::vector<uint32_t> ownCorners_;  // --weld: the file's corners while the mesh's are merged
   std::string weldLine_;              // --weld: what the merge did, for the summary
   StepFigures read_, weld_, records_, activation_, write_, check_, preview_;  // for --timings
