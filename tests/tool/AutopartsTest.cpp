@@ -1251,6 +1251,132 @@ TEST_F(Autoparts, WeldRefusesWhatIsNoDistance) {
   }
 }
 
+// The word after a bare --weld: a file of that name is an input, however
+// it begins; a distance that names a file too is refused, not guessed; hex
+// and a distance too small to tell from 0 are refused.
+TEST_F(Autoparts, WeldNeverTakesAFileForItsDistance) {
+  put("01_body.obj", TWO_SQUARES_NEARLY_MEETING);
+  put("0.5", TWO_SQUARES_NEARLY_MEETING);
+  const ToolRun body = autoparts("--weld 01_body.obj -o out.obj");
+  ASSERT_EQ(body.status, 0) << body.output;
+  EXPECT_NE(body.output.find("autoparts: 01_body.obj (OBJ): 12 points"), std::string::npos)
+      << body.output;
+  EXPECT_NE(body.output.find("autoparts: --weld 0: 0 points merged"), std::string::npos)
+      << body.output;
+  const struct {
+    const char* options;
+    const char* message;
+  } refused[] = {
+      {"01_body.obj --weld 0.5",
+       "autoparts: --weld 0.5: 0.5 is a file too; give --weld=0.5 for the distance, or ./0.5 for "
+       "the file\n"},
+      {"01_body.obj --weld 0x10",
+       "autoparts: --weld: \"0x10\" is not a distance (a number, 0 or more, such as 0.001)\n"},
+      {"01_body.obj --weld=1e-400",
+       "autoparts: --weld: \"1e-400\" is too small a distance to hold apart from 0 (give 0 for "
+       "points at one position)\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts(std::string(c.options) + " -o new.obj");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_EQ(run.output.rfind(c.message, 0), 0u) << run.output;
+    EXPECT_FALSE(fs::exists(path("new.obj")));
+  }
+  // The file read as a mesh, given as a path, and the distance given with '='.
+  const ToolRun file = autoparts("--weld ./0.5");
+  EXPECT_EQ(file.status, 0) << file.output;
+  const ToolRun distance = autoparts("01_body.obj --weld=0.5");
+  EXPECT_EQ(distance.status, 0) << distance.output;
+  EXPECT_NE(distance.output.find("autoparts: --weld 0.5: 4 points merged into 2"),
+            std::string::npos)
+      << distance.output;
+}
+
+// Distances are shown in plain digits; a share of the model's size is
+// told with what it came to. The squares' box runs from (0, 0) to (4, 1):
+// its diagonal is 4.12311, so 0.1% is 0.00412, more than the squares' gap
+// of 0.001, and 0.01% is less.
+TEST_F(Autoparts, WeldDistancesAreShownInPlainDigitsAndSharesOfTheModelsSize) {
+  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  const struct {
+    const char* options;
+    const char* parts;
+    const char* line;
+  } cases[] = {
+      {"--weld 1e-5", "3",
+       "autoparts: --weld 0.00001: 0 points merged into 0 for the run: no two points of one "
+       "layer lie within 0.00001 of each other, so the parts are the file's own\n"},
+      {"--weld", "3",
+       "autoparts: --weld 0: 0 points merged into 0 for the run: no two points of one layer lie "
+       "at one position, so the parts are the file's own\n"},
+      {"--weld=0.1%", "2",
+       "autoparts: --weld 0.1% (0.00412311, of a bounding box diagonal of 4.12311): 4 points "
+       "merged into 2 for the run (the file keeps every point)\n"},
+      {"--weld 0.01%", "3",
+       "autoparts: --weld 0.01% (0.000412311, of a bounding box diagonal of 4.12311): 0 points "
+       "merged into 0 for the run: no two points of one layer lie within 0.000412311 of each "
+       "other, so the parts are the file's own\n"},
+      {"--weld 1e2", "1", "autoparts: --weld 100: 12 points merged into 1 for the run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const ToolRun run = autoparts(std::string("in.obj ") + c.options);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(std::string("  parts found      ") + c.parts + "\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(c.line), std::string::npos) << run.output;
+  }
+  const ToolRun huge = autoparts("in.obj --weld=1e308");
+  EXPECT_NE(huge.output.find("autoparts: --weld 1" + std::string(308, '0') + ": 12 points"),
+            std::string::npos)
+      << huge.output;
+}
+
+// --weld 1 merges the squares' own corners (their sides are 1 long) and
+// joins the three polygons, which no point at one position joins: a
+// distance that reaches the model's detail, told; 0.01 joins two squares
+// at their gap without merging a polygon's corners, and is not.
+TEST_F(Autoparts, WeldThatMergesTheDetailAwayIsTold) {
+  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  const ToolRun joined = autoparts("in.obj --weld 1");
+  ASSERT_EQ(joined.status, 0) << joined.output;
+  EXPECT_NE(joined.output.find("autoparts: warning: --weld 1 joined 3 of the 3 polygons into one "
+                               "part (points at one position alone join 1) and merged corners "
+                               "of 3 polygons into one point"),
+            std::string::npos)
+      << joined.output;
+  EXPECT_NE(joined.output.find("--weld=0.01%"), std::string::npos) << joined.output;
+  const ToolRun near = autoparts("in.obj --weld 0.01");
+  ASSERT_EQ(near.status, 0) << near.output;
+  EXPECT_EQ(near.output.find("warning"), std::string::npos) << near.output;
+}
+
+// The report's format follows its name; a --report-format that contradicts
+// the name is refused before any work, and no report is written.
+TEST_F(Autoparts, ReportFormatFollowsTheReportsName) {
+  put("in.obj", TWO_PARTS_AND_A_LID);
+  const ToolRun csv = autoparts("in.obj --report parts.csv");
+  ASSERT_EQ(csv.status, 0) << csv.output;
+  EXPECT_EQ(slurp(path("parts.csv")).rfind("input,number,name,polygons,", 0), 0u);
+  const ToolRun json = autoparts("in.obj --report parts.JSON");
+  ASSERT_EQ(json.status, 0) << json.output;
+  EXPECT_EQ(slurp(path("parts.JSON")).rfind("{\"version\": 2, ", 0), 0u);
+  for (const char* options :
+       {"--report x.json --report-format csv", "--report x.csv --report-format=json"}) {
+    SCOPED_TRACE(options);
+    const ToolRun run = autoparts(std::string("in.obj ") + options);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("give the report a name of its format, or leave --report-format "
+                              "out"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(path("x.json")));
+    EXPECT_FALSE(fs::exists(path("x.csv")));
+  }
+}
+
 // A module that leaves 0xFFFFFFFF as every polygon's part number: the
 // module's fault, told once, whatever would have listed the parts, and
 // nothing is written.

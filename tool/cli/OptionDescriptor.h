@@ -37,8 +37,10 @@ struct OptionDescriptor {
   // digit, as make takes -j8; the short name is then never given alone.
   bool digitsAttached;
   // For Value::optional: whether the word after the option is its value
-  // rather than an input file or the next option. Null for other kinds.
-  bool (*takesWord)(const char* word);
+  // rather than an input file or the next option (`*taken`); false with
+  // `*error` set when that cannot be told and the call is refused. `name`
+  // as for `take`. Null for other kinds.
+  bool (*takesWord)(const char* name, const char* word, bool* taken, std::string* error);
   // Reads the value into *options: `value` is null for a flag and for an
   // optional value not given. `name` is the option's name in messages
   // (shortName when it has one). False with `*error` set to the whole

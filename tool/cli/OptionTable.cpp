@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tool/cli/Options.h"
+#include "tool/cli/WeldDistance.h"
 
 namespace tool {
 
@@ -45,29 +46,12 @@ bool takeCount(const char* name, const char* what, unsigned most, const char* va
   return true;
 }
 
-// Whether `arg` begins as a number does (a digit, or a sign or point and a
-// digit or point): what --weld takes as its optional distance rather than
-// as an input file or the next option.
-bool looksLikeNumber(const char* arg) {
-  const auto digitOrPoint = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
-  if (digitOrPoint(arg[0])) return true;
-  return (arg[0] == '-' || arg[0] == '+') && digitOrPoint(arg[1]);
-}
-
-// --weld's distance: a whole finite number, 0 or more; none given is 0.
+// --weld's distance; none given is 0, points at one position.
 bool takeDistance(const char* name, const char* value, Options* options, std::string* error) {
-  if (value == nullptr) {
-    options->weld = 0;
-    return true;
+  if (value != nullptr) {
+    return WeldDistance::parse(name, value, &options->weld, &options->weldRelative, error);
   }
-  char* end = nullptr;
-  const double taken = std::strtod(value, &end);
-  if (*value == '\0' || end == nullptr || *end != '\0' || !std::isfinite(taken) || taken < 0) {
-    *error = std::string(name) + ": \"" + value +
-             "\" is not a distance (a number, 0 or more, such as 0.001)";
-    return false;
-  }
-  options->weld = taken;
+  options->weld = 0;
   return true;
 }
 
@@ -240,7 +224,7 @@ const std::vector<OptionDescriptor> table = {
      Value::optional,
      Repeats::refused,
      false,
-     looksLikeNumber,
+     WeldDistance::takesWord,
      takeDistance,
      {{"[DIST]",
        "before the run, present points of one layer that lie\n"
@@ -248,7 +232,12 @@ const std::vector<OptionDescriptor> table = {
        "DIST), or are linked through a chain of such points,\n"
        "as one point to the plug-in, as merging points in\n"
        "Modeler first would; the file keeps every point,\n"
-       "only part names change"}}},
+       "only part names change. DIST is decimal (0.001,\n"
+       "1e-4), or a share of the model's size: 0.1% is a\n"
+       "thousandth of its bounding box's diagonal. Give\n"
+       "--weld=DIST: the word after a bare --weld is its\n"
+       "distance only when it begins as a number does and\n"
+       "no file has that name (one that is both is refused)"}}},
     {nullptr,
      "--rename-all",
      Value::none,
@@ -288,7 +277,8 @@ const std::vector<OptionDescriptor> table = {
        "points, bounding box, layer, area, centroid and the\n"
        "names its polygons carry with their counts; and the\n"
        "part names of your own. Its \"version\" is 2; the\n"
-       "schema is in the manual (docs/tool.md)"}}},
+       "schema is in the manual (docs/tool.md). A name ending\n"
+       "in .csv gives CSV, .json JSON"}}},
     {nullptr,
      "--report-format",
      Value::required,
@@ -297,8 +287,10 @@ const std::vector<OptionDescriptor> table = {
      nullptr,
      takeReportFormat,
      {{"json|csv",
-       "the report's form (default json; csv gives a row per\n"
-       "part, and one per file that failed)"}}},
+       "the report's form, for a name of neither ending or\n"
+       "\"-\" (default json; csv gives a row per part, and one\n"
+       "per file that failed); one that its name contradicts\n"
+       "is refused"}}},
     {nullptr,
      "--timings",
      Value::none,

@@ -1,6 +1,7 @@
 #include "tool/cli/Options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -22,7 +23,9 @@ bool valueOf(const OptionDescriptor& option, const char* arg, const char* attach
   if (attached != nullptr || option.value == Value::none) return true;
   const bool next = *i + 1 < argc;
   if (option.value == Value::optional) {
-    if (next && option.takesWord(argv[*i + 1])) *value = argv[++*i];
+    bool taken = false;
+    if (next && !option.takesWord(option.name(), argv[*i + 1], &taken, error)) return false;
+    if (taken) *value = argv[++*i];
     return true;
   }
   if (!next) {
@@ -114,6 +117,35 @@ bool checkAgreement(const Options& options, const std::vector<unsigned>& given,
   return true;
 }
 
+// The format a report's name gives by its extension (.json, .csv, in any
+// case); false when it gives none.
+bool formatNamed(const std::string& name, ReportFormat* format) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return false;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "json") *format = ReportFormat::json;
+  if (extension == "csv") *format = ReportFormat::csv;
+  return extension == "json" || extension == "csv";
+}
+
+// The report's format follows its name; a --report-format that says
+// otherwise is refused rather than let write one format under the other's
+// name. False with `*error` set.
+bool chooseReportFormat(Options* options, const std::vector<unsigned>& given, std::string* error) {
+  ReportFormat named = ReportFormat::json;
+  if (!formatNamed(options->report, &named)) return true;
+  if (wasGiven(given, "--report-format") && options->reportFormat != named) {
+    const bool csv = named == ReportFormat::csv;
+    *error = "--report " + options->report + ": the name says " + (csv ? "CSV" : "JSON") +
+             ", but --report-format says " + (csv ? "json" : "csv") +
+             "; give the report a name of its format, or leave --report-format out";
+    return false;
+  }
+  options->reportFormat = named;
+  return true;
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
@@ -133,7 +165,7 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
     if (!takeOption(argc, argv, &i, options, &given, error)) return false;
   }
   if (options->help || options->version) return true;
-  return checkAgreement(*options, given, error);
+  return checkAgreement(*options, given, error) && chooseReportFormat(options, given, error);
 }
 
 std::string usageText() {
@@ -155,8 +187,9 @@ lines change: every face is put in the group that names its part, faces
 without one after a bare `g`. Every other line (points, UVs, normals,
 materials, smoothing groups, comments, line endings) is kept byte for byte,
 and faces are never reordered, merged, split or dropped. Faces of one or two
-points and `p` and `l` statements count as polygons; a face may use only
-points given before it (negative numbers count back from the last one).
+points and `p` and `l` statements count as polygons; a face may use points
+given before or after it (negative numbers count back from the last point
+given before the face).
 In an LWO2 object a polygon's part is its PART polygon tag. Polygons of
 every kind (faces, curves, patches, subdivision patches, metaballs, bones)
 are read in file order, layer by layer. On writing, only the TAGS list
@@ -191,6 +224,11 @@ Examples:
                                            a picture of a Z-up model
   autoparts -j 4 scans/*.obj --preview pictures/
                                            a picture of every file
+  autoparts scan.obj --weld=0.01% -o parts.obj
+                                           parts of a mesh saved unwelded,
+                                           points within a ten-thousandth
+                                           of its size merged for the run
+  autoparts model.obj --report parts.csv   the parts as a spreadsheet
 
 Exit status (with several inputs, the highest of them):
   0  success

@@ -47,7 +47,8 @@ struct Options {
   bool hugePages = false;  // --huge-pages: the host's records in transparent huge pages
   double weld = -1;  // --weld [DIST]: points within DIST merged for the run (0: at one position);
                      // negative: none merged
-  std::string preview;                     // --preview FILE.png (one input only)
+  bool weldRelative = false;  // --weld DIST%: weld is a percentage of the box's diagonal
+  std::string preview;        // --preview FILE.png (one input only)
   preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME, --up AXIS
   bool help = false;                       // --help: print usage and do nothing else
   bool version = false;                    // --version

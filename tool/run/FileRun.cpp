@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include "standin/PointWeld.h"
 #include "threads/ParallelRanges.h"
 #include "tool/cli/Selection.h"
+#include "tool/cli/WeldDistance.h"
 #include "tool/files/AtomicOutput.h"
 #include "tool/files/FileStreambuf.h"
 #include "tool/files/FileSystem.h"
@@ -24,6 +26,7 @@
 #include "tool/results/LayerTable.h"
 #include "tool/results/Report.h"
 #include "tool/results/Summary.h"
+#include "tool/results/WeldJoin.h"
 #include "tool/run/Messages.h"
 #include "tool/terminal/Progress.h"
 #include "tool/terminal/ProgressStreambuf.h"
@@ -141,6 +144,23 @@ const char* peakMemoryOf(const Options& options) {
   return options.jobs > 1 && options.inputs.size() > 1
              ? "the process's peak memory (files run at once share it)"
              : "peak memory";
+}
+
+// The diagonal of the box around the points of finite coordinates (three
+// per point); 0 when there is none.
+double boxDiagonal(const std::vector<double>& positions) {
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (size_t at = 0; at + 3 <= positions.size(); at += 3) {
+    const double* p = &positions[at];
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) continue;
+    for (int axis = 0; axis < 3; ++axis) {
+      low[axis] = std::min(low[axis], p[axis]);
+      high[axis] = std::max(high[axis], p[axis]);
+    }
+  }
+  if (low[0] > high[0]) return 0;
+  return std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
 }
 
 }  // namespace
@@ -287,12 +307,31 @@ int FileRun::weldPoints() {
   positions_.emplace();
   if (!takePositions(*document_, &*positions_, &error)) return fail(exitFailure, error);
   standin::Mesh& mesh = document_->mesh();
-  const standin::PointWeld weld(*positions_, mesh.pointLayers(), options_.weld);
+  const double diagonal = options_.weldRelative ? boxDiagonal(*positions_) : 0;
+  const double distance = options_.weldRelative ? options_.weld / 100 * diagonal : options_.weld;
+  weldDistance_ = distance;
+  const standin::PointWeld weld(*positions_, mesh.pointLayers(), distance);
+  const WeldJoin join(mesh, weld.map(), *positions_);
   ownCorners_ = weld.weldedCorners(mesh);
   mesh.swapPolygonPoints(&ownCorners_);
+  // The distance as given, and what a share of the model's size came to.
+  std::string shown = WeldDistance::plainDigits(options_.weld) + (options_.weldRelative ? "%" : "");
   std::ostringstream line;
-  line << "autoparts: --weld " << options_.weld << ": " << weld.weldedPoints()
-       << " points merged into " << weld.groups() << " for the run (the file keeps every point)\n";
+  line << "autoparts: --weld " << shown;
+  if (options_.weldRelative) {
+    line << " (" << WeldDistance::plainDigits(distance, 6) << ", of a bounding box diagonal of "
+         << WeldDistance::plainDigits(diagonal, 6) << ")";
+  }
+  line << ": " << weld.weldedPoints() << " points merged into " << weld.groups() << " for the run";
+  if (weld.weldedPoints() == 0) {
+    line << ": no two points of one layer lie "
+         << (distance == 0 ? "at one position"
+                           : "within " + WeldDistance::plainDigits(distance, 6) + " of each other")
+         << ", so the parts are the file's own\n";
+  } else {
+    line << " (the file keeps every point)\n";
+  }
+  join.print(line, shown);
   weldLine_ = line.str();
   weld_ = timer.finish();
   return exitSuccess;
@@ -473,7 +512,7 @@ void FileRun::checkParts() {
   weldingChecked_ = true;
   const WeldingHint hint =
       options_.weld >= 0
-          ? WeldingHint::afterMerge(result.pointParts(), options_.weld)
+          ? WeldingHint::afterMerge(result.pointParts(), weldDistance_)
           : WeldingHint(result.pointParts(), result.positions(), result.mesh().pointLayers(), 0);
   std::ostringstream warning;
   hint.print(warning);

@@ -116,6 +116,7 @@ class FileRun {
   bool weldingChecked_ = false;                   // checkParts ran the welding check
   std::vector<uint32_t> ownCorners_;  // --weld: the file's corners while the mesh's are merged
   std::string weldLine_;              // --weld: what the merge did, for the summary
+  double weldDistance_ = 0;  // --weld: the distance merged by (a share of the box worked out)
   StepFigures read_, weld_, records_, activation_, write_, check_, preview_;  // for --timings
 };
 

@@ -52,7 +52,7 @@ const Reach reaches[] = {
     {"a.obj --rename-all", [](const Options& o) { return o.renameAll; }},
     {"a.obj --parts", [](const Options& o) { return o.parts; }},
     {"a.obj --report r.json", [](const Options& o) { return o.report == "r.json"; }},
-    {"a.obj --report r.json --report-format csv",
+    {"a.obj --report r --report-format csv",
      [](const Options& o) { return o.reportFormat == ReportFormat::csv; }},
     {"a.obj --timings", [](const Options& o) { return o.timings; }},
     {"a.obj --preview p.png", [](const Options& o) { return o.preview == "p.png"; }},
@@ -138,6 +138,73 @@ TEST(Options, WrongCommandLinesAreRefusedNamingTheOption) {
     std::string error;
     EXPECT_FALSE(parse(c.line, &options, &error));
     EXPECT_EQ(error.compare(0, std::strlen(c.message), c.message), 0) << error;
+  }
+}
+
+// The report's format follows its name; --report-format chooses it for a
+// name that gives none, and one the name contradicts is refused.
+TEST(Options, ReportFormatFollowsTheReportsName) {
+  const struct {
+    const char* line;
+    const char* format;  // "json", "csv", or null: refused
+  } cases[] = {
+      {"a.obj --report parts.csv", "csv"},
+      {"a.obj --report PARTS.CSV", "csv"},
+      {"a.obj --report parts.json", "json"},
+      {"a.obj --report r.csv --report-format csv", "csv"},
+      {"a.obj --report r.json --report-format json", "json"},
+      {"a.obj --report parts.txt", "json"},
+      {"a.obj --report parts.txt --report-format csv", "csv"},
+      {"a.obj --report - --report-format csv", "csv"},
+      {"a.obj --report csv", "json"},
+      {"a.obj --report d.csv/parts --report-format json", "json"},
+      {"a.obj --report parts.csv --report-format json", nullptr},
+      {"a.obj --report x.json --report-format csv", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options options;
+    std::string error;
+    const bool parsed = parse(c.line, &options, &error);
+    EXPECT_EQ(parsed, c.format != nullptr) << error;
+    if (parsed) {
+      EXPECT_EQ(options.reportFormat == ReportFormat::csv, std::strcmp(c.format, "csv") == 0);
+    }
+  }
+  Options options;
+  std::string error;
+  EXPECT_FALSE(parse("a.obj --report parts.csv --report-format json", &options, &error));
+  EXPECT_EQ(error,
+            "--report parts.csv: the name says CSV, but --report-format says json; give the "
+            "report a name of its format, or leave --report-format out");
+}
+
+// --weld with its distance in each form; a share of the model's size is
+// told apart from a plain distance.
+TEST(Options, WeldTakesItsDistanceInEveryForm) {
+  const struct {
+    const char* line;
+    double weld;
+    bool relative;
+    std::vector<std::string> inputs;
+  } cases[] = {
+      {"a.obj", -1, false, {"a.obj"}},
+      {"a.obj --weld", 0, false, {"a.obj"}},
+      {"--weld a.obj", 0, false, {"a.obj"}},
+      {"a.obj --weld=0.5", 0.5, false, {"a.obj"}},
+      {"a.obj --weld 2e-3", 0.002, false, {"a.obj"}},
+      {"a.obj --weld=0.1%", 0.1, true, {"a.obj"}},
+      {"--weld 5% a.obj", 5, true, {"a.obj"}},
+      {"--weld -- 0.5", 0, false, {"0.5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Options options;
+    std::string error;
+    ASSERT_TRUE(parse(c.line, &options, &error)) << error;
+    EXPECT_EQ(options.weld, c.weld);
+    EXPECT_EQ(options.weldRelative, c.relative);
+    EXPECT_EQ(options.inputs, c.inputs);
   }
 }
 
