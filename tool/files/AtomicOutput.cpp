@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,7 @@ AtomicOutput::~AtomicOutput() {
 void AtomicOutput::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!temporary_.empty()) FileSystem::remove(temporary_);
+  if (!temporary_.empty()) folder_->remove(temporary_);
   PendingFiles::forget(pending_);
   pending_ = PendingFiles::none;
   temporary_.clear();
@@ -54,20 +55,43 @@ std::string AtomicOutput::temporaryPattern(const std::string& target) {
 
 bool AtomicOutput::open(const std::string& target, const std::string& shownName,
                         std::string* error) {
+  // The target's folder, opened now.
+  const size_t nameStart = FileSystem::nameStart(target);
+  const std::shared_ptr<const OutputFolder> folder =
+      OutputFolder::open(nameStart == 0 ? "." : target.substr(0, nameStart));
+  if (folder == nullptr) {
+    discard();
+    *error = shownName + ": cannot create a file in its folder: " + std::strerror(errno);
+    return false;
+  }
+  return open(folder, target.substr(nameStart), shownName, error);
+}
+
+bool AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder, const std::string& name,
+                        const std::string& shownName, std::string* error) {
+  assert(folder != nullptr && !name.empty() && "a file of a folder");
   discard();
-  target_ = target;
+  folder_ = folder;
+  name_ = name;
+  target_ = folder->pathOf(name);
   shownName_ = shownName;
-  std::string name = temporaryPattern(target);
-  fd_ = PendingFiles::createWatched(&name, &pending_);
+  // The temporary's name beside the target, made in the folder itself.
+  const std::string pattern = temporaryPattern(target_);
+  std::string temporary = pattern.substr(FileSystem::nameStart(pattern));
+  fd_ = folder_->createWatched(&temporary, &pending_);
   if (fd_ < 0) {
     *error = shownName_ + ": cannot create a file in its folder: " + std::strerror(errno);
     return false;
   }
-  temporary_ = name;
+  temporary_ = temporary;
   stream_.clear();
   buffer_.attach(fd_);
   buffer_.writeBehind(writeBehindBytes);
   return true;
+}
+
+void AtomicOutput::keepOff(const std::vector<FileSystem::Identity>& inputs) {
+  keptOff_ = inputs;
 }
 
 std::string AtomicOutput::writeError() const {
@@ -136,16 +160,33 @@ std::string AtomicOutput::lockedCheck(int* lock) const {
   return {};
 }
 
+std::string AtomicOutput::inputInTheWay() const {
+  // The file the rename would replace, itself (a link is replaced, not followed).
+  FileSystem::Identity there;
+  if (keptOff_.empty() || !folder_->identity(name_, &there)) return {};
+  for (const FileSystem::Identity& input : keptOff_) {
+    if (input == there) {
+      return shownName_ +
+             ": is now one of the input files (its folder was moved or replaced during the "
+             "run); this run's result was not written";
+    }
+  }
+  return {};
+}
+
 std::string AtomicOutput::replaceChecked() {
   std::string why;
   if (!guarded_) {
-    return FileSystem::replace(temporary_, target_, &why) ? ""
-                                                          : shownName_ + ": cannot replace: " + why;
+    std::string reason = inputInTheWay();
+    if (reason.empty() && !folder_->replace(temporary_, name_, &why)) {
+      reason = shownName_ + ": cannot replace: " + why;
+    }
+    return reason;
   }
   // The lock held from the check through the rename; every guarded commit takes it.
   int lock = -1;
   std::string reason = lockedCheck(&lock);
-  if (reason.empty() && !FileSystem::replace(temporary_, target_, &why)) {
+  if (reason.empty() && !folder_->replace(temporary_, name_, &why)) {
     reason = shownName_ + ": cannot replace: " + why;
   }
   FileSystem::unlock(lock);
@@ -157,7 +198,7 @@ bool AtomicOutput::commit(std::string* error) {
   stream_.flush();
   std::string reason = writeError();
   FileSystem::Status replaced;
-  if (FileSystem::status(target_, true, &replaced)) {
+  if (folder_->status(name_, true, &replaced)) {
     FileSystem::takeOver(fd_, replaced);
   } else {
     FileSystem::setPermissions(fd_, FileSystem::newFilePermissions());

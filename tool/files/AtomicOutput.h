@@ -15,11 +15,14 @@
 // resolved by the caller (OutputTarget), so that the link stays a link.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tool/files/FileStreambuf.h"
 #include "tool/files/FileSystem.h"
+#include "tool/files/OutputFolder.h"
 
 namespace tool {
 
@@ -32,9 +35,15 @@ class AtomicOutput {
   AtomicOutput(const AtomicOutput&) = delete;
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-  // Creates the temporary file for `target`; `shownName` names the target
-  // in messages. False with `*error` set when the folder does not take it.
+  // Creates the temporary file for `target` in its folder, opened now;
+  // `shownName` names the target in messages. False with `*error` set when
+  // the folder does not take it.
   bool open(const std::string& target, const std::string& shownName, std::string* error);
+  // The same for the file `name` of `folder` (not null), opened before: the
+  // temporary is made, renamed and removed through it, wherever its path
+  // leads by then.
+  bool open(const std::shared_ptr<const OutputFolder>& folder, const std::string& name,
+            const std::string& shownName, std::string* error);
   bool open(const std::string& target, std::string* error) { return open(target, target, error); }
   // Where to write; valid between open() and commit().
   std::ostream& stream() { return stream_; }
@@ -55,6 +64,10 @@ class AtomicOutput {
   // a FIFO put in its place is refused, not waited on.
   void replaceOnly(const FileSystem::Status& read,
                    int lockWaitMilliseconds = defaultLockWaitMilliseconds);
+  // From now on commit() never renames over a file that is one of
+  // `inputs` (a folder moved or swapped for an input's during the run); it
+  // fails instead. The check is made just before the rename.
+  void keepOff(const std::vector<FileSystem::Identity>& inputs);
   // Flushes the temporary file to the disk and renames it onto the target.
   // False with `*error` set ("NAME: cannot write: REASON"), and the
   // temporary file removed, on any failure.
@@ -66,16 +79,20 @@ class AtomicOutput {
 
  private:
   void discard();
-  std::string replaceChecked();  // the rename under the lock; its failure, or empty
+  std::string replaceChecked();       // the rename under the lock; its failure, or empty
+  std::string inputInTheWay() const;  // why the rename would replace an input, or empty
   // Takes the lock into *lock (-1: none) and checks the target is still
   // read_; what is wrong, or empty.
   std::string lockedCheck(int* lock) const;
 
-  std::string target_;       // the file to create or replace
-  std::string shownName_;    // the target as messages name it
-  std::string temporary_;    // the file written; empty when there is none
-  int fd_ = -1;              // open on temporary_ between open() and commit()
-  int pending_ = -1;         // the PendingFiles slot of temporary_
+  std::shared_ptr<const OutputFolder> folder_;  // the target's, from open() on
+  std::string name_;                            // the target's name in folder_
+  std::string target_;                          // the same as a path, for the lock and messages
+  std::string shownName_;                       // the target as messages name it
+  std::string temporary_;  // the file written, a name in folder_; empty when there is none
+  std::vector<FileSystem::Identity> keptOff_;  // files the rename must not replace
+  int fd_ = -1;                                // open on temporary_ between open() and commit()
+  int pending_ = -1;                           // the PendingFiles slot of temporary_
   bool guarded_ = false;     // replaceOnly() was called: `read_` must still be the target
   FileSystem::Status read_;  // the file the target must still be, when guarded_
   int lockWait_ = defaultLockWaitMilliseconds;  // for another program's lock, when guarded_

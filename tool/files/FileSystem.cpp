@@ -15,6 +15,7 @@
 #endif
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,9 +27,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#if defined(_WIN32)
-#include <atomic>
-#endif
 
 // Whether a sanitizer's allocator stands in for glibc's (GCC and clang spell it apart).
 #if defined(__SANITIZE_ADDRESS__)
@@ -570,6 +568,84 @@ bool FileSystem::replace(const std::string& from, const std::string& to, std::st
 #endif
   return false;
 }
+
+#if defined(_WIN32)
+int FileSystem::openFolder(const std::string&) {
+  errno = ENOSYS;
+  return -1;
+}
+
+bool FileSystem::statusIn(int, const std::string&, bool, Status*) {
+  errno = ENOSYS;
+  return false;
+}
+
+int FileSystem::createUniqueIn(int, std::string*) {
+  errno = ENOSYS;
+  return -1;
+}
+
+bool FileSystem::removeIn(int, const std::string&) {
+  errno = ENOSYS;
+  return false;
+}
+
+bool FileSystem::replaceIn(int, const std::string&, const std::string&, std::string* error) {
+  *error = std::strerror(ENOSYS);
+  return false;
+}
+#else
+int FileSystem::openFolder(const std::string& path) {
+#if defined(O_PATH)
+  // A path descriptor names the folder without the right to list it.
+  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+  return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+bool FileSystem::statusIn(int folder, const std::string& name, bool follow, Status* status) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return false;
+  fill(info, status);
+  return true;
+}
+
+int FileSystem::createUniqueIn(int folder, std::string* pattern) {
+  static const char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> calls{0};
+  // A name no other file has, tried until one is free.
+  uint64_t state =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<uint64_t>(::getpid()) << 32) ^ (calls++ << 48);
+  const size_t first = pattern->size() - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = *pattern;
+    for (size_t at = first; at < name.size(); ++at) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name[at] = characters[(state >> 33) % (sizeof characters - 1)];
+    }
+    const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      *pattern = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool FileSystem::removeIn(int folder, const std::string& name) {
+  return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+bool FileSystem::replaceIn(int folder, const std::string& from, const std::string& to,
+                           std::string* error) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) return true;
+  *error = std::strerror(errno);
+  return false;
+}
+#endif
 
 #if defined(_WIN32)
 std::vector<std::string> FileSystem::utf8Arguments(int argc, wchar_t** argv) {

@@ -149,6 +149,19 @@ class FileSystem {
   // `*error` set to the system's reason.
   static bool replace(const std::string& from, const std::string& to, std::string* error);
 
+  // The same calls through a folder's descriptor, for OutputFolder (POSIX;
+  // on Windows each fails with ENOSYS and the path calls stand in):
+  // a descriptor on the folder at `path` that names it for the calls below
+  // (-1 with errno set), the status of `name` in it, a new file from the
+  // name `pattern` ending in XXXXXX (as createUnique), removing `name`, and
+  // renaming `from` onto `to` in it.
+  static int openFolder(const std::string& path);
+  static bool statusIn(int folder, const std::string& name, bool follow, Status* status);
+  static int createUniqueIn(int folder, std::string* pattern);
+  static bool removeIn(int folder, const std::string& name);
+  static bool replaceIn(int folder, const std::string& from, const std::string& to,
+                        std::string* error);
+
   // Gives standard input, output or error that the caller closed (`>&-`) a
   // stand-in that refuses every read and write (/dev/null opened the other
   // way), so that a write to standard output fails and is told, and no file

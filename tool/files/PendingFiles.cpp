@@ -1,5 +1,6 @@
 #include "tool/files/PendingFiles.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ constexpr int slotArmed = 2;  // `path` is a file to remove
 // One watched file. Only constant-size data, read by the signal handler.
 struct Slot {
   std::atomic<int> state{slotFree};  // slotFree, slotBusy or slotArmed
+  int folder = -1;                   // the descriptor `path` is within; -1: a path of its own
   char path[pathBytes];              // zero-terminated while armed
 };
 
@@ -31,7 +33,12 @@ std::once_flag handlersInstalled;
 
 extern "C" void removePendingAndDie(int signal) {
   for (Slot& slot : slots) {
-    if (slot.state.load() == slotArmed) ::unlink(slot.path);
+    if (slot.state.load() != slotArmed) continue;
+    if (slot.folder >= 0) {
+      ::unlinkat(slot.folder, slot.path, 0);
+    } else {
+      ::unlink(slot.path);
+    }
   }
   // End as the signal would have ended the process.
   struct sigaction fallback {};
@@ -120,8 +127,32 @@ int PendingFiles::createWatched(std::string* pattern, int* slot) {
 #endif
 }
 
-int PendingFiles::watch(const std::string& path) {
+int PendingFiles::createWatchedIn(int folder, std::string* pattern, int* slot) {
 #if defined(_WIN32)
+  *slot = none;
+  return FileSystem::createUniqueIn(folder, pattern);
+#else
+  std::call_once(handlersInstalled, installAllHandlers);
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  const int fd = FileSystem::createUniqueIn(folder, pattern);
+  const int made = errno;
+  *slot = fd >= 0 ? watchIn(folder, *pattern) : none;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = made;
+  return fd;
+#endif
+}
+
+int PendingFiles::watch(const std::string& path) {
+  return watchIn(-1, path);
+}
+
+int PendingFiles::watchIn(int folder, const std::string& path) {
+#if defined(_WIN32)
+  (void)folder;
   (void)path;
   return none;
 #else
@@ -131,6 +162,7 @@ int PendingFiles::watch(const std::string& path) {
     int expected = slotFree;
     if (!slots[i].state.compare_exchange_strong(expected, slotBusy)) continue;
     std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].folder = folder;
     slots[i].state.store(slotArmed);
     return i;
   }

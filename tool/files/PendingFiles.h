@@ -32,10 +32,18 @@ class PendingFiles {
   // with errno set; `*slot` is the slot to forget, or `none` when every
   // slot is taken or the path is too long to keep.
   static int createWatched(std::string* pattern, int* slot);
+  // The same for a file named `pattern` in the folder open at `folder`
+  // (FileSystem::createUniqueIn), removed through that descriptor, which
+  // must stay open until forget().
+  static int createWatchedIn(int folder, std::string* pattern, int* slot);
   // Watches the existing file `path` until forget(): its slot, or `none`.
   static int watch(const std::string& path);
   // Stops watching the file of `slot` (`none` is allowed and does nothing).
   static void forget(int slot);
+
+ private:
+  // Watches the file `path` in the folder open at `folder` (-1: `path` alone).
+  static int watchIn(int folder, const std::string& path);
 };
 
 }  // namespace tool

@@ -555,9 +555,17 @@ bool FileRun::writeStandardOutput(Progress& progress, std::string* error) const 
 // The result in a file, whole or not at all.
 bool FileRun::writeFile(Progress& progress, std::string* error) const {
   AtomicOutput file;
-  if (!file.open(target_.file, output_, error)) return false;
+  // In the folder the plan opened, wherever its name leads by now.
+  const size_t nameStart = FileSystem::nameStart(target_.file);
+  const bool opened =
+      target_.folder != nullptr
+          ? file.open(target_.folder, target_.file.substr(nameStart), output_, error)
+          : file.open(target_.file, output_, error);
+  if (!opened) return false;
   // Replacing the input: only the file that was read, never one another run wrote meanwhile.
   if (options_.inPlace) file.replaceOnly(document_->inputStatus());
+  // Never an input in the folder's place.
+  file.keepOff(target_.keepOff);
   const bool written = writeCounted(file.stream(), progress, error);
   // The input closed before it may be replaced (Windows refuses an open file).
   document_->releaseInput();

@@ -1,6 +1,7 @@
 #include "tool/run/OutputPlan.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "tool/files/OutputTarget.h"
 
@@ -415,6 +416,16 @@ std::string brokenLinkOnTheWay(const std::string& path) {
   }
 }
 
+// Gives each target the identities of the inputs it must not replace (an
+// --in-place result checks instead that it is still its own input, read).
+void keepInputsOff(const Files& files, const std::vector<Target*>& targets) {
+  std::vector<FileSystem::Identity> inputs;
+  for (const Named& input : files.inputs) {
+    if (input.place.known && input.place.rest.empty()) inputs.push_back(input.place.identity);
+  }
+  for (Target* target : targets) target->keepOff = inputs;
+}
+
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
@@ -475,6 +486,9 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   if (!options.report.empty() && options.report != "-") {
     plan->report_ = targetOf(options.report, inFolderToMake(options.report));
   }
+  // No rename onto an input: each target knows the inputs' identities.
+  keepInputsOff(files, plan->files());
+  plan->openFolders(error);
   std::vector<const Target*> wholes = {&plan->report_};
   for (const Target& preview : plan->previews_) wholes.insert(wholes.end() - 1, &preview);
   for (const Target* whole : wholes) {
@@ -486,12 +500,60 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   return exitSuccess;
 }
 
-int OutputPlan::makeFolders(std::string* error) const {
+std::vector<OutputPlan::Target*> OutputPlan::files() {
+  std::vector<Target*> targets;
+  const auto isFile = [](const Target& target) {
+    return !target.path.empty() && target.path != "-" && target.status == exitSuccess;
+  };
+  for (Target& output : outputs_) {
+    if (isFile(output)) targets.push_back(&output);
+  }
+  for (Target& preview : previews_) {
+    if (isFile(preview)) targets.push_back(&preview);
+  }
+  if (isFile(report_)) targets.push_back(&report_);
+  return targets;
+}
+
+int OutputPlan::openFolders(std::string* error) {
+  for (Target* target : files()) {
+    if (target->folder != nullptr) continue;
+    // A folder still to be made is opened once it is.
+    const size_t nameStart = FileSystem::nameStart(target->file);
+    const std::string folder = nameStart == 0 ? "." : target->file.substr(0, nameStart);
+    FileSystem::Status status;
+    if (!FileSystem::status(folder, true, &status)) continue;
+    target->folder = OutputFolder::open(folder);
+    if (target->folder == nullptr) {
+      target->status = exitFailure;
+      target->error = target->path + ": cannot open its folder: " + std::strerror(errno);
+      *error = target->error;
+    }
+  }
+  return error->empty() ? exitSuccess : exitFailure;
+}
+
+int OutputPlan::makeFolders(std::string* error) {
   for (const Folder& folder : foldersToMake_) {
     std::string reason;
     if (!FileSystem::makeFolders(folder.path, &reason)) {
       *error = folder.option + " " + folder.path + ": cannot create the folder: " + reason;
       return exitFailure;
+    }
+  }
+  // The report's and the pictures' folders end the call; a result's its input's run.
+  std::string opened;
+  openFolders(&opened);
+  for (const Target* whole : {&report_}) {
+    if (whole->status != exitSuccess) {
+      *error = whole->error;
+      return whole->status;
+    }
+  }
+  for (const Target& preview : previews_) {
+    if (preview.status != exitSuccess) {
+      *error = preview.error;
+      return preview.status;
     }
   }
   return exitSuccess;

@@ -25,11 +25,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tool/cli/Options.h"
 #include "tool/files/FileSystem.h"
+#include "tool/files/OutputFolder.h"
 
 namespace tool {
 
@@ -56,6 +58,13 @@ class OutputPlan {
     std::string file;  // what to write: `path`, or the file the link `path` names
     int status = exitSuccess;  // not exitSuccess: the target cannot be written, see `error`
     std::string error;         // why, naming `path`; empty while `status` is exitSuccess
+    // The folder of `file`, held open from the plan (for a folder the call
+    // makes, from makeFolders()); null for standard output, no file, or a
+    // target that cannot be written.
+    std::shared_ptr<const OutputFolder> folder;
+    // The inputs a rename onto `file` must never replace (every input but
+    // its own under --in-place): their identities as the plan found them.
+    std::vector<FileSystem::Identity> keepOff;
   };
 
   // The plan of `options`, which parseOptions accepted. exitSuccess, or
@@ -80,16 +89,23 @@ class OutputPlan {
   }
   // The folders that do not exist yet, to be made before any file is written.
   const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
-  // Makes those folders, and the folders above them, when missing: after
-  // every check of the call, before any file is written. exitSuccess, or
-  // exitFailure with `*error` set, naming the option and the folder.
-  int makeFolders(std::string* error) const;
+  // Makes those folders, and the folders above them, when missing, and
+  // opens the folders of the targets in them: after every check of the
+  // call, before any file is written. exitSuccess, or exitFailure with
+  // `*error` set, naming the option and the folder.
+  int makeFolders(std::string* error);
 
  private:
   std::vector<Target> outputs_;        // one per input, in the options' order
   Target report_;                      // writable once the plan is made, when asked for
   std::vector<Target> previews_;       // none, or one per input; each writable once made
   std::vector<Folder> foldersToMake_;  // missing --out-dir and --preview folders
+
+  // Every target of the plan that is a file to write.
+  std::vector<Target*> files();
+  // Opens the folder of each file to write whose folder is there and not
+  // yet open; exitSuccess, or exitFailure with `*error` naming the target.
+  int openFolders(std::string* error);
 };
 
 }  // namespace tool

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/WorkingFolder.h"
 #include "tool/files/FileSystem.h"
+#include "tool/files/OutputFolder.h"
 
 namespace tool {
 
@@ -109,6 +112,73 @@ TEST_F(AtomicOutputFolder, AFifoPutInTheFilesPlaceIsRefusedWithoutWaitingOnIt) {
     EXPECT_TRUE(now.stream);
     ::unlink("fifo");
   }
+}
+
+// A file's text, whole.
+std::string textOf(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The identity of the file at `path`.
+FileSystem::Identity identityOf(const char* path) {
+  FileSystem::Identity identity;
+  EXPECT_TRUE(FileSystem::identity(std::string(path), &identity)) << path;
+  return identity;
+}
+
+// The output folder renamed and the input's folder put in its place while
+// the result is written (mv od od.old; mv src od):
+//
+//   before:  od/          src/a.obj (the input)
+//   after:   od.old/      od/a.obj  (the input)
+//
+// The result goes to the folder that was opened, never over the input.
+TEST_F(AtomicOutputFolder, AFolderSwappedDuringTheRunTakesTheResultNotTheInput) {
+  fs::create_directories("od");
+  fs::create_directories("src");
+  std::ofstream("src/a.obj") << "input\n";
+  const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
+  ASSERT_NE(folder, nullptr);
+  AtomicOutput output;
+  std::string error;
+  ASSERT_TRUE(output.open(folder, "a.obj", "od/a.obj", &error)) << error;
+  output.keepOff({identityOf("src/a.obj")});
+  output.stream() << "result\n";
+  fs::rename("od", "od.old");
+  fs::rename("src", "od");
+  ASSERT_TRUE(output.commit(&error)) << error;
+  EXPECT_EQ(textOf("od/a.obj"), "input\n");
+  EXPECT_EQ(textOf("od.old/a.obj"), "result\n");
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.obj", "od", "od.old"}));
+}
+
+// An input moved into the target's place during the run is never replaced,
+// and the temporary goes from the folder that was opened, even when that
+// folder has been renamed meanwhile.
+TEST_F(AtomicOutputFolder, AnInputInTheTargetsPlaceIsNeverReplaced) {
+  fs::create_directories("od");
+  fs::create_directories("src");
+  std::ofstream("src/a.obj") << "input\n";
+  const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
+  ASSERT_NE(folder, nullptr);
+  AtomicOutput output;
+  std::string error;
+  ASSERT_TRUE(output.open(folder, "a.obj", "od/a.obj", &error)) << error;
+  output.keepOff({identityOf("src/a.obj")});
+  output.stream() << "result\n";
+  fs::rename("src/a.obj", "od/a.obj");
+  fs::rename("od", "od.old");
+  EXPECT_FALSE(output.commit(&error));
+  EXPECT_EQ(error,
+            "od/a.obj: is now one of the input files (its folder was moved or replaced during the "
+            "run); this run's result was not written");
+  EXPECT_EQ(textOf("od.old/a.obj"), "input\n");
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator("od.old")) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"a.obj"}) << "the temporary was left behind";
 }
 
 }  // namespace

@@ -342,6 +342,40 @@ TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
   }
 }
 
+// Each file to write holds its folder open from the plan on (a folder the
+// call makes, once made), and knows the inputs its rename must not replace.
+TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
+  FileSystem::Identity a;
+  FileSystem::Identity b;
+  ASSERT_TRUE(FileSystem::identity(std::string("a.obj"), &a));
+  ASSERT_TRUE(FileSystem::identity(std::string("b.obj"), &b));
+  OutputPlan plan;
+  std::string error;
+  ASSERT_EQ(OutputPlan::make(optionsOf("a.obj b.obj --out-dir od --report r2.json --preview new/"),
+                             &plan, &error),
+            exitSuccess)
+      << error;
+  for (const OutputPlan::Target* target : {&plan.output(0), &plan.output(1), &plan.report()}) {
+    SCOPED_TRACE(target->path);
+    ASSERT_NE(target->folder, nullptr);
+    EXPECT_EQ(target->keepOff, (std::vector<FileSystem::Identity>{a, b}));
+  }
+  EXPECT_EQ(plan.output(0).folder->path(), "od/");
+  // The pictures' folder is opened once it is made.
+  EXPECT_EQ(plan.preview(0).folder, nullptr);
+  ASSERT_EQ(plan.makeFolders(&error), exitSuccess) << error;
+  ASSERT_NE(plan.preview(1).folder, nullptr);
+  EXPECT_EQ(plan.preview(1).folder->path(), "new/");
+  EXPECT_EQ(plan.preview(1).keepOff, (std::vector<FileSystem::Identity>{a, b}));
+#if !defined(_WIN32)
+  // Renamed, the folder held is still the one its files go to.
+  fs::rename("new", "moved");
+  FileSystem::Status status;
+  std::ofstream("moved/seen.png") << "x";
+  EXPECT_TRUE(plan.preview(1).folder->status("seen.png", true, &status));
+#endif
+}
+
 // Links that lead nowhere, as a result or as a folder to make, are told as
 // what they are: a link to nothing, or a loop of links.
 //

@@ -1,0 +1,71 @@
+#include "tool/files/OutputFolder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "tool/files/PendingFiles.h"
+
+namespace tool {
+
+std::shared_ptr<const OutputFolder> OutputFolder::open(const std::string& path) {
+  std::shared_ptr<OutputFolder> folder(new OutputFolder());
+  folder->path_ = path.empty() ? "." : path;
+#if defined(_WIN32)
+  // No descriptor: the folder must be there, and is named by its path.
+  FileSystem::Status status;
+  if (!FileSystem::status(folder->path_, true, &status)) return nullptr;
+  if (!status.folder) {
+    errno = ENOTDIR;
+    return nullptr;
+  }
+#else
+  folder->fd_ = FileSystem::openFolder(folder->path_);
+  if (folder->fd_ < 0) return nullptr;
+#endif
+  return folder;
+}
+
+OutputFolder::~OutputFolder() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string OutputFolder::pathOf(const std::string& name) const {
+  const char last = path_.back();
+  return path_ + (last == '/' || last == '\\' ? "" : "/") + name;
+}
+
+int OutputFolder::createWatched(std::string* pattern, int* slot) const {
+  if (fd_ < 0) {
+    std::string path = pathOf(*pattern);
+    const int fd = PendingFiles::createWatched(&path, slot);
+    if (fd >= 0) *pattern = path.substr(path.size() - pattern->size());
+    return fd;
+  }
+  return PendingFiles::createWatchedIn(fd_, pattern, slot);
+}
+
+bool OutputFolder::remove(const std::string& name) const {
+  return fd_ < 0 ? FileSystem::remove(pathOf(name)) : FileSystem::removeIn(fd_, name);
+}
+
+bool OutputFolder::replace(const std::string& from, const std::string& to,
+                           std::string* error) const {
+  return fd_ < 0 ? FileSystem::replace(pathOf(from), pathOf(to), error)
+                 : FileSystem::replaceIn(fd_, from, to, error);
+}
+
+bool OutputFolder::status(const std::string& name, bool follow, FileSystem::Status* status) const {
+  return fd_ < 0 ? FileSystem::status(pathOf(name), follow, status)
+                 : FileSystem::statusIn(fd_, name, follow, status);
+}
+
+bool OutputFolder::identity(const std::string& name, FileSystem::Identity* identity) const {
+  if (fd_ < 0) return FileSystem::identity(pathOf(name), identity);
+  FileSystem::Status status;
+  if (!FileSystem::statusIn(fd_, name, false, &status)) return false;
+  *identity = {status.device, status.inode};
+  return true;
+}
+
+}  // namespace tool
