@@ -1,6 +1,7 @@
 #include "standin/DarwinFrames.h"
 
 #include <cstring>
+#include <map>
 
 namespace standin {
 
@@ -9,7 +10,6 @@ namespace {
 // The call-frame instructions with their operands (DWARF 4, 6.4.2), and the GNU ones.
 enum : uint8_t {
   cfaNop = 0x00,
-  cfaSetLoc = 0x01,
   cfaAdvanceLoc1 = 0x02,
   cfaAdvanceLoc2 = 0x03,
   cfaAdvanceLoc4 = 0x04,
@@ -92,7 +92,6 @@ bool rewriteInstructions(Cursor cursor, std::string* error) {
       case cfaRememberState:
       case cfaRestoreState:
         break;
-      case cfaSetLoc:
       case cfaAdvanceLoc4:
         cursor.skip(4);
         break;
@@ -152,7 +151,103 @@ bool skipCieHeader(Cursor* cursor) {
   return cursor->ok;
 }
 
+// The encodings that a CIE gives its FDEs' pointers (DW_EH_PE_*).
+struct CieEncodings {
+  uint8_t start = 0;    // 'R': the FDE's initial location
+  uint8_t lsda = 0xff;  // 'L': the FDE's LSDA pointer; 0xff: none
+};
+
+constexpr uint8_t encodingOmit = 0xff;
+constexpr uint8_t encodingPcRelative = 0x10;
+
+// Moves the 4-byte pointer at `at`, encoded `encoding`, by `delta` when it
+// is pc-relative (a null one means none and stays null); false for another size.
+bool movePointer(uint8_t* at, uint8_t encoding, uint32_t delta) {
+  const uint8_t format = encoding & 0x0f;
+  if (format != 0x00 && format != 0x03 && format != 0x0b) return false;  // absptr, udata4, sdata4
+  if ((encoding & 0x70) != encodingPcRelative) return (encoding & 0x70) == 0;
+  uint32_t value;
+  std::memcpy(&value, at, 4);
+  if (value != 0) value += delta;
+  std::memcpy(at, &value, 4);
+  return true;
+}
+
+// Reads a CIE's augmentation up to its instructions, moving its personality pointer.
+bool moveCie(Cursor cursor, uint32_t delta, CieEncodings* encodings, std::string* error) {
+  *error = "a CIE's augmentation cannot be read";
+  if (!cursor.skip(1)) return false;
+  const auto* augmentation = reinterpret_cast<const char*>(cursor.at);
+  while (cursor.at < cursor.end && *cursor.at != 0) ++cursor.at;
+  if (!cursor.skip(1) || *augmentation != 'z') return false;
+  cursor.leb();
+  cursor.leb();
+  cursor.leb();
+  cursor.leb();  // code and data alignment, return register, augmentation length
+  for (const char* c = augmentation + 1; *c != '\0' && cursor.ok; ++c) {
+    if (*c == 'S') continue;
+    if (cursor.at >= cursor.end) return false;
+    const uint8_t encoding = *cursor.at++;
+    if (*c == 'R') encodings->start = encoding;
+    if (*c == 'L') encodings->lsda = encoding;
+    if (*c == 'P') {
+      if (cursor.end - cursor.at < 4 || !movePointer(cursor.at, encoding, delta)) return false;
+      cursor.skip(4);
+    } else if (*c != 'R' && *c != 'L') {
+      return false;
+    }
+  }
+  return cursor.ok;
+}
+
+// Moves an FDE's start and LSDA pointers, as its CIE encodes them.
+bool moveFde(Cursor cursor, const CieEncodings& encodings, uint32_t delta, std::string* error) {
+  *error = "an FDE's pointers cannot be moved";
+  if (cursor.end - cursor.at < 8 || !movePointer(cursor.at, encodings.start, delta)) return false;
+  cursor.skip(8);
+  const uint32_t length = cursor.leb();
+  if (encodings.lsda == encodingOmit || !cursor.ok) return cursor.ok;
+  return length >= 4 && cursor.end - cursor.at >= 4 &&
+         movePointer(cursor.at, encodings.lsda, delta);
+}
+
 }  // namespace
+
+bool DarwinFrames::copyForLinux(const uint8_t* frames, size_t size, std::vector<uint8_t>* copy,
+                                std::string* error) {
+  // The copy, with its terminator, in Linux's registers.
+  copy->assign(frames, frames + size);
+  copy->insert(copy->end(), 4, 0);
+  if (!toLinuxRegisters(copy->data(), size, error)) return false;
+  const int64_t distance =
+      reinterpret_cast<intptr_t>(frames) - reinterpret_cast<intptr_t>(copy->data());
+  if (distance > INT32_MAX || distance < INT32_MIN) {
+    *error = "the copy of the unwind tables lies more than 2 GB from them";
+    return false;
+  }
+  const auto delta = static_cast<uint32_t>(distance);
+  // Each entry's pointers, an FDE's as its CIE encodes them.
+  std::map<size_t, CieEncodings> cies;
+  uint8_t* bytes = copy->data();
+  for (size_t offset = 0; offset + 4 <= size;) {
+    uint32_t length, id;
+    std::memcpy(&length, bytes + offset, 4);
+    if (length == 0) break;
+    std::memcpy(&id, bytes + offset + 4, 4);
+    const Cursor cursor{bytes + offset + 8, bytes + offset + 4 + length};
+    const auto cie = cies.find(offset + 4 - id);
+    if (id != 0 && cie == cies.end()) {
+      *error = "an FDE whose CIE is not among the tables before it";
+      return false;
+    }
+    if (!(id == 0 ? moveCie(cursor, delta, &cies[offset], error)
+                  : moveFde(cursor, cie->second, delta, error))) {
+      return false;
+    }
+    offset += 4 + length;
+  }
+  return true;
+}
 
 bool DarwinFrames::toLinuxRegisters(uint8_t* frames, size_t size, std::string* error) {
   size_t offset = 0;

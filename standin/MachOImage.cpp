@@ -489,12 +489,12 @@ const Section* unwindTables(const Commands& commands) {
 struct Finished {
   std::vector<uint8_t> trie;        // a copy of the export trie
   const uint8_t* header = nullptr;  // the Mach-O header in the mapping
-  uint8_t* frames = nullptr;        // the unwind tables in the mapping, or null
+  std::vector<uint8_t> frames;      // a copy of the unwind tables for Linux's unwinder, or empty
 };
 
 // Keeps the export trie, finds the header, makes the unwind tables Linux's
 // and gives each segment its initial protection. False with `*error` set.
-bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t* base, size_t size,
+bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t* base,
             Finished* out, std::string* error) {
   uint32_t lowest = UINT32_MAX;
   for (const Segment& segment : commands.segments) {
@@ -515,23 +515,13 @@ bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t
     *error = "no segment maps the Mach-O header";
     return false;
   }
-  // The unwind tables in Linux's terms, with the terminator the unwinder reads to.
+  // A copy of the unwind tables in Linux's terms, for the unwinder.
   const Section* tables = unwindTables(commands);
-  if (tables != nullptr) {
-    uint8_t* frames = base + (tables->address - lowest);
-    uint32_t after = 0xffffffff;
-    if (tables->address - lowest + uint64_t{tables->size} + 4 <= size)
-      std::memcpy(&after, frames + tables->size, 4);
-    if (after != 0) {
-      *error = "no zero word follows __eh_frame to end the unwind tables";
-      return false;
-    }
-    std::string reason;
-    if (!DarwinFrames::toLinuxRegisters(frames, tables->size, &reason)) {
-      *error = "__eh_frame: " + reason;
-      return false;
-    }
-    out->frames = frames;
+  std::string reason;
+  if (tables != nullptr && !DarwinFrames::copyForLinux(base + (tables->address - lowest),
+                                                       tables->size, &out->frames, &reason)) {
+    *error = "__eh_frame: " + reason;
+    return false;
   }
   // Each segment's initial protection (read 1, write 2, execute 4, as mmap's).
   for (const Segment& segment : commands.segments) {
@@ -586,15 +576,14 @@ std::unique_ptr<MachOImage> MachOImage::load(const std::string& path, std::strin
   }
   const Mapping mapping{commands, image->base_, lowest};
   Finished finished;
-  if (!fixUp(mapping, bytes, error) ||
-      !finish(commands, bytes, image->base_, image->size_, &finished, error)) {
+  if (!fixUp(mapping, bytes, error) || !finish(commands, bytes, image->base_, &finished, error)) {
     return nullptr;
   }
   image->trie_ = std::move(finished.trie);
   image->header_ = finished.header;
   // The unwinder finds the bundle's frames from now on.
-  image->frames_ = finished.frames;
-  if (image->frames_ != nullptr) __register_frame(image->frames_);
+  image->frames_ = std::move(finished.frames);
+  if (!image->frames_.empty()) __register_frame(image->frames_.data());
   return image;
 #else
   *error = "a Mac OS X i386 bundle, which only the 32-bit x86 Linux build of this host can run";
@@ -604,10 +593,8 @@ std::unique_ptr<MachOImage> MachOImage::load(const std::string& path, std::strin
 
 MachOImage::~MachOImage() {
 #if defined(AUTOPARTS_MACHO_RUNS)
-  if (frames_ != nullptr) __deregister_frame(frames_);
+  if (!frames_.empty()) __deregister_frame(frames_.data());
   if (base_ != nullptr) munmap(base_, size_);
-#else
-  static_cast<void>(frames_);  // no image is ever made where none can run
 #endif
 }
 

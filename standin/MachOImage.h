@@ -9,8 +9,8 @@
 // section of that segment carries S_ATTR_LOC_RELOC, as dyld requires),
 // binds every import, lazy ones included, to this process's counterpart
 // of the same ABI (standin/DarwinImports), gives each segment its initial
-// protection and registers its __eh_frame with the unwinder, its register
-// numbers made Linux's (standin/DarwinFrames). Exported names are found
+// protection and registers a copy of its __eh_frame with the unwinder, in
+// Linux's register numbers (standin/DarwinFrames). Exported names are found
 // through the export trie. Every failure is a one-line message; nothing
 // here asserts on what the file holds.
 #pragma once
@@ -50,7 +50,8 @@ class MachOImage {
   const uint8_t* header_ =
       nullptr;                 // the Mach-O header in the mapping; exports are offsets from it
   std::vector<uint8_t> trie_;  // a copy of the export trie
-  uint8_t* frames_ = nullptr;  // the registered __eh_frame inside the mapping, or null
+  std::vector<uint8_t>
+      frames_;  // the registered copy of __eh_frame (standin/DarwinFrames), or empty
 };
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,76 @@ TEST(DarwinFrames, RefusesTablesItCannotRewrite) {
     Bytes tables = c.tables;
     std::string error;
     EXPECT_FALSE(standin::DarwinFrames::toLinuxRegisters(tables.data(), tables.size(), &error));
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+namespace {
+
+// A CIE "zPLR" whose personality pointer is indirect, pc-relative sdata4
+// (0x9b), its FDEs' LSDA and start pc-relative (0x10), then one FDE whose
+// start is 0x100 and LSDA 0x200 past their own fields, then no terminator:
+//
+//   0   CIE  length 24  id 0  v1 "zPLR" 1 -4 8  aug 7: 9b [19: personality -0x40] 10 10  nops
+//   28  FDE  length 20  [32: cie 0x20]  [36: start 0x100] [range 0x10] aug 4: [45: lsda 0x200] nops
+Bytes personalityTables() {
+  return {24,   0,    0,    0,    0,    0,    0,    0, 1, 'z', 'P',  'L', 'R', 0, 1,    0x7c, 8, 7,
+          0x9b, 0xc0, 0xff, 0xff, 0xff, 0x10, 0x10, 0, 0, 0,   20,   0,   0,   0, 0x20, 0,    0, 0,
+          0x00, 0x01, 0,    0,    0x10, 0,    0,    0, 4, 0,   0x02, 0,   0,   0, 0,    0};
+}
+
+// Where the pc-relative word at `offset` of `tables` leads.
+intptr_t target(const uint8_t* tables, size_t offset) {
+  int32_t value;
+  std::memcpy(&value, tables + offset, 4);
+  return reinterpret_cast<intptr_t>(tables + offset) + value;
+}
+
+}  // namespace
+
+TEST(DarwinFrames, CopyEndsWithTheTerminatorAndItsPointersReachWhatTheOriginalsDid) {
+  const Bytes tables = personalityTables();
+  ASSERT_EQ(tables.size(), 52u);
+  std::vector<uint8_t> copy;
+  std::string error;
+  ASSERT_TRUE(standin::DarwinFrames::copyForLinux(tables.data(), tables.size(), &copy, &error))
+      << error;
+  ASSERT_EQ(copy.size(), tables.size() + 4);
+  EXPECT_EQ(Bytes(copy.end() - 4, copy.end()), Bytes(4, 0));
+  struct Pointer {
+    const char* what;
+    size_t offset;
+  };
+  for (const Pointer& p : {Pointer{"the personality routine's slot", 19},
+                           Pointer{"the FDE's start", 36}, Pointer{"the FDE's LSDA", 45}}) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(target(copy.data(), p.offset), target(tables.data(), p.offset));
+  }
+  // The CIE pointer is relative within the tables and stays as it is.
+  EXPECT_EQ(Bytes(copy.begin() + 32, copy.begin() + 36),
+            Bytes(tables.begin() + 32, tables.begin() + 36));
+}
+
+TEST(DarwinFrames, CopyRefusesPointersItCannotMove) {
+  struct Case {
+    const char* what;
+    size_t offset;  // the byte of personalityTables() changed
+    uint8_t value;
+    const char* expected;  // part of the message
+  };
+  const Case cases[] = {
+      {"a personality pointer of 2 bytes", 18, 0x9a, "a CIE's augmentation cannot be read"},
+      {"an augmentation this does not know", 11, 'X', "a CIE's augmentation cannot be read"},
+      {"FDE starts of 8 bytes", 24, 0x14, "an FDE's pointers cannot be moved"},
+      {"an FDE pointing at no CIE", 32, 0x10, "whose CIE is not among the tables before it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes tables = personalityTables();
+    tables[c.offset] = c.value;
+    std::vector<uint8_t> copy;
+    std::string error;
+    EXPECT_FALSE(standin::DarwinFrames::copyForLinux(tables.data(), tables.size(), &copy, &error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
