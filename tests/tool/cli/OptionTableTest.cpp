@@ -147,6 +147,18 @@ TEST(OptionTable, ManualListsEveryOptionAndNoOther) {
   ASSERT_TRUE(in.good());
   const std::string manual{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_EQ(manualSpellings(manual), tableSpellings());
+  // The options the manual says are refused when given twice are those
+  // the table refuses a second use of.
+  const std::string opening = "An option that takes one value (";
+  const size_t start = manual.find(opening);
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = manual.find(')', start);
+  std::set<std::string> refused;
+  for (const OptionDescriptor& option : OptionTable::all()) {
+    if (option.repeats == OptionDescriptor::Repeats::refused) refused.insert(option.name());
+  }
+  EXPECT_EQ(optionWords(manual.substr(start + opening.size(), end - start - opening.size())),
+            refused);
 }
 
 }  // namespace tool

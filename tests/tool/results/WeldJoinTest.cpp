@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,46 +35,65 @@ standin::Mesh meshOf(const Shape& shape) {
   return mesh;
 }
 
+// A sliver 0.1 high, 0.2 from a square of side 0.8:
+//          7----6
+//   3--2   |    |    merged by 0.25: the sliver's corners meet each
+//   0--1   4----5    other, and 1 meets the square's 4.
+const std::vector<double> sliverAndSquare = {
+    0,   0, 0, 1, 0, 0, 1, 0.1, 0, 0,   0.1, 0,   // the sliver, 0 to 3
+    1.2, 0, 0, 2, 0, 0, 2, 1,   0, 1.2, 1,   0};  // the square, 4 to 7
+
+// Two squares saved unwelded, their shared edge in two copies:
+//   3---2 6---7
+//   |   | |   |      points 1, 2 and 5, 6 at one position: merging
+//   0---1 4---5      them at one position joins the squares as well.
+const std::vector<double> unweldedSquares = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0,
+                                             1, 0, 0, 2, 0, 0, 1, 1, 0, 2, 1, 0};
+
+// `positions` with the x of the points `moved` shifted by `by`.
+std::vector<double> shifted(std::vector<double> positions, std::initializer_list<uint32_t> moved,
+                            double by) {
+  for (const uint32_t point : moved) positions[3 * point] += by;
+  return positions;
+}
+
+// `positions` and three triangles far away after them.
+std::vector<double> withThreeTriangles(std::vector<double> positions) {
+  for (const double x : {9.0, 19.0, 29.0}) {
+    positions.insert(positions.end(), {x, 0, 0, x + 1, 0, 0, x, 1, 0});
+  }
+  return positions;
+}
+
 const Shape shapes[] = {
-    // A sliver 0.1 high, 0.2 from a square of side 0.8:
-    //          7----6
-    //   3--2   |    |    merged by 0.25: the sliver's corners meet each
-    //   0--1   4----5    other, and 1 meets the square's 4.
     {"a sliver near a square, merged by more than its height",
-     {0, 0, 0, 1, 0, 0, 1, 0.1, 0, 0, 0.1, 0, 1.2, 0, 0, 2, 0, 0, 2, 1, 0, 1.2, 1, 0},
+     sliverAndSquare,
      {{0, 1, 2, 3}, {4, 5, 6, 7}},
      0.25,
      2,
      true},
-    // The same merged by less than the gap: two parts.
     {"a sliver near a square, merged by less than the gap",
-     {0, 0, 0, 1, 0, 0, 1, 0.1, 0, 0, 0.1, 0, 1.2, 0, 0, 2, 0, 0, 2, 1, 0, 1.2, 1, 0},
+     sliverAndSquare,
      {{0, 1, 2, 3}, {4, 5, 6, 7}},
      0.05,
      1,
      false},
-    // Two squares saved unwelded, their shared edge in two copies:
-    //   3---2 6---7
-    //   |   | |   |      points 1, 2 and 5, 6 at one position: merging
-    //   0---1 4---5      them at one position joins the squares as well.
     {"two squares saved unwelded, merged by their side",
-     {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 2, 0, 0, 1, 1, 0, 2, 1, 0},
+     unweldedSquares,
      {{0, 1, 2, 3}, {4, 5, 7, 6}},
      1,
      2,
      false},
     // The copies moved by 0.001, merged by 0.01: joined, no corner merged.
     {"two squares with noisy copies, merged by more than the noise",
-     {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1.001, 0, 0, 2, 0, 0, 1.001, 1, 0, 2, 1, 0},
+     shifted(unweldedSquares, {4, 6}, 0.001),
      {{0, 1, 2, 3}, {4, 5, 7, 6}},
      0.01,
      2,
      false},
-    // The sliver and square of the first shape beside three triangles far
-    // away: two of five polygons joined, not most of the mesh.
-    {"a joined pair among five polygons",
-     {0, 0,  0, 1, 0, 0, 1, 0.1, 0, 0, 0.1, 0, 1.2, 0,  0, 2, 0,  0, 2, 1,  0, 1.2, 1,  0, 9, 0,
-      0, 10, 0, 0, 9, 1, 0, 19,  0, 0, 20,  0, 0,   19, 1, 0, 29, 0, 0, 30, 0, 0,   29, 1, 0},
+    // Two of five polygons joined: not most of the mesh.
+    {"the sliver and the square among three triangles",
+     withThreeTriangles(sliverAndSquare),
      {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10}, {11, 12, 13}, {14, 15, 16}},
      0.25,
      2,
