@@ -105,8 +105,7 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   std::vector<std::string> entries;
   status = runFiles(options, plan, *module, out, &entries);
   if (!options.report.empty()) {
-    status =
-        std::max(status, ReportFile::write(options, plan.report().file, entries, out, outBuffer));
+    status = std::max(status, ReportFile::write(options, plan.report(), entries, out, outBuffer));
   }
   return finishStandardOutput(status, out, outBuffer, options.report == "-");
 }

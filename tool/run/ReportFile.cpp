@@ -3,16 +3,17 @@
 #include <new>
 
 #include "tool/files/AtomicOutput.h"
+#include "tool/files/FileSystem.h"
 #include "tool/results/Report.h"
 #include "tool/run/Messages.h"
 
 namespace tool {
 
-int ReportFile::write(const Options& options, const std::string& file,
+int ReportFile::write(const Options& options, const OutputPlan::Target& target,
                       const std::vector<std::string>& entries, std::ostream& out,
                       const FileStreambuf& outBuffer) {
   try {
-    return writeWhole(options, file, entries, out, outBuffer);
+    return writeWhole(options, target, entries, out, outBuffer);
   } catch (const std::bad_alloc&) {
     return fail(exitFailure, shownPath(options.report) +
                                  ": out of memory: the report needs more than the system gives; "
@@ -20,7 +21,7 @@ int ReportFile::write(const Options& options, const std::string& file,
   }
 }
 
-int ReportFile::writeWhole(const Options& options, const std::string& file,
+int ReportFile::writeWhole(const Options& options, const OutputPlan::Target& target,
                            const std::vector<std::string>& entries, std::ostream& out,
                            const FileStreambuf& outBuffer) {
   const Report report(options.reportFormat);
@@ -34,7 +35,12 @@ int ReportFile::writeWhole(const Options& options, const std::string& file,
   }
   std::string error;
   AtomicOutput output;
-  if (output.open(file, options.report, &error)) {
+  const std::string name = target.file.substr(FileSystem::nameStart(target.file));
+  const bool opened = target.folder != nullptr
+                          ? output.open(target.folder, name, options.report, &error)
+                          : output.open(target.file, options.report, &error);
+  if (opened) {
+    output.keepOff(target.keepOff);
     output.stream() << text;
     if (output.commit(&error)) return exitSuccess;
   }

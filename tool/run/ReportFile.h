@@ -11,6 +11,7 @@
 
 #include "tool/cli/Options.h"
 #include "tool/files/FileStreambuf.h"
+#include "tool/run/OutputPlan.h"
 
 namespace tool {
 
@@ -18,16 +19,17 @@ class ReportFile {
  public:
   // Writes the report of `entries` (one per input, empty for a file that
   // failed) as `options` ask: to `out`, standard output, whose buffer
-  // `outBuffer` keeps the reason of a failed write, or to `file`, the
-  // planned file of options.report. Gives the exit status, the message on
+  // `outBuffer` keeps the reason of a failed write, or to `target`, the
+  // planned file of options.report (through its folder held open, never
+  // over an input). Gives the exit status, the message on
   // standard error; memory that runs out while the report is put together
   // is status 1 with nothing of it written.
-  static int write(const Options& options, const std::string& file,
+  static int write(const Options& options, const OutputPlan::Target& target,
                    const std::vector<std::string>& entries, std::ostream& out,
                    const FileStreambuf& outBuffer);
 
  private:
-  static int writeWhole(const Options& options, const std::string& file,
+  static int writeWhole(const Options& options, const OutputPlan::Target& target,
                         const std::vector<std::string>& entries, std::ostream& out,
                         const FileStreambuf& outBuffer);
 };
