@@ -426,6 +426,21 @@ void keepInputsOff(const Files& files, const std::vector<Target*>& targets) {
   for (Target* target : targets) target->keepOff = inputs;
 }
 
+// The pictures and the report end the call when one cannot be written:
+// exitSuccess, or the first one's status with `*error` its message.
+int wholesWritable(const Target& report, const std::vector<Target>& previews, std::string* error) {
+  std::vector<const Target*> wholes;
+  for (const Target& preview : previews) wholes.push_back(&preview);
+  wholes.push_back(&report);
+  for (const Target* whole : wholes) {
+    if (whole->status != exitSuccess) {
+      *error = whole->error;
+      return whole->status;
+    }
+  }
+  return exitSuccess;
+}
+
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
@@ -488,16 +503,8 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   }
   // No rename onto an input: each target knows the inputs' identities.
   keepInputsOff(files, plan->files());
-  plan->openFolders(error);
-  std::vector<const Target*> wholes = {&plan->report_};
-  for (const Target& preview : plan->previews_) wholes.insert(wholes.end() - 1, &preview);
-  for (const Target* whole : wholes) {
-    if (whole->status != exitSuccess) {
-      *error = whole->error;
-      return whole->status;
-    }
-  }
-  return exitSuccess;
+  plan->openFolders();
+  return wholesWritable(plan->report_, plan->previews_, error);
 }
 
 std::vector<OutputPlan::Target*> OutputPlan::files() {
@@ -515,7 +522,7 @@ std::vector<OutputPlan::Target*> OutputPlan::files() {
   return targets;
 }
 
-int OutputPlan::openFolders(std::string* error) {
+void OutputPlan::openFolders() {
   for (Target* target : files()) {
     if (target->folder != nullptr) continue;
     // A folder still to be made is opened once it is.
@@ -527,10 +534,8 @@ int OutputPlan::openFolders(std::string* error) {
     if (target->folder == nullptr) {
       target->status = exitFailure;
       target->error = target->path + ": cannot open its folder: " + std::strerror(errno);
-      *error = target->error;
     }
   }
-  return error->empty() ? exitSuccess : exitFailure;
 }
 
 int OutputPlan::makeFolders(std::string* error) {
@@ -542,21 +547,8 @@ int OutputPlan::makeFolders(std::string* error) {
     }
   }
   // The report's and the pictures' folders end the call; a result's its input's run.
-  std::string opened;
-  openFolders(&opened);
-  for (const Target* whole : {&report_}) {
-    if (whole->status != exitSuccess) {
-      *error = whole->error;
-      return whole->status;
-    }
-  }
-  for (const Target& preview : previews_) {
-    if (preview.status != exitSuccess) {
-      *error = preview.error;
-      return preview.status;
-    }
-  }
-  return exitSuccess;
+  openFolders();
+  return wholesWritable(report_, previews_, error);
 }
 
 }  // namespace tool

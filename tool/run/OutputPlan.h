@@ -104,8 +104,9 @@ class OutputPlan {
   // Every target of the plan that is a file to write.
   std::vector<Target*> files();
   // Opens the folder of each file to write whose folder is there and not
-  // yet open; exitSuccess, or exitFailure with `*error` naming the target.
-  int openFolders(std::string* error);
+  // yet open; a folder that cannot be opened fails its target (status and
+  // error set, naming it).
+  void openFolders();
 };
 
 }  // namespace tool
