@@ -128,6 +128,31 @@ FileSystem::Identity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 constexpr int readFlags = O_RDONLY | O_CLOEXEC;
 #endif
 
+// mkstemp's work: the last six characters of `*pattern` become letters and
+// digits (from `seed` and a count of the calls) until `create` of that name
+// makes a new file; its descriptor, `*pattern` the name, or -1 with errno set.
+template <typename Create>
+int createWithUniqueName(std::string* pattern, uint64_t seed, Create create) {
+  static const char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> calls{0};
+  uint64_t state = seed ^ (calls++ << 48);
+  const size_t first = pattern->size() - 6;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string name = *pattern;
+    for (size_t at = first; at < name.size(); ++at) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      name[at] = characters[(state >> 33) % (sizeof characters - 1)];
+    }
+    const int fd = create(name);
+    if (fd >= 0) {
+      *pattern = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 // The file calls on a path: on Windows the wide ones on its long form.
 int openPath(const std::string& path, int flags, int mode = 0) {
 #if defined(_WIN32)
@@ -405,28 +430,14 @@ size_t FileSystem::nameLimit(const std::string& folder) {
 // mkstemp's work with the wide call on the long path: the six X's become
 // letters and digits until a file of that name can be made.
 int FileSystem::createUnique(std::string* pattern) {
-  static const char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<uint64_t> calls{0};
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  uint64_t state = static_cast<uint64_t>(now.QuadPart) ^
-                   (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ (calls++ << 48);
-  const size_t first = pattern->size() - 6;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = *pattern;
-    for (size_t at = first; at < name.size(); ++at) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      name[at] = characters[(state >> 33) % (sizeof characters - 1)];
-    }
-    const int fd = openPath(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      *pattern = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+  const uint64_t seed =
+      static_cast<uint64_t>(now.QuadPart) ^ (static_cast<uint64_t>(GetCurrentProcessId()) << 32);
+  return createWithUniqueName(pattern, seed, [](const std::string& name) {
+    return openPath(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+  });
 }
 #else
 int FileSystem::createUnique(std::string* pattern) {
@@ -612,27 +623,12 @@ bool FileSystem::statusIn(int folder, const std::string& name, bool follow, Stat
 }
 
 int FileSystem::createUniqueIn(int folder, std::string* pattern) {
-  static const char characters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  static std::atomic<uint64_t> calls{0};
-  // A name no other file has, tried until one is free.
-  uint64_t state =
+  const uint64_t seed =
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<uint64_t>(::getpid()) << 32) ^ (calls++ << 48);
-  const size_t first = pattern->size() - 6;
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = *pattern;
-    for (size_t at = first; at < name.size(); ++at) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      name[at] = characters[(state >> 33) % (sizeof characters - 1)];
-    }
-    const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      *pattern = name;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
+      (static_cast<uint64_t>(::getpid()) << 32);
+  return createWithUniqueName(pattern, seed, [folder](const std::string& name) {
+    return ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+  });
 }
 
 bool FileSystem::removeIn(int folder, const std::string& name) {

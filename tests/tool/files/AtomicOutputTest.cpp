@@ -127,6 +127,22 @@ FileSystem::Identity identityOf(const char* path) {
   return identity;
 }
 
+// Opens `output` for od/a.obj through the folder od, held open, with the
+// input src/a.obj ("input\n") to keep off, and writes "result\n" to it:
+//
+//   od/   src/a.obj
+void openInHeldFolder(AtomicOutput* output) {
+  fs::create_directories("od");
+  fs::create_directories("src");
+  std::ofstream("src/a.obj") << "input\n";
+  const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
+  ASSERT_NE(folder, nullptr);
+  std::string error;
+  ASSERT_TRUE(output->open(folder, "a.obj", "od/a.obj", &error)) << error;
+  output->keepOff({identityOf("src/a.obj")});
+  output->stream() << "result\n";
+}
+
 // The output folder renamed and the input's folder put in its place while
 // the result is written (mv od od.old; mv src od):
 //
@@ -135,16 +151,9 @@ FileSystem::Identity identityOf(const char* path) {
 //
 // The result goes to the folder that was opened, never over the input.
 TEST_F(AtomicOutputFolder, AFolderSwappedDuringTheRunTakesTheResultNotTheInput) {
-  fs::create_directories("od");
-  fs::create_directories("src");
-  std::ofstream("src/a.obj") << "input\n";
-  const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
-  ASSERT_NE(folder, nullptr);
   AtomicOutput output;
+  openInHeldFolder(&output);
   std::string error;
-  ASSERT_TRUE(output.open(folder, "a.obj", "od/a.obj", &error)) << error;
-  output.keepOff({identityOf("src/a.obj")});
-  output.stream() << "result\n";
   fs::rename("od", "od.old");
   fs::rename("src", "od");
   ASSERT_TRUE(output.commit(&error)) << error;
@@ -157,16 +166,9 @@ TEST_F(AtomicOutputFolder, AFolderSwappedDuringTheRunTakesTheResultNotTheInput) 
 // and the temporary goes from the folder that was opened, even when that
 // folder has been renamed meanwhile.
 TEST_F(AtomicOutputFolder, AnInputInTheTargetsPlaceIsNeverReplaced) {
-  fs::create_directories("od");
-  fs::create_directories("src");
-  std::ofstream("src/a.obj") << "input\n";
-  const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
-  ASSERT_NE(folder, nullptr);
   AtomicOutput output;
+  openInHeldFolder(&output);
   std::string error;
-  ASSERT_TRUE(output.open(folder, "a.obj", "od/a.obj", &error)) << error;
-  output.keepOff({identityOf("src/a.obj")});
-  output.stream() << "result\n";
   fs::rename("src/a.obj", "od/a.obj");
   fs::rename("od", "od.old");
   EXPECT_FALSE(output.commit(&error));
