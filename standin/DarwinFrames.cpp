@@ -161,20 +161,25 @@ constexpr uint8_t encodingOmit = 0xff;
 constexpr uint8_t encodingPcRelative = 0x10;
 
 // Moves the 4-byte pointer at `at`, encoded `encoding`, by `delta` when it
-// is pc-relative (a null one means none and stays null); false for another size.
-bool movePointer(uint8_t* at, uint8_t encoding, uint32_t delta) {
+// is pc-relative (a null one means none and stays null); false for another
+// size, or when the moved pointer cannot reach its target.
+bool movePointer(uint8_t* at, uint8_t encoding, int64_t delta) {
   const uint8_t format = encoding & 0x0f;
   if (format != 0x00 && format != 0x03 && format != 0x0b) return false;  // absptr, udata4, sdata4
   if ((encoding & 0x70) != encodingPcRelative) return (encoding & 0x70) == 0;
-  uint32_t value;
+  int32_t value;
   std::memcpy(&value, at, 4);
-  if (value != 0) value += delta;
-  std::memcpy(at, &value, 4);
+  if (value == 0) return true;
+  const int64_t moved = value + delta;
+  // In a 32-bit address space every distance wraps round to one that reaches.
+  if (sizeof(void*) > 4 && (moved > INT32_MAX || moved < INT32_MIN)) return false;
+  const auto word = static_cast<uint32_t>(moved);
+  std::memcpy(at, &word, 4);
   return true;
 }
 
 // Reads a CIE's augmentation up to its instructions, moving its personality pointer.
-bool moveCie(Cursor cursor, uint32_t delta, CieEncodings* encodings, std::string* error) {
+bool moveCie(Cursor cursor, int64_t delta, CieEncodings* encodings, std::string* error) {
   *error = "a CIE's augmentation cannot be read";
   if (!cursor.skip(1)) return false;
   const auto* augmentation = reinterpret_cast<const char*>(cursor.at);
@@ -201,7 +206,7 @@ bool moveCie(Cursor cursor, uint32_t delta, CieEncodings* encodings, std::string
 }
 
 // Moves an FDE's start and LSDA pointers, as its CIE encodes them.
-bool moveFde(Cursor cursor, const CieEncodings& encodings, uint32_t delta, std::string* error) {
+bool moveFde(Cursor cursor, const CieEncodings& encodings, int64_t delta, std::string* error) {
   *error = "an FDE's pointers cannot be moved";
   if (cursor.end - cursor.at < 8 || !movePointer(cursor.at, encodings.start, delta)) return false;
   cursor.skip(8);
@@ -213,22 +218,16 @@ bool moveFde(Cursor cursor, const CieEncodings& encodings, uint32_t delta, std::
 
 }  // namespace
 
-bool DarwinFrames::copyForLinux(const uint8_t* frames, size_t size, std::vector<uint8_t>* copy,
+bool DarwinFrames::copyForLinux(const uint8_t* frames, size_t size, uint8_t* copy,
                                 std::string* error) {
   // The copy, with its terminator, in Linux's registers.
-  copy->assign(frames, frames + size);
-  copy->insert(copy->end(), 4, 0);
-  if (!toLinuxRegisters(copy->data(), size, error)) return false;
-  const int64_t distance =
-      reinterpret_cast<intptr_t>(frames) - reinterpret_cast<intptr_t>(copy->data());
-  if (distance > INT32_MAX || distance < INT32_MIN) {
-    *error = "the copy of the unwind tables lies more than 2 GB from them";
-    return false;
-  }
-  const auto delta = static_cast<uint32_t>(distance);
+  std::memcpy(copy, frames, size);
+  std::memset(copy + size, 0, 4);
+  if (!toLinuxRegisters(copy, size, error)) return false;
+  const int64_t delta = reinterpret_cast<intptr_t>(frames) - reinterpret_cast<intptr_t>(copy);
   // Each entry's pointers, an FDE's as its CIE encodes them.
   std::map<size_t, CieEncodings> cies;
-  uint8_t* bytes = copy->data();
+  uint8_t* bytes = copy;
   for (size_t offset = 0; offset + 4 <= size;) {
     uint32_t length, id;
     std::memcpy(&length, bytes + offset, 4);

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace standin {
 
@@ -27,13 +26,13 @@ class DarwinFrames {
   // not 0). False, with `*error` set and the tables partly rewritten, when
   // they are malformed or use an instruction this cannot rewrite.
   static bool toLinuxRegisters(uint8_t* frames, size_t size, std::string* error);
-  // `*copy` set to the `size` bytes of tables at `frames` (which stay as
-  // they are) in Linux's registers, their pc-relative pointers moved and the
-  // zero word after them. False, with `*error` set and `*copy` unspecified,
-  // when the tables are malformed or hold what this cannot rewrite, or the
-  // copy lies more than 2 GB from them.
-  static bool copyForLinux(const uint8_t* frames, size_t size, std::vector<uint8_t>* copy,
-                           std::string* error);
+  // Writes to `copy` (`size` + 4 bytes, not overlapping them) the `size`
+  // bytes of tables at `frames` in Linux's registers, their pc-relative
+  // pointers moved, and the zero word after them. False, with `*error` set
+  // and `copy` unspecified, when the tables are malformed or hold what this
+  // cannot rewrite, or a moved pointer cannot reach its target from the copy
+  // (on 64-bit machines, more than 2 GB away).
+  static bool copyForLinux(const uint8_t* frames, size_t size, uint8_t* copy, std::string* error);
 };
 
 }  // namespace standin

@@ -518,8 +518,9 @@ bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t
   // A copy of the unwind tables in Linux's terms, for the unwinder.
   const Section* tables = unwindTables(commands);
   std::string reason;
+  if (tables != nullptr) out->frames.resize(size_t{tables->size} + 4);
   if (tables != nullptr && !DarwinFrames::copyForLinux(base + (tables->address - lowest),
-                                                       tables->size, &out->frames, &reason)) {
+                                                       tables->size, out->frames.data(), &reason)) {
     *error = "__eh_frame: " + reason;
     return false;
   }

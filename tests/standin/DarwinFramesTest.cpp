@@ -120,13 +120,16 @@ intptr_t target(const uint8_t* tables, size_t offset) {
 }  // namespace
 
 TEST(DarwinFrames, CopyEndsWithTheTerminatorAndItsPointersReachWhatTheOriginalsDid) {
-  const Bytes tables = personalityTables();
-  ASSERT_EQ(tables.size(), 52u);
-  std::vector<uint8_t> copy;
+  // The original and, 1000 bytes on, room for the copy, filled with a mark.
+  Bytes buffer = personalityTables();
+  ASSERT_EQ(buffer.size(), 52u);
+  buffer.resize(1000 + 52 + 4, 0xee);
+  const Bytes tables(buffer.begin(), buffer.begin() + 52);
   std::string error;
-  ASSERT_TRUE(standin::DarwinFrames::copyForLinux(tables.data(), tables.size(), &copy, &error))
+  ASSERT_TRUE(standin::DarwinFrames::copyForLinux(buffer.data(), 52, buffer.data() + 1000, &error))
       << error;
-  ASSERT_EQ(copy.size(), tables.size() + 4);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 52), tables);  // the original as it was
+  const Bytes copy(buffer.begin() + 1000, buffer.end());
   EXPECT_EQ(Bytes(copy.end() - 4, copy.end()), Bytes(4, 0));
   struct Pointer {
     const char* what;
@@ -135,7 +138,7 @@ TEST(DarwinFrames, CopyEndsWithTheTerminatorAndItsPointersReachWhatTheOriginalsD
   for (const Pointer& p : {Pointer{"the personality routine's slot", 19},
                            Pointer{"the FDE's start", 36}, Pointer{"the FDE's LSDA", 45}}) {
     SCOPED_TRACE(p.what);
-    EXPECT_EQ(target(copy.data(), p.offset), target(tables.data(), p.offset));
+    EXPECT_EQ(target(buffer.data() + 1000, p.offset), target(buffer.data(), p.offset));
   }
   // The CIE pointer is relative within the tables and stays as it is.
   EXPECT_EQ(Bytes(copy.begin() + 32, copy.begin() + 36),
@@ -159,9 +162,10 @@ TEST(DarwinFrames, CopyRefusesPointersItCannotMove) {
     SCOPED_TRACE(c.what);
     Bytes tables = personalityTables();
     tables[c.offset] = c.value;
-    std::vector<uint8_t> copy;
+    Bytes copy(tables.size() + 4);
     std::string error;
-    EXPECT_FALSE(standin::DarwinFrames::copyForLinux(tables.data(), tables.size(), &copy, &error));
+    EXPECT_FALSE(
+        standin::DarwinFrames::copyForLinux(tables.data(), tables.size(), copy.data(), &error));
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
   }
 }
