@@ -145,6 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standin::Mesh mesh = meshFrom(in);
   standin::Host host(mesh);
   cover(in, host);
+  // The host's other flag bits beside each selection, from what the input has left: the
+  // plug-in must read the selection bit alone.
+  for (uint32_t q = 0; q < mesh.polygonCount() && in.remaining_bytes() > 0; ++q) {
+    const int others = in.ConsumeIntegralInRange<int>(0, 7) << 1;
+    mesh.setFlags(q, (mesh.flags(q) & EDFLAG_SELECTED) | others);
+  }
   const ReferenceActivation expected(mesh, host);
 
   const standin::ActivationReport report = host.activate(*module);
