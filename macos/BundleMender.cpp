@@ -227,12 +227,15 @@ std::vector<uint8_t> piece(MachOBytes& file, uint32_t offset, uint32_t size) {
 
 // Appends `bytes` to `linkedit` at a 4-byte boundary and writes its file
 // offset and size at `offsetField` and `sizeField` of the file (when not 0).
+// An empty piece of the dyld information is at offset 0, as the format marks
+// one that is absent; any other keeps its place, as the linker writes it.
 void place(MachOBytes& file, std::vector<uint8_t>* linkedit, uint32_t base,
-           const std::vector<uint8_t>& bytes, uint32_t offsetField, uint32_t sizeField) {
+           const std::vector<uint8_t>& bytes, uint32_t offsetField, uint32_t sizeField,
+           bool dyldInformation = false) {
   while (linkedit->size() % 4 != 0) linkedit->push_back(0);
   const auto at = static_cast<uint32_t>(base + linkedit->size());
   linkedit->insert(linkedit->end(), bytes.begin(), bytes.end());
-  if (offsetField != 0) file.setU32(offsetField, bytes.empty() ? 0 : at);
+  if (offsetField != 0) file.setU32(offsetField, bytes.empty() && dyldInformation ? 0 : at);
   if (sizeField != 0) file.setU32(sizeField, static_cast<uint32_t>(bytes.size()));
 }
 
@@ -268,10 +271,10 @@ bool BundleMender::mend(std::vector<uint8_t>* bundle, std::string* error) {
   // __LINKEDIT written anew, each piece in the linker's order.
   const uint32_t base = file.u32(layout.linkeditSegment + 32);
   std::vector<uint8_t> linkedit;
-  place(file, &linkedit, base, rebases, info + 8, info + 12);
+  place(file, &linkedit, base, rebases, info + 8, info + 12, true);
   for (uint32_t field : {info + 16, info + 24, info + 32, info + 40})
     place(file, &linkedit, base, piece(file, file.u32(field), file.u32(field + 4)), field,
-          field + 4);
+          field + 4, true);
   for (uint32_t command : {layout.functionStarts, layout.dataInCode}) {
     if (command == 0) continue;
     place(file, &linkedit, base, piece(file, file.u32(command + 8), file.u32(command + 12)),
