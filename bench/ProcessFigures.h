@@ -43,8 +43,9 @@ struct FileBenchOptions {
   bool hugePages = false;       // also run the tool with --huge-pages
 
   // Reads --polygons N, --side S, --unwelded, --file PATH (`defaultPath`
-  // without it), --runs R, --threads N and --huge-pages.
-  static FileBenchOptions parse(int argc, char** argv, const char* defaultPath);
+  // without it), --runs R, --threads N and --huge-pages; --help (or -h)
+  // prints `usage` on standard output and ends the program, doing nothing.
+  static FileBenchOptions parse(int argc, char** argv, const char* defaultPath, const char* usage);
   // The tool's arguments for these options, with --huge-pages when `huge`.
   std::vector<std::string> toolArguments(bool huge) const;
   // Makes the input with `make(path, polygons, side)` unless one of this shape is
@@ -87,9 +88,16 @@ inline ProcessFigures ProcessFigures::best(const std::vector<ProcessFigures>& ru
   return result;
 }
 
-inline FileBenchOptions FileBenchOptions::parse(int argc, char** argv, const char* defaultPath) {
+inline FileBenchOptions FileBenchOptions::parse(int argc, char** argv, const char* defaultPath,
+                                                const char* usage) {
   FileBenchOptions options;
   options.path = defaultPath;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      std::exit(0);
+    }
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--huge-pages") == 0) {
       options.hugePages = true;

@@ -21,12 +21,15 @@
 
 class ToolRuns {
  public:
-  // Runs of `label`: the tool on `input`, written to `output`, with `extra` arguments.
-  ToolRuns(std::string label, std::string input, std::string output, std::vector<std::string> extra)
+  // Runs of `label`: the tool on `input`, written to `output`, with `extra`
+  // arguments and the variables of `environment` (NAME=VALUE) set for it.
+  ToolRuns(std::string label, std::string input, std::string output, std::vector<std::string> extra,
+           std::vector<std::string> environment = {})
       : label_(std::move(label)),
         input_(std::move(input)),
         output_(std::move(output)),
-        extra_(std::move(extra)) {}
+        extra_(std::move(extra)),
+        environment_(std::move(environment)) {}
 
   // The tool's runs that `options` ask for, on `input` written to `output`:
   // the plain run, and one with --huge-pages when the options say so.
@@ -50,11 +53,12 @@ class ToolRuns {
   static std::string lastLine(const std::string& path);
 
  private:
-  std::string label_;                    // what the runs are, in tables
-  std::string input_, output_;           // the tool's input and output files
-  std::vector<std::string> extra_;       // further arguments, such as --huge-pages
-  std::vector<ProcessFigures> figures_;  // one per run
-  std::vector<std::string> lines_;       // the --timings line of each run
+  std::string label_;                     // what the runs are, in tables
+  std::string input_, output_;            // the tool's input and output files
+  std::vector<std::string> extra_;        // further arguments, such as --huge-pages
+  std::vector<std::string> environment_;  // NAME=VALUE set in the tool's process
+  std::vector<ProcessFigures> figures_;   // one per run
+  std::vector<std::string> lines_;        // the --timings line of each run
 };
 
 inline std::vector<ToolRuns> ToolRuns::forOptions(const FileBenchOptions& options,
@@ -74,6 +78,12 @@ inline void ToolRuns::run(const char* tool, const char* module) {
     // The tool's messages, its account of its steps last, go to the log.
     const int file = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (file >= 0) ::dup2(file, STDERR_FILENO);
+    for (const std::string& variable : environment_) {
+      const size_t equals = variable.find('=');
+      if (equals != std::string::npos) {
+        ::setenv(variable.substr(0, equals).c_str(), variable.c_str() + equals + 1, 1);
+      }
+    }
     std::vector<const char*> args = {tool, "--module",      module,     input_.c_str(),
                                      "-o", output_.c_str(), "--timings"};
     for (const std::string& arg : extra_) args.push_back(arg.c_str());

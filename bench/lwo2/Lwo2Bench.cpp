@@ -25,6 +25,14 @@
 
 namespace {
 
+constexpr const char* usage =
+    "usage: autoparts-lwo2-bench [--polygons N] [--side S] [--file PATH] [--runs R]\n"
+    "                            [--threads N] [--huge-pages]\n"
+    "Makes (once) an LWO2 object of N quads (default 2000000) in square grids of S x S\n"
+    "quads (default 200) at PATH (default /tmp/autoparts-bench.lwo), then times the LWO2\n"
+    "reader alone, the whole autoparts run and assimp's import of it, each in a process\n"
+    "of its own, best of R runs (default 3), with the tool's steps.\n";
+
 void f4(std::string* out, float f) {
   uint32_t bits;
   std::memcpy(&bits, &f, sizeof bits);
@@ -124,7 +132,8 @@ void print(const char* what, const std::vector<ProcessFigures>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FileBenchOptions options = FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.lwo");
+  const FileBenchOptions options =
+      FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.lwo", usage);
   const std::string& path = options.path;
   // The input, made once per size.
   const std::string output = path + ".out.lwo";

@@ -28,78 +28,23 @@
 
 #include "bench/ProcessFigures.h"
 #include "bench/ToolRuns.h"
+#include "bench/obj/ObjBenchFiles.h"
 
 namespace {
 
-// The place of point (x, y) of grid `grid`.
-struct Place {
-  double x, y, z;
-};
-Place placeOf(uint64_t grid, uint64_t x, uint64_t y) {
-  return {static_cast<double>(x) * 0.01 + static_cast<double>(grid), static_cast<double>(y) * 0.01,
-          std::sin(static_cast<double>(x + y)) * 0.1};
-}
-
-// A grid's points, shared by its quads: (side + 1) x (rows + 1) of them.
-void writeWeldedPoints(FILE* file, uint64_t grid, uint64_t side, uint64_t rows) {
-  for (uint64_t y = 0; y <= rows; ++y) {
-    for (uint64_t x = 0; x <= side; ++x) {
-      const Place p = placeOf(grid, x, y);
-      std::fprintf(file, "v %.4f %.4f %.4f\n", p.x, p.y, p.z);
-    }
-  }
-}
-
-// Four points for every quad of the grid, each moved by up to 1e-5 on every
-// axis (a fixed sequence), as an exporter that writes faces apart leaves them.
-void writeUnweldedPoints(FILE* file, uint64_t grid, uint64_t side, uint64_t quads,
-                         uint64_t* noise) {
-  const uint64_t corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (uint64_t q = 0; q < quads; ++q) {
-    for (const auto& corner : corners) {
-      const Place p = placeOf(grid, q % side + corner[0], q / side + corner[1]);
-      double moved[3] = {p.x, p.y, p.z};
-      for (double& value : moved) {
-        *noise = *noise * 6364136223846793005ULL + 1442695040888963407ULL;
-        value += (static_cast<double>(*noise >> 11) / 9007199254740992.0 - 0.5) * 2e-5;
-      }
-      std::fprintf(file, "v %.7f %.7f %.7f\n", moved[0], moved[1], moved[2]);
-    }
-  }
-}
+constexpr const char* usage =
+    "usage: autoparts-obj-bench [--polygons N] [--side S] [--unwelded]\n"
+    "                           [--file PATH] [--runs R] [--threads N] [--huge-pages]\n"
+    "Makes (once) an OBJ file of N quads (default 2000000) in square grids of S x S quads\n"
+    "(default 200) at PATH (default /tmp/autoparts-bench.obj), with --unwelded four points\n"
+    "of its own per quad, then times tinyobjloader's parse of it and the whole autoparts\n"
+    "run, each in a process of its own, best of R runs (default 3), with the tool's steps.\n";
 
 // Writes the test file: grids of side x side quads until `polygons` are
 // written, their points shared or, `unwelded`, four of its own per quad.
 bool makeFile(const std::string& path, uint64_t polygons, uint64_t side, bool unwelded) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  std::fprintf(file, "# %llu quads in square grids, one part per grid%s\n",
-               static_cast<unsigned long long>(polygons),
-               unwelded ? ", each quad with points of its own" : "");
-  uint64_t written = 0;
-  uint64_t firstPoint = 1;
-  uint64_t noise = 1;
-  for (uint64_t grid = 0; written < polygons; ++grid) {
-    const uint64_t rows = std::min<uint64_t>(side, (polygons - written + side - 1) / side);
-    const uint64_t quads = std::min<uint64_t>(rows * side, polygons - written);
-    // Points of the grid, then its faces; every third grid in a named group.
-    if (unwelded) {
-      writeUnweldedPoints(file, grid, side, quads, &noise);
-    } else {
-      writeWeldedPoints(file, grid, side, rows);
-    }
-    if (grid % 3 == 0) std::fprintf(file, "g panel%llu\n", static_cast<unsigned long long>(grid));
-    if (grid % 3 == 1) std::fprintf(file, "g default\n");
-    for (uint64_t q = 0; q < quads; ++q, ++written) {
-      const uint64_t a =
-          unwelded ? firstPoint + 4 * q : firstPoint + (q / side) * (side + 1) + q % side;
-      const uint64_t b = unwelded ? a + 3 : a + side + 1;
-      const uint64_t c = unwelded ? a + 2 : b + 1;
-      std::fprintf(file, "f %" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", a, a + 1, c, b);
-    }
-    firstPoint += unwelded ? 4 * quads : (rows + 1) * (side + 1);
-  }
-  return std::fclose(file) == 0;
+  ObjBenchFiles::Counts counts;
+  return ObjBenchFiles::writeGrids(path, polygons, side, unwelded, 0, &counts);
 }
 
 int parseWithTinyobj(const std::string& path) {
@@ -120,7 +65,8 @@ int parseWithTinyobj(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const FileBenchOptions options = FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.obj");
+  const FileBenchOptions options =
+      FileBenchOptions::parse(argc, argv, "/tmp/autoparts-bench.obj", usage);
   const std::string& path = options.path;
   // The input, made once per size.
   const std::string& input = path;

@@ -42,6 +42,13 @@ int main(int argc, char** argv) {
   unsigned threads = 1;
   int runs = 7;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "usage: autoparts-obj-read-bench FILE [--threads N] [--runs R]\n"
+          "Reads FILE R times (default 7) as the tool does, on N threads (default 1), and\n"
+          "prints the wall and CPU time of each read, their best and median.\n");
+      return 0;
+    }
     if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
       threads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {

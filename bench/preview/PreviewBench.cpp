@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ void measure(uint32_t polygons, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(
+        "usage: autoparts_bench_preview [POLYGONS [OUT.png]]\n"
+        "Times the preview's census, rendering and PNG encoding on a mesh of welded spheres\n"
+        "of POLYGONS quads (default: 100k, 1M and 4M), writing the picture to OUT.png.\n");
+    return 0;
+  }
   if (argc > 1) {
     measure(static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)),
             argc > 2 ? argv[2] : nullptr);
