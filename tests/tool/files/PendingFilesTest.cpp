@@ -11,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
+
+#include "tool/files/FileSystem.h"
 
 namespace tool {
 
@@ -58,6 +61,45 @@ TEST(PendingFiles, EveryFatalSignalRemovesTheFileAndStillEndsTheProcess) {
   const int status = raiseWithPendingFile((folder / ".out.autoparts-XXXXXX").string(), SIGXFSZ);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   fs::remove_all(folder);
+}
+
+// A file watched in a folder held open is removed from that folder when a
+// signal ends the process, though the folder was renamed meanwhile and
+// another took its name:
+//
+//   held/ (the temporary)  ->  renamed/ (the temporary)   held/ (another, empty)
+TEST(PendingFiles, AFileInAHeldFolderIsRemovedThroughItWhereverTheFolderWent) {
+  const fs::path root =
+      fs::path(testing::TempDir()) / ("autoparts-pending-held-" + std::to_string(::getpid()));
+  fs::create_directories(root / "held");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) ::_exit(4);
+    const int folder = FileSystem::openFolder((root / "held").string());
+    std::string name = ".out.autoparts-XXXXXX";
+    int slot = PendingFiles::none;
+    if (folder < 0 || PendingFiles::createWatchedIn(folder, &name, &slot) < 0 ||
+        slot == PendingFiles::none) {
+      ::_exit(3);
+    }
+    std::error_code failed;
+    fs::rename(root / "held", root / "renamed", failed);
+    fs::create_directories(root / "held", failed);
+    if (failed) ::_exit(5);
+    ::raise(SIGTERM);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 4)) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(fs::directory_iterator(root / "renamed"), fs::directory_iterator())
+        << "the file was left";
+    EXPECT_EQ(fs::directory_iterator(root / "held"), fs::directory_iterator());
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
