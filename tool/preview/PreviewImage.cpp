@@ -66,18 +66,21 @@ std::vector<unsigned char> PreviewImage::encodePng() const {
 }
 
 bool PreviewImage::writePng(const std::string& path, std::string* error) const {
-  // Encode first, so that a failing encoder leaves no half-written file.
+  // Whole or not at all, as the mesh is written.
+  AtomicOutput out;
+  return out.open(path, error) && writePng(&out, path, error);
+}
+
+bool PreviewImage::writePng(AtomicOutput* out, const std::string& path, std::string* error) const {
+  // A picture that cannot be encoded is never committed: the temporary goes.
   const std::vector<unsigned char> png = encodePng();
   if (png.empty()) {
     *error = "cannot encode the preview picture for '" + path + "'";
     return false;
   }
-  // Whole or not at all, as the mesh is written.
-  AtomicOutput out;
-  if (!out.open(path, error)) return false;
-  out.stream().write(reinterpret_cast<const char*>(png.data()),
-                     static_cast<std::streamsize>(png.size()));
-  return out.commit(error);
+  out->stream().write(reinterpret_cast<const char*>(png.data()),
+                      static_cast<std::streamsize>(png.size()));
+  return out->commit(error);
 }
 
 }  // namespace tool::preview

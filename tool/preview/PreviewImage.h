@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/AtomicOutput.h"
+
 namespace tool::preview {
 
 struct Rgb {
@@ -48,6 +50,9 @@ class PreviewImage {
   // renamed at the end (AtomicOutput). False with `*error` naming the file
   // and the reason when it cannot be written; nothing is left behind then.
   bool writePng(const std::string& path, std::string* error) const;
+  // The same into `out`, opened for the file `path` names (its folder held,
+  // the files it must not replace given): encoded, written and committed.
+  bool writePng(AtomicOutput* out, const std::string& path, std::string* error) const;
 
  private:
   int width_ = 0;                // columns; 0 only for a default-constructed picture

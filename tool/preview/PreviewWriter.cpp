@@ -12,7 +12,7 @@ namespace tool::preview {
 
 bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
                           const PreviewOptions& options, const std::string& path,
-                          std::string* error) {
+                          std::string* error, AtomicOutput* out) {
   assert(result.hasPositions() && "the picture needs the points' positions");
   std::vector<PolygonStroke> strokes;
   std::string problem;
@@ -31,7 +31,8 @@ bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
 
   PreviewRenderer renderer(options);
   const std::vector<double>& positions = options.up == PreviewUp::z ? turned : result.positions();
-  return renderer.render(result, positions, strokes).writePng(path, error);
+  const PreviewImage image = renderer.render(result, positions, strokes);
+  return out != nullptr ? image.writePng(out, path, error) : image.writePng(path, error);
 }
 
 }  // namespace tool::preview

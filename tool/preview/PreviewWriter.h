@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tool/files/AtomicOutput.h"
 #include "tool/formats/MeshDocument.h"
 #include "tool/preview/PreviewOptions.h"
 #include "tool/results/RunResult.h"
@@ -17,10 +18,12 @@ namespace tool::preview {
 class PreviewWriter {
  public:
   // Renders `result`, which holds the positions of `document`'s mesh, and
-  // writes the picture to `path`. False with `*error` set (naming the
-  // file) when the strokes cannot be read or the file cannot be written.
+  // writes the picture to `path`, or into `out` when given (opened for
+  // `path`, through its folder held open). False with `*error` set (naming
+  // the file) when the strokes cannot be read or the file cannot be written.
   static bool write(const RunResult& result, const MeshDocument& document,
-                    const PreviewOptions& options, const std::string& path, std::string* error);
+                    const PreviewOptions& options, const std::string& path, std::string* error,
+                    AtomicOutput* out = nullptr);
 };
 
 }  // namespace tool::preview

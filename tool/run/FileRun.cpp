@@ -524,13 +524,23 @@ void FileRun::checkParts() {
 int FileRun::drawPreview() {
   const StepTimer timer;
   std::string error;
-  if (!picture_.path.empty() &&
-      !preview::PreviewWriter::write(*result_, *document_, options_.previewOptions, picture_.file,
-                                     &error)) {
-    return fail(exitFailure, error);
-  }
+  if (!picture_.path.empty() && !writePicture(&error)) return fail(exitFailure, error);
   preview_ = timer.finish();
   return exitSuccess;
+}
+
+// The picture in its file, through the folder the plan holds open for it.
+bool FileRun::writePicture(std::string* error) const {
+  if (picture_.folder == nullptr) {
+    return preview::PreviewWriter::write(*result_, *document_, options_.previewOptions,
+                                         picture_.file, error);
+  }
+  AtomicOutput out;
+  const std::string name = picture_.file.substr(FileSystem::nameStart(picture_.file));
+  if (!out.open(picture_.folder, name, picture_.file, error)) return false;
+  out.keepOff(picture_.keepOff);
+  return preview::PreviewWriter::write(*result_, *document_, options_.previewOptions, picture_.file,
+                                       error, &out);
 }
 
 // Writes the document to `out`, its bytes counted for the progress display.

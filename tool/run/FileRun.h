@@ -91,6 +91,7 @@ class FileRun {
   int writeOutput(Progress& progress);
   std::string timingsLine() const;
   void warnIfUnwritable() const;
+  bool writePicture(std::string* error) const;  // the picture; false with `*error` set
   void summarise() const;
   int fail(int status, const std::string& message) const;
 
