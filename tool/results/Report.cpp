@@ -103,21 +103,27 @@ std::string measure(double value, double spread) {
 // How far a centroid coordinate may lie from the one of the file's
 // decimals: the rounding of the part's largest coordinate and, over several
 // polygons, the spread of the areas weighting them across the part's box.
-double centroidSpread(const RunResult::Part& part) {
+double centroidSpread(const RunResult::Measures& part, uint32_t polygons) {
   double largest = 0, extent = 0;
   for (int axis = 0; axis < 3; ++axis) {
     largest = std::max({largest, std::fabs(part.min[axis]), std::fabs(part.max[axis])});
     extent = std::max(extent, part.max[axis] - part.min[axis]);
   }
-  const double weights = part.polygons > 1 ? part.areaSpread / part.area * extent : 0;
+  const double weights = polygons > 1 ? part.areaSpread / part.area * extent : 0;
   return 4 * largest * std::numeric_limits<double>::epsilon() + weights;
 }
 
-std::string centroidOf(const RunResult::Part& part) {
+std::string centroidOf(const RunResult::Measures& part, uint32_t polygons) {
   if (!part.centred) return "null";
-  const double spread = centroidSpread(part);
+  const double spread = centroidSpread(part, polygons);
   return "[" + measure(part.centroid[0], spread) + ", " + measure(part.centroid[1], spread) + ", " +
          measure(part.centroid[2], spread) + "]";
+}
+
+// Part `k`'s measures, or none (no box, no area) where they were not made.
+const RunResult::Measures& measuresOf(const RunResult& result, size_t k) {
+  static const RunResult::Measures none;
+  return k < result.measures().size() ? result.measures()[k] : none;
 }
 
 // A name in the CSV's list of names: ';' and '\\' escaped by a '\\'.
@@ -171,10 +177,10 @@ std::string Report::json(const ReportEntry& entry, const RunResult& result) cons
       ",\n \"coincidentPoints\": " + std::to_string(entry.coincidentPoints) +
       ", \"partsIfWelded\": " + std::to_string(entry.partsIfWelded) + ",\n \"parts\": [";
   const char* separator = "\n  ";
-  for (const RunResult::Part& part : result.parts()) {
+  for (size_t k = 0; k < result.parts().size(); ++k) {
     out += separator;
     separator = ",\n  ";
-    out += jsonPart(part, result);
+    out += jsonPart(result.parts()[k], measuresOf(result, k), result);
   }
   out += result.parts().empty() ? "],\n \"userNames\": [" : "\n ],\n \"userNames\": [";
   separator = "\n  ";
@@ -192,18 +198,20 @@ std::string Report::json(const ReportEntry& entry, const RunResult& result) cons
   return out;
 }
 
-std::string Report::jsonPart(const RunResult::Part& part, const RunResult& result) {
+std::string Report::jsonPart(const RunResult::Part& part, const RunResult::Measures& measures,
+                             const RunResult& result) {
   // The first version's fields on one line, the later ones on the next.
   std::string out =
       "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
       ", \"polygons\": " + std::to_string(part.polygons) +
       ", \"selected\": " + std::to_string(part.selected) +
       ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
-      (part.boxed ? "{\"min\": " + point(part.min) + ", \"max\": " + point(part.max) + "}"
-                  : std::string("null")) +
+      (measures.boxed
+           ? "{\"min\": " + point(measures.min) + ", \"max\": " + point(measures.max) + "}"
+           : std::string("null")) +
       ",\n   \"layer\": " + std::to_string(part.layer) +
-      ", \"area\": " + measure(part.area, part.areaSpread) + ", \"centroid\": " + centroidOf(part) +
-      ", \"names\": [";
+      ", \"area\": " + measure(measures.area, measures.areaSpread) +
+      ", \"centroid\": " + centroidOf(measures, part.polygons) + ", \"names\": [";
   for (uint32_t k = 0; k < part.nameCount; ++k) {
     const RunResult::PartName& name = result.partNames()[part.firstName + k];
     out += (k == 0 ? "{\"name\": " : ", {\"name\": ") +
@@ -216,25 +224,27 @@ std::string Report::jsonPart(const RunResult::Part& part, const RunResult& resul
 std::string Report::csv(const ReportEntry& entry, const RunResult& result) const {
   std::string out;
   const std::string input = csvField(entry.input);
-  for (const RunResult::Part& part : result.parts()) {
-    out += input + "," + csvPart(part, result) + ",0,," + std::to_string(version) + "\n";
+  for (size_t k = 0; k < result.parts().size(); ++k) {
+    out += input + "," + csvPart(result.parts()[k], measuresOf(result, k), result) + ",0,," +
+           std::to_string(version) + "\n";
   }
   return out;
 }
 
-std::string Report::csvPart(const RunResult::Part& part, const RunResult& result) {
+std::string Report::csvPart(const RunResult::Part& part, const RunResult::Measures& measures,
+                            const RunResult& result) {
   std::string out = std::to_string(part.number) + "," + csvField(part.name.value_or("")) + "," +
                     std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
                     std::to_string(part.points);
-  for (const double* corner : {part.min, part.max}) {
+  for (const double* corner : {measures.min, measures.max}) {
     for (int axis = 0; axis < 3; ++axis) {
-      out += "," + (part.boxed ? number(corner[axis]) : std::string());
+      out += "," + (measures.boxed ? number(corner[axis]) : std::string());
     }
   }
-  out += "," + std::to_string(part.layer) + "," + measure(part.area, part.areaSpread);
-  const double spread = part.centred ? centroidSpread(part) : 0;
+  out += "," + std::to_string(part.layer) + "," + measure(measures.area, measures.areaSpread);
+  const double spread = measures.centred ? centroidSpread(measures, part.polygons) : 0;
   for (int axis = 0; axis < 3; ++axis) {
-    out += "," + (part.centred ? measure(part.centroid[axis], spread) : std::string());
+    out += "," + (measures.centred ? measure(measures.centroid[axis], spread) : std::string());
   }
   std::string names;
   for (uint32_t k = 0; k < part.nameCount; ++k) {

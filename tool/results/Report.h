@@ -79,8 +79,10 @@ class Report {
  private:
   std::string json(const ReportEntry& entry, const RunResult& result) const;
   std::string csv(const ReportEntry& entry, const RunResult& result) const;
-  static std::string jsonPart(const RunResult::Part& part, const RunResult& result);
-  static std::string csvPart(const RunResult::Part& part, const RunResult& result);
+  static std::string jsonPart(const RunResult::Part& part, const RunResult::Measures& measures,
+                              const RunResult& result);
+  static std::string csvPart(const RunResult::Part& part, const RunResult::Measures& measures,
+                             const RunResult& result);
 
   ReportFormat format_;  // fixed for the report's life
 };

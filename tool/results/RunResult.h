@@ -10,7 +10,7 @@
 // selected it and whether the run covered it, its tag before and after.
 // Per part in use: its polygons, how many of them were selected, its layer,
 // the automatic name the run gave it and every name its polygons carry
-// after the run, and with positions its points, box, area and centroid.
+// after the run, with positions its points, and measured its box, area and centroid.
 // Per tag after the run: its polygons and the parts they lie in.
 #pragma once
 
@@ -32,14 +32,17 @@ class RunResult {
     uint32_t polygons = 0;            // polygons in the part, at least 1
     uint32_t selected = 0;            // of them, those selected, at most polygons
     uint32_t points = 0;              // distinct points its polygons use (0 without positions)
-    bool boxed = false;               // min and max hold: some point has finite coordinates
-    double min[3] = {0, 0, 0};        // the box around those points, when boxed
+    int32_t layer = 1;                // the layer of its first polygon (a part lies on one)
+    uint32_t firstName = 0;           // its names are partNames()[firstName, firstName + nameCount)
+    uint32_t nameCount = 0;           //   in order of first use
+    uint32_t unnamed = 0;             // its polygons without a name after the run
+  };
+  // A part's figures from the positions, which only the report prints.
+  struct Measures {
+    bool boxed = false;         // min and max hold: some point has finite coordinates
+    double min[3] = {0, 0, 0};  // the box around its points, when boxed
     double max[3] = {0, 0, 0};
-    int32_t layer = 1;               // the layer of its first polygon (a part lies on one)
-    uint32_t firstName = 0;          // its names are partNames()[firstName, firstName + nameCount)
-    uint32_t nameCount = 0;          //   in order of first use
-    uint32_t unnamed = 0;            // its polygons without a name after the run
-    double area = 0;                 // its polygons' vector areas' lengths (0 without positions)
+    double area = 0;                 // its polygons' vector areas' lengths
     double areaSpread = 0;           // how far the positions' rounding may move area, at least 0
     bool centred = false;            // centroid holds: area is above 0 and above areaSpread
     double centroid[3] = {0, 0, 0};  // the area-weighted centre of its triangles, when centred
@@ -76,6 +79,9 @@ class RunResult {
 
   // Every part number in use, in part order.
   const std::vector<Part>& parts() const { return partList_; }
+  // Each part's measures, in the order of parts(), when they were made
+  // (positions read for a report); else none.
+  const std::vector<Measures>& measures() const { return measures_; }
   // The names of every part, part after part (see Part::firstName).
   const std::vector<PartName>& partNames() const { return partNames_; }
   // Every tag after the run, in order of first use in the polygon order.
@@ -117,6 +123,7 @@ class RunResult {
   std::vector<int32_t> tagsBefore_;      // per polygon, an id of tableBefore_ or none
   standin::TagTable tableBefore_;        // the tags before the run
   std::vector<Part> partList_;           // by part number in use, ascending
+  std::vector<Measures> measures_;       // per entry of partList_ when measured, else empty
   std::vector<Name> names_;              // first use order
   std::vector<PartName> partNames_;      // grouped by part, in partList_ order
   uint32_t untagged_ = 0;                // polygons without a tag after the run

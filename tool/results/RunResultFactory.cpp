@@ -338,24 +338,27 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
   const standin::Mesh& mesh = result->mesh();
   const std::vector<double>& positions = result->positions_;
   result->pointParts_.assign(mesh.pointCount(), 0);
+  if (box) result->measures_.assign(result->partList_.size(), RunResult::Measures());
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
     const uint32_t number = result->parts_[q];
     if (number == 0) continue;
     RunResult::Part& part = result->partList_[row[number]];
+    RunResult::Measures* measures = box ? &result->measures_[row[number]] : nullptr;
     const uint32_t* points = mesh.polygonPoints(q);
     for (uint32_t i = 0; i < mesh.polygonSize(q); ++i) {
       if (result->pointParts_[points[i]] != 0) continue;
       result->pointParts_[points[i]] = number;
       ++part.points;
       // The box grows by the points with finite coordinates.
-      if (!box) continue;
+      if (measures == nullptr) continue;
       const double* xyz = &positions[size_t{3} * points[i]];
       if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) continue;
+      RunResult::Measures& m = *measures;
       for (int axis = 0; axis < 3; ++axis) {
-        part.min[axis] = part.boxed ? std::min(part.min[axis], xyz[axis]) : xyz[axis];
-        part.max[axis] = part.boxed ? std::max(part.max[axis], xyz[axis]) : xyz[axis];
+        m.min[axis] = m.boxed ? std::min(m.min[axis], xyz[axis]) : xyz[axis];
+        m.max[axis] = m.boxed ? std::max(m.max[axis], xyz[axis]) : xyz[axis];
       }
-      part.boxed = true;
+      m.boxed = true;
     }
   }
 }
@@ -371,13 +374,13 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
     double spread = 0;
     const double area =
         polygonArea(result->mesh(), q, result->positions_, &corners, centre, &spread);
-    result->partList_[k].areaSpread += spread;
+    result->measures_[k].areaSpread += spread;
     if (area <= 0) continue;
-    result->partList_[k].area += area;
+    result->measures_[k].area += area;
     for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];
   }
-  for (size_t k = 0; k < result->partList_.size(); ++k) {
-    RunResult::Part& part = result->partList_[k];
+  for (size_t k = 0; k < result->measures_.size(); ++k) {
+    RunResult::Measures& part = result->measures_[k];
     // An area within its spread, which a report writes as 0 (a part of
     // denormal points, or one far smaller than its positions' rounding),
     // is no area: such a part has no centroid either.

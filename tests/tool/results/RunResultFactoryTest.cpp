@@ -46,7 +46,9 @@ RunResultFactory::TagsBefore tagsOf(const standin::Mesh& mesh) {
 // The result of an activation that leaves `parts` in the buffers of the
 // polygons of `mesh` on the foreground `layers` (empty: all).
 std::unique_ptr<RunResult> resultOf(standin::Mesh& mesh, std::vector<uint32_t> parts,
-                                    std::string* error, const std::vector<int32_t>& layers = {}) {
+                                    std::string* error, const std::vector<int32_t>& layers = {},
+                                    std::optional<std::vector<double>> positions = std::nullopt,
+                                    bool measure = false) {
   RunResultFactory::TagsBefore before = tagsOf(mesh);
   standin::Host host(mesh);
   if (!layers.empty()) host.setForegroundLayers(layers);
@@ -54,7 +56,8 @@ std::unique_ptr<RunResult> resultOf(standin::Mesh& mesh, std::vector<uint32_t> p
   const standin::ActivationReport report = testsupport::withEdit(host, [&](st_MeshEditOp* op) {
     op->polyScan(op->state, leaveNumber, &numbers, EDLAYER_FOREGROUND);
   });
-  return RunResultFactory::create(mesh, host, report, std::move(before), std::nullopt, {}, error);
+  return RunResultFactory::create(mesh, host, report, std::move(before), std::move(positions),
+                                  measure, error);
 }
 
 }  // namespace
@@ -139,9 +142,11 @@ TEST(RunResultFactory, CountsPartsNamesAndPositions) {
   EXPECT_EQ(first.polygons, 2u);
   EXPECT_EQ(first.points, 5u);
   EXPECT_EQ(first.name, std::optional<std::string>("AutoPart00001"));
-  EXPECT_TRUE(first.boxed);
-  EXPECT_EQ(first.max[0], 4.0f);
-  EXPECT_EQ(first.min[2], -4.0f);
+  ASSERT_EQ(result.measures().size(), 2u);
+  const RunResult::Measures& box = result.measures()[0];
+  EXPECT_TRUE(box.boxed);
+  EXPECT_EQ(box.max[0], 4.0f);
+  EXPECT_EQ(box.min[2], -4.0f);
   EXPECT_EQ(result.parts()[1].points, 2u);
   EXPECT_EQ(result.pointParts(), (std::vector<uint32_t>{1, 1, 1, 1, 1, 2, 2}));
 
@@ -299,7 +304,8 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
     const std::vector<double> positions(c.xyz.begin(), c.xyz.end());
     const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
     ASSERT_EQ(result.parts().size(), 1u);
-    const RunResult::Part& part = result.parts()[0];
+    ASSERT_EQ(result.measures().size(), 1u);
+    const RunResult::Measures& part = result.measures()[0];
     EXPECT_NEAR(part.area, c.area, 1e-9);
     ASSERT_EQ(part.centred, c.centred);
     if (!c.centred) continue;
@@ -327,7 +333,8 @@ TEST(RunResultFactory, BentPolygonMeasuresTheSameFromAnyFirstPoint) {
     const uint32_t polygon[] = {0, 1, 2, 3};
     mesh.addPolygon(polygon, 4);
     const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
-    const RunResult::Part& part = result.parts()[0];
+    ASSERT_EQ(result.measures().size(), 1u);
+    const RunResult::Measures& part = result.measures()[0];
     EXPECT_NEAR(part.area, std::sqrt(24.0), 1e-9);
     ASSERT_TRUE(part.centred);
     EXPECT_NEAR(part.centroid[0], 19.0 / 18, 1e-9);
@@ -346,10 +353,31 @@ TEST(RunResultFactory, WeighsAPartsPolygonsByTheirAreas) {
   const std::vector<double> positions = {0, 0, 0, 2, 0, 0, 0, 2, 0, 10, 0, 0, 14, 0, 0, 10, 4, 0};
   const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 1}, positions);
   ASSERT_EQ(result.parts().size(), 1u);
-  const RunResult::Part& part = result.parts()[0];
+  ASSERT_EQ(result.measures().size(), 1u);
+  const RunResult::Measures& part = result.measures()[0];
   EXPECT_NEAR(part.area, 10, 1e-9);
   EXPECT_NEAR(part.centroid[0], (2 * (2.0 / 3) + 8 * (10 + 4.0 / 3)) / 10, 1e-9);
   EXPECT_NEAR(part.centroid[1], (2 * (2.0 / 3) + 8 * (4.0 / 3)) / 10, 1e-9);
+}
+
+// The positions give each point its part whatever the call prints; the
+// boxes and areas are measured only when asked for (the report).
+TEST(RunResultFactory, MeasuresOnlyWhenAsked) {
+  for (const bool measure : {false, true}) {
+    SCOPED_TRACE(measure ? "measured" : "not measured");
+    standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
+    const std::vector<double> positions = {0, 0, 0, 2, 0, 0, 0, 2, 0, 5, 0, 0, 6, 0, 0, 5, 1, 0};
+    std::string error;
+    const auto result = resultOf(mesh, {1, 2}, &error, {}, positions, measure);
+    ASSERT_NE(result, nullptr) << error;
+    EXPECT_EQ(result->pointParts(), (std::vector<uint32_t>{1, 1, 1, 2, 2, 2}));
+    EXPECT_EQ(result->parts()[1].points, 3u);
+    ASSERT_EQ(result->measures().size(), measure ? 2u : 0u);
+    if (measure) {
+      EXPECT_EQ(result->measures()[1].min[0], 5);
+      EXPECT_NEAR(result->measures()[0].area, 2, 1e-12);
+    }
+  }
 }
 
 }  // namespace tool
