@@ -201,17 +201,17 @@ std::string Report::json(const ReportEntry& entry, const RunResult& result) cons
 std::string Report::jsonPart(const RunResult::Part& part, const RunResult::Measures& measures,
                              const RunResult& result) {
   // The first version's fields on one line, the later ones on the next.
-  std::string out =
-      "{\"number\": " + std::to_string(part.number) + ", \"name\": " + jsonText(part.name) +
-      ", \"polygons\": " + std::to_string(part.polygons) +
-      ", \"selected\": " + std::to_string(part.selected) +
-      ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
-      (measures.boxed
-           ? "{\"min\": " + point(measures.min) + ", \"max\": " + point(measures.max) + "}"
-           : std::string("null")) +
-      ",\n   \"layer\": " + std::to_string(part.layer) +
-      ", \"area\": " + measure(measures.area, measures.areaSpread) +
-      ", \"centroid\": " + centroidOf(measures, part.polygons) + ", \"names\": [";
+  std::string out = "{\"number\": " + std::to_string(part.number) +
+                    ", \"name\": " + jsonText(result.nameOf(part)) +
+                    ", \"polygons\": " + std::to_string(part.polygons) +
+                    ", \"selected\": " + std::to_string(part.selected) +
+                    ", \"points\": " + std::to_string(part.points) + ", \"bbox\": " +
+                    (measures.boxed ? "{\"min\": " + point(measures.min) +
+                                          ", \"max\": " + point(measures.max) + "}"
+                                    : std::string("null")) +
+                    ",\n   \"layer\": " + std::to_string(part.layer) +
+                    ", \"area\": " + measure(measures.area, measures.areaSpread) +
+                    ", \"centroid\": " + centroidOf(measures, part.polygons) + ", \"names\": [";
   for (uint32_t k = 0; k < part.nameCount; ++k) {
     const RunResult::PartName& name = result.partNames()[part.firstName + k];
     out += (k == 0 ? "{\"name\": " : ", {\"name\": ") +
@@ -233,9 +233,9 @@ std::string Report::csv(const ReportEntry& entry, const RunResult& result) const
 
 std::string Report::csvPart(const RunResult::Part& part, const RunResult::Measures& measures,
                             const RunResult& result) {
-  std::string out = std::to_string(part.number) + "," + csvField(part.name.value_or("")) + "," +
-                    std::to_string(part.polygons) + "," + std::to_string(part.selected) + "," +
-                    std::to_string(part.points);
+  std::string out = std::to_string(part.number) + "," + csvField(result.nameOf(part).value_or("")) +
+                    "," + std::to_string(part.polygons) + "," + std::to_string(part.selected) +
+                    "," + std::to_string(part.points);
   for (const double* corner : {measures.min, measures.max}) {
     for (int axis = 0; axis < 3; ++axis) {
       out += "," + (measures.boxed ? number(corner[axis]) : std::string());

@@ -27,15 +27,16 @@ namespace tool {
 class RunResult {
  public:
   struct Part {
-    uint32_t number = 0;              // 1 or more, as the plug-in numbered it
-    std::optional<std::string> name;  // the automatic name its selected polygons carry; none: none
-    uint32_t polygons = 0;            // polygons in the part, at least 1
-    uint32_t selected = 0;            // of them, those selected, at most polygons
-    uint32_t points = 0;              // distinct points its polygons use (0 without positions)
-    int32_t layer = 1;                // the layer of its first polygon (a part lies on one)
-    uint32_t firstName = 0;           // its names are partNames()[firstName, firstName + nameCount)
-    uint32_t nameCount = 0;           //   in order of first use
-    uint32_t unnamed = 0;             // its polygons without a name after the run
+    uint32_t number = 0;                     // 1 or more, as the plug-in numbered it
+    int32_t name = standin::TagTable::none;  // the tag id in tagsAfter() of the automatic name
+                                             //   its selected polygons carry; none: none
+    uint32_t polygons = 0;                   // polygons in the part, at least 1
+    uint32_t selected = 0;                   // of them, those selected, at most polygons
+    uint32_t points = 0;     // distinct points its polygons use (0 without positions)
+    int32_t layer = 1;       // the layer of its first polygon (a part lies on one)
+    uint32_t firstName = 0;  // its names are partNames()[firstName, firstName + nameCount)
+    uint32_t nameCount = 0;  //   in order of first use
+    uint32_t unnamed = 0;    // its polygons without a name after the run
   };
   // A part's figures from the positions, which only the report prints.
   struct Measures {
@@ -79,6 +80,11 @@ class RunResult {
 
   // Every part number in use, in part order.
   const std::vector<Part>& parts() const { return partList_; }
+  // The automatic name `part` carries, or none.
+  std::optional<std::string> nameOf(const Part& part) const {
+    if (part.name == standin::TagTable::none) return std::nullopt;
+    return tagsAfter().text(part.name);
+  }
   // Each part's measures, in the order of parts(), when they were made
   // (positions read for a report); else none.
   const std::vector<Measures>& measures() const { return measures_; }

@@ -224,8 +224,9 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
     if (!result->selected(q)) continue;
     ++part.selected;
     const int32_t id = mesh.tagId(q);
-    if (!part.name && id != standin::TagTable::none && automatic[static_cast<size_t>(id)] != 0) {
-      part.name = tags.text(id);
+    if (part.name == standin::TagTable::none && id != standin::TagTable::none &&
+        automatic[static_cast<size_t>(id)] != 0) {
+      part.name = id;
     }
   }
 }

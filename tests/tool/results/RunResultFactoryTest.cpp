@@ -141,7 +141,7 @@ TEST(RunResultFactory, CountsPartsNamesAndPositions) {
   const RunResult::Part& first = result.parts()[0];
   EXPECT_EQ(first.polygons, 2u);
   EXPECT_EQ(first.points, 5u);
-  EXPECT_EQ(first.name, std::optional<std::string>("AutoPart00001"));
+  EXPECT_EQ(result.nameOf(first), std::optional<std::string>("AutoPart00001"));
   ASSERT_EQ(result.measures().size(), 2u);
   const RunResult::Measures& box = result.measures()[0];
   EXPECT_TRUE(box.boxed);
