@@ -15,6 +15,7 @@
 
 #include "standin/Mesh.h"
 #include "tool/files/FileSystem.h"
+#include "tool/formats/ObjElements.h"
 
 namespace tool {
 
@@ -56,6 +57,18 @@ class MeshDocument {
   // The names the file gives its layers, as (layer, name) in file order; a
   // layer may come more than once. None for a format without layer names.
   virtual std::vector<std::pair<int32_t, std::string>> layerNames() const { return {}; }
+
+  // Whether the file's own OBJ statements give its polygons' corners, with
+  // their texture points and normals (OBJ documents): objStatements() then
+  // gives them. Otherwise a part written as OBJ (--split) holds the mesh's
+  // points, at their positions, and polygons alone.
+  virtual bool hasObjStatements() const { return false; }
+  // Those statements, where hasObjStatements(); false with `*error` set
+  // when the file cannot be read again or names an element it lacks.
+  virtual bool objStatements(ObjElements* /*elements*/, std::string* error) const {
+    *error = std::string(formatName()) + " files hold no OBJ statements";
+    return false;
+  }
 
   // Whether write() could store the mesh's current tags in this format, as
   // far as that can be told without writing: false with `*reason` set

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tool/files/InputFile.h"
+#include "tool/formats/obj/ObjElementReader.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
 #include "tool/formats/obj/ObjPieceReader.h"
 #include "tool/formats/obj/ObjPieceWriter.h"
@@ -175,6 +176,10 @@ bool ObjDocument::writable(std::string* reason) const {
     return false;
   }
   return true;
+}
+
+bool ObjDocument::objStatements(ObjElements* elements, std::string* error) const {
+  return ObjElementReader(source_, mesh_, lineEnding_).read(elements, error);
 }
 
 bool ObjDocument::write(std::ostream& out, std::string* error) const {

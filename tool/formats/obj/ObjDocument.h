@@ -86,6 +86,9 @@ class ObjDocument : public MeshDocument {
   bool takePointPositions(std::vector<double>* xyz, std::string* error) override;
   // Those kept while reading, else read again from the input.
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  bool hasObjStatements() const override { return true; }
+  // Read again from the input (ObjElementReader).
+  bool objStatements(ObjElements* elements, std::string* error) const override;
   // False, with `*reason` naming the first polygon and its part name, when
   // a part name cannot be an OBJ group name (ObjStatementGrammar::groupNameFault).
   bool writable(std::string* reason) const override;

@@ -1,0 +1,62 @@
+// ObjPartWriter: some polygons of a mesh document written as an OBJ file of
+// their own, for --split, which writes each part of a mesh this way.
+//
+// The file holds the points, texture points and normals its polygons use,
+// each once and numbered from 1 in the order the polygons first use them,
+// and the polygons in the order given (file order), each with the keyword
+// it had (`f`, `l`, `p`). An OBJ document's statements are copied as
+// written: points with their weights and colours, texture points, normals,
+// every `mtllib`, and before a polygon the `usemtl` and `s` in force where
+// they change. A polygon's part name after the run stands in a group
+// statement (`g NAME`) where it changes, as the document's own writer puts
+// it; a name that no group statement can hold (one with a blank, as LWO2
+// names may have) stands as a bare `g`, the file's name still telling it. Comments, objects (`o`),
+// free-form geometry and every other statement are left out. A document of another format gives its
+// points at their positions and its polygons' points alone: a surface of one point is written as
+// `p`, of two as `l`, a curve or bone as `l`, a metaball as `p`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tool/formats/MeshDocument.h"
+#include "tool/formats/ObjElements.h"
+
+namespace tool {
+
+class ObjPartWriter {
+ public:
+  // Writes polygons of `document` (not owned; it must outlive the writer,
+  // its mesh holding the file's own points and the run's tags).
+  explicit ObjPartWriter(const MeshDocument& document) : document_(document) {}
+
+  // Gathers what every part's file takes from the document, once: its OBJ
+  // statements, or its points at `positions` (three per point; null: read
+  // from the document). False with `*error` set when they cannot be read.
+  bool prepare(const std::vector<double>* positions, std::string* error);
+
+  // Writes the `count` polygons at `polygons` (numbers below the mesh's
+  // polygon count, each once) to `out`, after prepare() succeeded.
+  void write(const uint32_t* polygons, size_t count, std::ostream& out);
+
+ private:
+  // The elements of a document without OBJ statements, from its mesh.
+  bool elementsOfMesh(const std::vector<double>* positions, std::string* error);
+  // Numbers the elements the polygons use, in order of first use, into order_.
+  void number(const uint32_t* polygons, size_t count);
+  // One polygon's statement, after the group and states it stands under.
+  void writePolygon(uint32_t polygon, std::string* line) const;
+
+  const MeshDocument& document_;  // the mesh and its file
+  ObjElements elements_;          // set by prepare()
+  // Per kind (points, texture points, normals) and element: its number in
+  // the file being written, or 0; all 0 between writes.
+  std::vector<uint32_t> renumbered_[3];
+  // Per kind, the elements the file being written holds, in their order.
+  std::vector<uint32_t> order_[3];
+};
+
+}  // namespace tool
