@@ -769,6 +769,38 @@ TEST_F(AutopartsOutput, PreviewOnAFullDiskLeavesNoPicture) {
   EXPECT_EQ(run.output.find("autoparts-"), std::string::npos) << "a temporary file was left";
 }
 
+// A split that fails part way (past `ulimit -f`, at its second part, a
+// strip of many triangles) leaves no half-written file: the first part
+// whole, nothing of the second, no temporary file, and the result not
+// written:
+//
+//   3          6---8--- ...
+//   | `.       | / | /
+//   1---2      4---5---7 ...
+TEST_F(AutopartsOutput, SplitThatFailsPartWayLeavesNoHalfWrittenFile) {
+  std::string strip = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  for (int k = 0; k < 20000; ++k) strip += "v " + std::to_string(k) + " 0.25 0\n";
+  for (int k = 4; k + 2 <= 20003; ++k) {
+    strip +=
+        "f " + std::to_string(k) + " " + std::to_string(k + 1) + " " + std::to_string(k + 2) + "\n";
+  }
+  put("big.obj", strip);
+  const ToolRun run = shell("ulimit -f 256; " + tool() + " big.obj --split parts -o out.obj");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("autoparts: parts/big/AutoPart00002.obj: cannot write: File too "
+                            "large; the split stopped there: 1 of 2 parts written to parts/big\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(files(), (std::vector<std::string>{"big.obj", "parts"}));
+  std::vector<std::string> parts;
+  for (const auto& entry : fs::directory_iterator(path("parts/big"))) {
+    parts.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(parts, std::vector<std::string>{"AutoPart00001.obj"});
+  EXPECT_EQ(slurp(path("parts/big/AutoPart00001.obj")),
+            "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\nf 1 2 3\n");
+}
+
 }  // namespace
 
 }  // namespace tool

@@ -22,7 +22,7 @@ constexpr uint64_t largestLayer = INT32_MAX;
 // A file name (a folder's for --out-dir) that must not be empty.
 bool takePath(const char* name, const char* value, std::string* path, std::string* error) {
   if (*value == '\0') {
-    const bool folder = std::strcmp(name, "--out-dir") == 0;
+    const bool folder = std::strcmp(name, "--out-dir") == 0 || std::strcmp(name, "--split") == 0;
     *error = std::string(name) + (folder ? " needs a folder name" : " needs a file name");
     return false;
   }
@@ -140,6 +140,23 @@ const std::vector<OptionDescriptor> table = {
        "The output keeps the input's format: an output\n"
        "named .obj for an LWO2 input (or .lwo for OBJ) is\n"
        "refused."}}},
+    {nullptr,
+     "--split",
+     Value::required,
+     Repeats::refused,
+     false,
+     nullptr,
+     [](const char* name, const char* v, Options* o, std::string* e) {
+       return takePath(name, v, &o->split, e);
+     },
+     {{"DIR",
+       "write each part of every input as an OBJ file of its\n"
+       "own: the parts of a/x.obj go to DIR/x/, each named\n"
+       "after the part (AutoPart00001.obj, wheel.obj, ...),\n"
+       "with the points, texture points and normals its\n"
+       "faces use; names unfit for a file are made fit, and\n"
+       "a name taken gets -2, -3, ... (LWO2 inputs too:\n"
+       "points and polygons only). DIR is made when missing"}}},
     {"-j",
      "--jobs",
      Value::required,

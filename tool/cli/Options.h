@@ -48,7 +48,8 @@ struct Options {
   double weld = -1;  // --weld [DIST]: points within DIST merged for the run (0: at one position);
                      // negative: none merged
   bool weldRelative = false;  // --weld DIST%: weld is a percentage of the box's diagonal
-  std::string preview;        // --preview FILE.png (one input only)
+  std::string split;    // --split DIR: each part of each input an OBJ file in DIR/<input's name>/
+  std::string preview;  // --preview FILE.png (one input only)
   preview::PreviewOptions previewOptions;  // --preview-size WxH, --view NAME, --up AXIS
   bool help = false;                       // --help: print usage and do nothing else
   bool version = false;                    // --version

@@ -28,6 +28,7 @@
 #include "tool/results/Summary.h"
 #include "tool/results/WeldJoin.h"
 #include "tool/run/Messages.h"
+#include "tool/run/PartSplit.h"
 #include "tool/terminal/Progress.h"
 #include "tool/terminal/ProgressStreambuf.h"
 #include "tool/terminal/TerminalText.h"
@@ -172,6 +173,8 @@ FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::
       output_(plan.output(index).path),
       target_(plan.output(index)),
       picture_(plan.preview(index)),
+      splitFolder_(plan.split(index)),
+      guarded_(plan.guarded()),
       module_(module),
       messages_(messages),
       data_(data) {}
@@ -236,6 +239,7 @@ int FileRun::runSteps() {
   if (status == exitSuccess) checkParts();
   check_ = checkTimer.finish();
   if (status == exitSuccess) status = drawPreview();
+  if (status == exitSuccess) status = splitParts(progress);
   // Writing needs no position.
   if (result_ != nullptr) result_->releasePositions();
   if (status == exitSuccess) status = writeOutput(progress);
@@ -543,6 +547,19 @@ bool FileRun::writePicture(std::string* error) const {
                                        error, &out);
 }
 
+// Each part as a file of its own, only when asked for; before the result,
+// which may replace the input the parts are read from.
+int FileRun::splitParts(Progress& progress) {
+  if (splitFolder_.path.empty()) return exitSuccess;
+  std::string error;
+  PartSplit split(*result_, *document_, splitFolder_, guarded_);
+  const int status =
+      split.write(result_->hasPositions() ? &result_->positions() : nullptr, progress, &error);
+  if (status != exitSuccess) return fail(status, error);
+  partsWritten_ = split.written().size();
+  return exitSuccess;
+}
+
 // Writes the document to `out`, its bytes counted for the progress display.
 bool FileRun::writeCounted(std::ostream& out, Progress& progress, std::string* error) const {
   ProgressStreambuf counter(out.rdbuf(), &progress, inputBytes_);
@@ -662,11 +679,16 @@ void FileRun::summarise() const {
   if (options_.inPlace && !changed_) {
     out << forStandardError("autoparts: " + input_ +
                             ": nothing to change; the file is left untouched\n");
-  } else if (output_.empty()) {
+  } else if (output_.empty() && splitFolder_.path.empty()) {
     warnIfUnwritable();
     out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
-  } else {
+  } else if (!output_.empty()) {
     out << forStandardError("autoparts: written to " + shownPath(output_) + "\n");
+  }
+  if (!splitFolder_.path.empty()) {
+    out << forStandardError("autoparts: " + std::to_string(partsWritten_) +
+                            (partsWritten_ == 1 ? " part" : " parts") + " written to " +
+                            splitFolder_.path + "/, a file each\n");
   }
   if (!options_.preview.empty()) {
     out << forStandardError("autoparts: preview drawn to " + picture_.path + "\n");

@@ -10,8 +10,9 @@
 //      mesh, its figures of the file's own points (not the merged ones),
 //      the points' positions read at most once;
 //   4. check the parts for welding and make the file's entry of --report;
-//   5. draw the preview (preview/), write the result (files/), and print
-//      the summary, the listings and the figures of --timings.
+//   5. draw the preview (preview/), write each part as a file of its own
+//      (--split, PartSplit), write the result (files/), and print the
+//      summary, the listings and the figures of --timings.
 // A target the output plan found unwritable ends the run before any work.
 // A run touches only its own document, host and streams, so the batch runs
 // several at once; memory that runs out is this file's failure alone.
@@ -85,6 +86,7 @@ class FileRun {
   std::string reportEntry(const WeldingHint& hint) const;
   void checkParts();
   int drawPreview();
+  int splitParts(Progress& progress);
   bool writeCounted(std::ostream& out, Progress& progress, std::string* error) const;
   bool writeStandardOutput(Progress& progress, std::string* error) const;
   bool writeFile(Progress& progress, std::string* error) const;
@@ -95,24 +97,27 @@ class FileRun {
   void summarise() const;
   int fail(int status, const std::string& message) const;
 
-  const Options& options_;                  // the call's options
-  const std::string input_;                 // the mesh file to read ("-": standard input)
-  std::string output_;                      // the file to write ("-": standard output); empty: none
-  const OutputPlan::Target& target_;        // the result's file, as planned
-  const OutputPlan::Target& picture_;       // the same for --preview
-  const standin::Module& module_;           // the loaded plug-in, shared by every file
-  std::ostream& messages_;                  // where this file's messages go
-  std::ostream& data_;                      // where this file's listings go
-  std::unique_ptr<MeshDocument> document_;  // the mesh file; set once read
-  uint64_t inputBytes_ = 0;                 // the input's size (progress, keeping positions)
-  RunResultFactory::TagsBefore before_;     // each polygon's tag before the run; moved to result_
-  standin::ActivationReport report_;        // what the activation did
-  bool changed_ = false;                    // the run changed some polygon's part name
-  std::unique_ptr<RunResult> result_;       // what the run found; set once the run is over
-  std::string reportEntry_;                 // this file's part of --report; empty: none
-  std::string weldingWarning_;              // the welding hint's lines; empty: none
-  int status_ = exitSuccess;                // what run() gave
-  mutable std::string failure_;  // the message of the error the run ended with; empty: none
+  const Options& options_;                 // the call's options
+  const std::string input_;                // the mesh file to read ("-": standard input)
+  std::string output_;                     // the file to write ("-": standard output); empty: none
+  const OutputPlan::Target& target_;       // the result's file, as planned
+  const OutputPlan::Target& picture_;      // the same for --preview
+  const OutputPlan::Target& splitFolder_;  // the folder of --split; path empty: none
+  const std::vector<FileSystem::Identity>& guarded_;  // the call's files no part may replace
+  size_t partsWritten_ = 0;                           // --split: the parts' files written
+  const standin::Module& module_;                     // the loaded plug-in, shared by every file
+  std::ostream& messages_;                            // where this file's messages go
+  std::ostream& data_;                                // where this file's listings go
+  std::unique_ptr<MeshDocument> document_;            // the mesh file; set once read
+  uint64_t inputBytes_ = 0;              // the input's size (progress, keeping positions)
+  RunResultFactory::TagsBefore before_;  // each polygon's tag before the run; moved to result_
+  standin::ActivationReport report_;     // what the activation did
+  bool changed_ = false;                 // the run changed some polygon's part name
+  std::unique_ptr<RunResult> result_;    // what the run found; set once the run is over
+  std::string reportEntry_;              // this file's part of --report; empty: none
+  std::string weldingWarning_;           // the welding hint's lines; empty: none
+  int status_ = exitSuccess;             // what run() gave
+  mutable std::string failure_;          // the message of the error the run ended with; empty: none
   std::optional<std::vector<double>> positions_;  // held for the run when wanted; moved to result_
   bool weldingChecked_ = false;                   // checkParts ran the welding check
   std::vector<uint32_t> ownCorners_;  // --weld: the file's corners while the mesh's are merged

@@ -153,14 +153,30 @@ std::string outputOf(const Options& options, const std::string& input) {
   return options.output;
 }
 
-// The picture of `input` in the --preview folder: its name with ".png" for
-// its extension (a/x.obj: DIR/x.png).
-std::string pictureOf(const std::string& folder, const std::string& input) {
+// The name of `input` without its folders and its extension.
+std::string stemOf(const std::string& input) {
   std::string name = input.substr(FileSystem::nameStart(input));
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+// `name` in the folder `folder`, given with or without a separator at its end.
+std::string inFolder(const std::string& folder, const std::string& name) {
   const bool slash = folder.back() == '/' || folder.back() == '\\';
-  return folder + (slash ? "" : "/") + name + ".png";
+  return folder + (slash ? "" : "/") + name;
+}
+
+// The picture of `input` in the --preview folder: its name with ".png" for
+// its extension (a/x.obj: DIR/x.png).
+std::string pictureOf(const std::string& folder, const std::string& input) {
+  return inFolder(folder, stemOf(input)) + ".png";
+}
+
+// The folder of input `input`'s parts in the --split folder: its name
+// without its extension (a/x.obj: DIR/x).
+std::string splitFolderOf(const std::string& folder, const std::string& input) {
+  return inFolder(folder, stemOf(input));
 }
 
 // Whether --preview names a folder: it ends in a separator, or is one.
@@ -183,11 +199,13 @@ struct Files {
   std::vector<Named> previews;  // the pictures, one or one per input; empty when not asked for
   Named report;                 // the same; standard output is `standardOutput`
   Named standardOutput;         // `shown` empty when the call writes nothing there
+  std::vector<Named> splits;    // each input's --split folder; empty when not asked for
   bool inPlace = false;         // each result is its own input
 };
 
 Files filesOf(const Options& options, const OutputPlan::Settings& settings,
-              const std::vector<Target>& outputs, const std::vector<Target>& previews) {
+              const std::vector<Target>& outputs, const std::vector<Target>& previews,
+              const std::vector<Target>& splits) {
   const bool caseBlind = settings.caseBlindNames;
   Files files;
   files.inPlace = options.inPlace;
@@ -211,6 +229,9 @@ Files filesOf(const Options& options, const OutputPlan::Settings& settings,
   }
   if (options.output == "-" || options.report == "-" || options.parts) {
     files.standardOutput = {"standard output", "", placeOfStream(settings.standardOutput)};
+  }
+  for (const Target& split : splits) {
+    files.splits.push_back({split.path, "the --split folder", placeOf(split.path, caseBlind)});
   }
   return files;
 }
@@ -306,6 +327,46 @@ std::string othersApart(const Files& files) {
   return {};
 }
 
+// No two inputs' parts in one folder (a/x.obj and b/x.obj would both be
+// split into DIR/x).
+std::string splitsApart(const Options& options, const Files& files) {
+  for (size_t second = 1; second < files.splits.size(); ++second) {
+    for (size_t first = 0; first < second; ++first) {
+      if (!samePlace(files.splits[first].place, files.splits[second].place)) continue;
+      return options.inputs[first] + " and " + options.inputs[second] +
+             " would both be split into " + files.splits[second].shown +
+             "; give each file once, or run the files of one name in two calls";
+    }
+  }
+  return {};
+}
+
+// No file the call reads or writes is a --split folder or stands in one,
+// where a part's file could take its name.
+std::string splitsClear(const Options& options, const Files& files, bool caseBlind) {
+  std::vector<const Named*> others;
+  for (const Named& input : files.inputs) others.push_back(&input);
+  for (const Named& result : files.results) others.push_back(&result);
+  for (const Named& preview : files.previews) others.push_back(&preview);
+  others.push_back(&files.report);
+  for (const Named* other : others) {
+    // Standard input has no folder; a file not written has no name.
+    if (other->shown.empty() || other->what.empty()) continue;
+    const size_t nameStart = FileSystem::nameStart(other->shown);
+    const Place folder =
+        placeOf(nameStart == 0 ? "." : other->shown.substr(0, nameStart), caseBlind);
+    for (size_t k = 0; k < files.splits.size(); ++k) {
+      const Named& split = files.splits[k];
+      const bool is = samePlace(other->place, split.place);
+      if (!is && !samePlace(folder, split.place)) continue;
+      return other->shown + (is ? ": is " : ": is in ") + split.shown +
+             ", the folder --split writes the parts of " + options.inputs[k] +
+             " to; give --split another folder";
+    }
+  }
+  return {};
+}
+
 // A file the call will write, as OutputTarget finds it at its planned
 // path; in a folder still to be made (`inNewFolder`, and no folder that
 // exists after a `..`) it is a new file, which that folder takes.
@@ -391,6 +452,61 @@ int previewPaths(const Options& options, std::vector<Target>* previews, std::str
   return exitSuccess;
 }
 
+// The folders --split writes each input's parts to, as paths: none, or one
+// per input. exitSuccess, or the status the call ends with.
+int splitPaths(const Options& options, std::vector<Target>* splits, std::string* error) {
+  splits->clear();
+  if (options.split.empty()) return exitSuccess;
+  FileSystem::Status status;
+  if (FileSystem::status(options.split, true, &status) && !status.folder) {
+    *error =
+        "--split " + options.split + ": is " + FileSystem::kindOf(options.split) + ", not a folder";
+    return exitBadInput;
+  }
+  for (const std::string& input : options.inputs) {
+    if (input == "-") {
+      *error = "--split " + options.split +
+               " names each input's folder of parts after it; standard input has none (give "
+               "the file's name)";
+      return exitBadInput;
+    }
+    Target split;
+    split.path = split.file = splitFolderOf(options.split, input);
+    // An existing one must be a folder the user may write in.
+    if (FileSystem::status(split.path, true, &status)) {
+      if (!status.folder) {
+        split.status = exitBadInput;
+        split.error = "--split " + options.split + ": " + split.path + " is " +
+                      FileSystem::kindOf(split.path) + ", not a folder for the parts of " + input;
+      } else if (!FileSystem::writable(split.path)) {
+        split.status = exitFailure;
+        split.error = "--split " + options.split + ": " + split.path +
+                      ": cannot write in the folder: " + std::strerror(errno);
+      }
+    }
+    splits->push_back(split);
+  }
+  return exitSuccess;
+}
+
+// The identities of the files that exist among `files` (inputs, results,
+// pictures, the report, standard input and output when they are files).
+std::vector<FileSystem::Identity> guardedOf(const Files& files) {
+  std::vector<const Named*> all;
+  for (const Named& input : files.inputs) all.push_back(&input);
+  for (const Named& result : files.results) all.push_back(&result);
+  for (const Named& preview : files.previews) all.push_back(&preview);
+  all.push_back(&files.report);
+  all.push_back(&files.standardOutput);
+  std::vector<FileSystem::Identity> guarded;
+  for (const Named* named : all) {
+    if (!named->shown.empty() && named->place.known && named->place.rest.empty()) {
+      guarded.push_back(named->place.identity);
+    }
+  }
+  return guarded;
+}
+
 // Why the folder `path` (missing) cannot be made: a component of it is a
 // symbolic link that leads nowhere (the system would find the name taken);
 // empty when none is.
@@ -441,6 +557,18 @@ int wholesWritable(const Target& report, const std::vector<Target>& previews, st
   return exitSuccess;
 }
 
+// The folders of parts end the call when one cannot take them: exitSuccess,
+// or the first one's status with `*error` its message.
+int splitsUsable(const std::vector<Target>& splits, std::string* error) {
+  for (const Target& split : splits) {
+    if (split.status != exitSuccess) {
+      *error = split.error;
+      return split.status;
+    }
+  }
+  return exitSuccess;
+}
+
 }  // namespace
 
 int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
@@ -462,6 +590,11 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   plan->foldersToMake_.clear();
   if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
   if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
+  // A missing --split folder too.
+  FileSystem::Status splitFolder;
+  if (!options.split.empty() && !FileSystem::status(options.split, true, &splitFolder)) {
+    plan->foldersToMake_.push_back({"--split", options.split});
+  }
   for (const Folder& made : plan->foldersToMake_) {
     const std::string broken = brokenLinkOnTheWay(made.path);
     if (!broken.empty()) {
@@ -473,9 +606,13 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   plan->outputs_ = resultPaths(options);
   const int previews = previewPaths(options, &plan->previews_, error);
   if (previews != exitSuccess) return previews;
-  const Files files = filesOf(options, settings, plan->outputs_, plan->previews_);
-  for (const std::string& message : {resultsApart(options, files), picturesApart(options, files),
-                                     resultsOffInputs(files), othersApart(files)}) {
+  const int splits = splitPaths(options, &plan->splits_, error);
+  if (splits != exitSuccess) return splits;
+  const Files files = filesOf(options, settings, plan->outputs_, plan->previews_, plan->splits_);
+  plan->guarded_ = guardedOf(files);
+  for (const std::string& message :
+       {resultsApart(options, files), picturesApart(options, files), resultsOffInputs(files),
+        othersApart(files), splitsApart(options, files), splitsClear(options, files, caseBlind)}) {
     if (!message.empty()) {
       *error = message;
       return exitBadInput;
@@ -504,7 +641,8 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
   // No rename onto an input: each target knows the inputs' identities.
   keepInputsOff(files, plan->files());
   plan->openFolders();
-  return wholesWritable(plan->report_, plan->previews_, error);
+  const int wholes = wholesWritable(plan->report_, plan->previews_, error);
+  return wholes != exitSuccess ? wholes : splitsUsable(plan->splits_, error);
 }
 
 std::vector<OutputPlan::Target*> OutputPlan::files() {
@@ -536,6 +674,20 @@ void OutputPlan::openFolders() {
       target->error = target->path + ": cannot open its folder: " + std::strerror(errno);
     }
   }
+  // An input's folder of parts that is there is held itself; one that is
+  // not yet is made and opened by the run that writes the parts.
+  for (Target& split : splits_) {
+    FileSystem::Status status;
+    if (split.folder != nullptr || split.status != exitSuccess ||
+        !FileSystem::status(split.file, true, &status)) {
+      continue;
+    }
+    split.folder = OutputFolder::open(split.file);
+    if (split.folder == nullptr) {
+      split.status = exitFailure;
+      split.error = "--split: " + split.path + ": cannot open the folder: " + std::strerror(errno);
+    }
+  }
 }
 
 int OutputPlan::makeFolders(std::string* error) {
@@ -546,9 +698,10 @@ int OutputPlan::makeFolders(std::string* error) {
       return exitFailure;
     }
   }
-  // The report's and the pictures' folders end the call; a result's its input's run.
+  // The report's, the pictures' and the parts' folders end the call; a result's its input's run.
   openFolders();
-  return wholesWritable(report_, previews_, error);
+  const int wholes = wholesWritable(report_, previews_, error);
+  return wholes != exitSuccess ? wholes : splitsUsable(splits_, error);
 }
 
 }  // namespace tool

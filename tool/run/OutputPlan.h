@@ -3,8 +3,9 @@
 //
 // A call writes each input's result (-o FILE, --in-place, --out-dir DIR),
 // the report, the preview (one file, or with --preview DIR/ a picture per
-// input named after it, DIR/x.png for a/x.obj) and standard output (-o -,
-// --report -, --parts).
+// input named after it, DIR/x.png for a/x.obj), each input's parts (with
+// --split DIR, a file per part in a folder named after the input, DIR/x/
+// for a/x.obj) and standard output (-o -, --report -, --parts).
 // Each of them is matched against every input and against the others by
 // what it names on the disk, not by its spelling: through symbolic links
 // and `..`, and on Windows in any letter case. A file that exists is known
@@ -18,7 +19,12 @@
 //   - two inputs' pictures in one file (a/x.obj and b/x.obj);
 //   - the report or a picture written over an input, a result or each
 //     other;
-//   - standard output that is an input or one of the files written.
+//   - standard output that is an input or one of the files written;
+//   - two inputs' parts in one folder (a/x.obj and b/x.obj), or a file the
+//     call reads or writes that is such a folder or stands in one, where a
+//     part's file could take its name.
+// The parts' own names come from the run; each is checked when they are
+// known, against the files planned here too (guarded()).
 // Then each target is checked as a file to write (OutputTarget): the
 // report's and the pictures' problems end the call; a result's ends only
 // its input's run, before any work on it, so that the other inputs run.
@@ -87,6 +93,17 @@ class OutputPlan {
     static const Target none;
     return previews_.empty() ? none : previews_.at(index);
   }
+  // The folder of input `index`'s parts (--split): path empty when not asked
+  // for; `folder` holds it open when it is there, else the run that writes
+  // the parts makes it.
+  const Target& split(size_t index) const {
+    static const Target none;
+    return splits_.empty() ? none : splits_.at(index);
+  }
+  // The identities of the files of the call that exist as the plan is made
+  // (the inputs, the targets, standard input and output when they are
+  // files): a part's file that turns out to be one of them is refused.
+  const std::vector<FileSystem::Identity>& guarded() const { return guarded_; }
   // The folders that do not exist yet, to be made before any file is written.
   const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
   // Makes those folders, and the folders above them, when missing, and
@@ -96,10 +113,12 @@ class OutputPlan {
   int makeFolders(std::string* error);
 
  private:
-  std::vector<Target> outputs_;        // one per input, in the options' order
-  Target report_;                      // writable once the plan is made, when asked for
-  std::vector<Target> previews_;       // none, or one per input; each writable once made
-  std::vector<Folder> foldersToMake_;  // missing --out-dir and --preview folders
+  std::vector<Target> outputs_;   // one per input, in the options' order
+  Target report_;                 // writable once the plan is made, when asked for
+  std::vector<Target> previews_;  // none, or one per input; each writable once made
+  std::vector<Target> splits_;    // none, or one folder per input; each usable once made
+  std::vector<FileSystem::Identity> guarded_;  // the call's files that exist
+  std::vector<Folder> foldersToMake_;          // missing --out-dir, --preview and --split folders
 
   // Every target of the plan that is a file to write.
   std::vector<Target*> files();

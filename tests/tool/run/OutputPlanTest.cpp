@@ -164,7 +164,35 @@ const RefusalCase refusalCases[] = {
      "a.obj"},
     {"ResultOverStandardInput", "- -o a.obj", "a.obj: is standard input; give another output file",
      false, "a.obj"},
+    // Each input's folder of parts, named after it.
+    {"PartsOfOneNameInOneFolder", "a.obj y/a.obj --split parts",
+     "a.obj and y/a.obj would both be split into parts/a; give each file once, or run the files "
+     "of one name in two calls"},
+    {"PartsOfTwoFormatsInOneFolder", "sub/x.obj sub/x.lwo --split parts/",
+     "sub/x.obj and sub/x.lwo would both be split into parts/x; give each file once, or run the "
+     "files of one name in two calls"},
+    {"ReportAmongTheParts", "a.obj --split parts --report parts/a/r.json",
+     "parts/a/r.json: is in parts/a, the folder --split writes the parts of a.obj to; give "
+     "--split another folder"},
+    {"ResultAmongThePartsThroughDotDot", "a.obj --split . -o sub/../a/out.obj",
+     "sub/../a/out.obj: is in ./a, the folder --split writes the parts of a.obj to; give --split "
+     "another folder"},
+    {"InputAmongTheParts", "x.obj x/A.obj --split .",
+     "x/A.obj: is in ./x, the folder --split writes the parts of x.obj to; give --split another "
+     "folder"},
+    {"ResultIsAFolderOfParts", "a.obj --split od -o od/a",
+     "od/a: is od/a, the folder --split writes the parts of a.obj to; give --split another "
+     "folder"},
+    {"SplitIntoAFile", "a.obj --split r.json", "--split r.json: is a regular file, not a folder"},
+    {"SplitOfStandardInput", "- --split parts",
+     "--split parts names each input's folder of parts after it; standard input has none (give "
+     "the file's name)",
+     false, "a.obj"},
     // Names that differ in case only, where the system takes them as one.
+    {"PartsOfOneNameInAnyCase", "x/A.obj y/a.obj --split parts",
+     "x/A.obj and y/a.obj would both be split into parts/a; give each file once, or run the files "
+     "of one name in two calls",
+     false, nullptr, nullptr, true},
     {"ResultsOfOneNameInAnyCase", "x/A.obj y/a.obj --out-dir od",
      "x/A.obj and y/a.obj would both be written to od/a.obj; give each file once, or run them in "
      "two calls",
@@ -286,6 +314,50 @@ TEST_F(OutputPlanFolder, PicturesInAFolderArePlanned) {
     std::vector<std::string> folders;
     for (const OutputPlan::Folder& folder : plan.foldersToMake()) folders.push_back(folder.path);
     EXPECT_EQ(folders, c.folders);
+  }
+}
+
+// --split: a folder per input, named after it, in DIR; a DIR that is not
+// yet is made once the plan is made, and an input's folder by its run. A
+// folder that is there must be one, or the call ends before any work.
+TEST_F(OutputPlanFolder, FoldersOfPartsArePlanned) {
+  std::ofstream("sub/b") << "not a folder";
+  struct Case {
+    const char* name;
+    const char* line;
+    int status;                        // the plan's
+    std::vector<std::string> folders;  // each input's folder of parts, when planned
+    std::vector<std::string> made;     // the folders to make, as given
+    const char* message;               // the refusal, whole; empty: none
+  };
+  const Case cases[] = {
+      {"AFolderThatIs", "a.obj x/c.obj --split sub", 0, {"sub/a", "sub/c"}, {}, ""},
+      {"AFolderToBeMade",
+       "a.obj y/a.obj.obj --split new/parts/",
+       0,
+       {"new/parts/a", "new/parts/a.obj"},
+       {"new/parts/"},
+       ""},
+      {"AnInputsFolderThatIsAFile",
+       "b.obj --split sub",
+       2,
+       {},
+       {},
+       "--split sub: sub/b is a regular file, not a folder for the parts of b.obj"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputPlan plan;
+    std::string error;
+    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), c.status);
+    EXPECT_EQ(error, c.message);
+    if (c.status != exitSuccess) continue;
+    for (size_t k = 0; k < c.folders.size(); ++k) EXPECT_EQ(plan.split(k).path, c.folders[k]);
+    std::vector<std::string> folders;
+    for (const OutputPlan::Folder& folder : plan.foldersToMake()) folders.push_back(folder.path);
+    EXPECT_EQ(folders, c.made);
+    // Every file of the call that is there is guarded from the parts.
+    EXPECT_FALSE(plan.guarded().empty());
   }
 }
 

@@ -1,0 +1,222 @@
+// PartSplit: the parts of a run written as files of their own, driven
+// through one file's run in the test process over a folder of its own:
+// how the files are named, and that a refusal writes none of them.
+#include "tool/run/PartSplit.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandLine.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WorkingFolder.h"
+#include "tool/run/FileRun.h"
+#include "tool/run/OutputPlan.h"
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seven parts, each a triangle of its own points but the last, a strip of
+// three (`*`: a polygon the run does not select):
+//
+//   part:  1      2       3       4      5      6*      7
+//   name:  -      pCube1  pCube1  a/b    CON    -       hatch hatch -
+//
+// The last is named after the name most of its polygons carry.
+std::string sevenParts() {
+  std::string text;
+  for (int part = 0; part < 6; ++part) {
+    const std::string x = std::to_string(part * 2);
+    text += "v " + x + " 0 0\nv " + x + ".5 0 0\nv " + x + " 1 0\n";
+  }
+  text += "v 20 0 0\nv 21 0 0\nv 20 1 0\nv 21 1 0\nv 22 0 0\n";
+  const char* groups[] = {"", "g pCube1\n", "g pCube1\n", "g a/b\n", "g CON\n", "g\n"};
+  for (int part = 0; part < 6; ++part) {
+    const int first = part * 3 + 1;
+    text += std::string(groups[part]) + "f " + std::to_string(first) + " " +
+            std::to_string(first + 1) + " " + std::to_string(first + 2) + "\n";
+  }
+  return text + "g hatch\nf 19 20 21\nf 20 22 21\ng\nf 20 23 22\n";
+}
+
+class PartSplitFolder : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.emplace("autoparts-split");
+    module_ = testsupport::loadBuiltModule();
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override { folder_.reset(); }
+
+  // The run of the command line `line`'s first input: its status, `*messages` what it said.
+  int run(const std::string& line, std::string* messages = nullptr) const {
+    const testsupport::CommandLine words(line);
+    Options options;
+    std::string error;
+    if (!parseOptions(words.argc(), words.argv(), &options, &error)) {
+      ADD_FAILURE() << error;
+      return -1;
+    }
+    OutputPlan plan;
+    if (OutputPlan::make(options, &plan, &error) != exitSuccess ||
+        plan.makeFolders(&error) != exitSuccess) {
+      ADD_FAILURE() << error;
+      return -1;
+    }
+    std::ostringstream said;
+    std::ostringstream data;
+    FileRun file(options, plan, *module_, 0, said, data);
+    const int status = file.run();
+    if (messages != nullptr) *messages = said.str();
+    return status;
+  }
+
+  // The names in `folder`, sorted; none when it is not there.
+  static std::vector<std::string> namesIn(const char* folder) {
+    std::vector<std::string> names;
+    std::error_code missing;
+    for (const auto& entry : fs::directory_iterator(folder, missing)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string contentOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
+  std::unique_ptr<standin::Module> module_;           // the built plug-in
+};
+
+}  // namespace
+
+TEST_F(PartSplitFolder, NamesEachFileAfterItsPartFitAndUnique) {
+  std::ofstream("in.obj", std::ios::binary) << sevenParts();
+  std::string messages;
+  ASSERT_EQ(run("in.obj --select 1-5,7-9 --split parts", &messages), exitSuccess) << messages;
+  EXPECT_NE(messages.find("autoparts: 7 parts written to parts/in/, a file each\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(namesIn("parts/in"),
+            (std::vector<std::string>{"AutoPart00001.obj", "_CON.obj", "a_b.obj", "hatch.obj",
+                                      "pCube1-2.obj", "pCube1.obj", "part00006.obj"}));
+  // The part of three polygons keeps them in file order, each under its name.
+  EXPECT_EQ(contentOf("parts/in/hatch.obj"),
+            "v 20 0 0\nv 21 0 0\nv 20 1 0\nv 21 1 0\nv 22 0 0\ng hatch\nf 1 2 3\nf 2 4 3\n"
+            "g AutoPart00007\nf 2 5 4\n");
+}
+
+TEST(PartSplit, FileNamesAreUniqueInAnyLetterCase) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> files;
+  };
+  const std::string longName(300, 'x');
+  const Case cases[] = {
+      {"NamesApart", {"wheel", "door"}, {"wheel.obj", "door.obj"}},
+      {"OneNameOnTwoParts", {"pCube1", "pCube1"}, {"pCube1.obj", "pCube1-2.obj"}},
+      {"NamesOfTwoCases", {"wheel", "Wheel", "WHEEL"}, {"wheel.obj", "Wheel-2.obj", "WHEEL-3.obj"}},
+      {"NamesMadeOneByBeingMadeFit", {"a/b", "a:b", "a_b"}, {"a_b.obj", "a_b-2.obj", "a_b-3.obj"}},
+      {"ANameLikeATakenOnesNumber", {"x", "x-2", "x"}, {"x.obj", "x-2.obj", "x-3.obj"}},
+      {"ANumberedNameTakenFirst", {"x", "x", "x-2"}, {"x.obj", "x-2.obj", "x-2-2.obj"}},
+      {"LongNamesCutToFitTheirNumber",
+       {longName, longName},
+       {std::string(196, 'x') + ".obj", std::string(194, 'x') + "-2.obj"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(PartSplit::fileNames(c.names), c.files);
+  }
+}
+
+// What would make a part's file replace what it must not is refused once
+// the names are known, before any part is written: the folder is left as
+// it was, and the input too.
+TEST_F(PartSplitFolder, RefusedTargetsWriteNoPart) {
+  std::ofstream("in.obj", std::ios::binary) << sevenParts();
+  struct Case {
+    const char* what;
+    bool (*prepare)();  // false: the system made no symbolic link
+    int status;
+    const char* says;  // part of the message
+  };
+  const Case cases[] = {
+      {"AFolderWhereAPartGoes", [] { return fs::create_directories("parts/in/hatch.obj"); },
+       exitBadInput, "parts/in/hatch.obj"},
+      {"ALinkToTheInput",
+       [] {
+         fs::create_directories("parts/in");
+         std::error_code failed;
+         fs::create_symlink("../../in.obj", "parts/in/pCube1.obj", failed);
+         return !failed;
+       },
+       exitBadInput, "parts/in/pCube1.obj: is a file this call reads or writes, through a link"},
+      {"TwoPartsThroughALink",
+       [] {
+         fs::create_directories("parts/in");
+         std::ofstream("parts/in/a_b.obj", std::ios::binary) << "old\n";
+         std::error_code failed;
+         fs::create_symlink("a_b.obj", "parts/in/_CON.obj", failed);
+         return !failed;
+       },
+       exitBadInput, "parts/in/_CON.obj: is the file of another part, through a link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("parts");
+    if (!c.prepare()) continue;
+    const std::vector<std::string> before = namesIn("parts/in");
+    std::string messages;
+    EXPECT_EQ(run("in.obj --split parts/", &messages), c.status);
+    EXPECT_NE(messages.find(c.says), std::string::npos) << messages;
+    EXPECT_EQ(namesIn("parts/in"), before);
+    EXPECT_EQ(contentOf("in.obj"), sevenParts());
+  }
+}
+
+// A texture point the file lacks refuses the split with its line before
+// any folder is made.
+TEST_F(PartSplitFolder, ElementsTheFileLacksWriteNothing) {
+  std::ofstream("in.obj", std::ios::binary)
+      << "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/1\nf 1/9 2/1 3/1\n";
+  std::string messages;
+  EXPECT_EQ(run("in.obj --split parts -o out.obj", &messages), exitBadInput);
+  EXPECT_NE(messages.find("autoparts: in.obj:6: texture point 9 is out of range: the file has 1 "
+                          "texture point\n"),
+            std::string::npos)
+      << messages;
+  EXPECT_EQ(namesIn("parts"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists("out.obj"));
+}
+
+// A second split replaces the files it names, whole, and leaves the others.
+TEST_F(PartSplitFolder, ASecondSplitReplacesItsOwnFilesOnly) {
+  std::ofstream("in.obj", std::ios::binary) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  fs::create_directories("parts/in");
+  std::ofstream("parts/in/AutoPart00001.obj", std::ios::binary)
+      << "an older part, longer than the new one\n";
+  std::ofstream("parts/in/AutoPart00002.obj", std::ios::binary) << "stale\n";
+  ASSERT_EQ(run("in.obj --split parts"), exitSuccess);
+  EXPECT_EQ(contentOf("parts/in/AutoPart00001.obj"),
+            "v 0 0 0\nv 1 0 0\nv 0 1 0\ng AutoPart00001\nf 1 2 3\n");
+  EXPECT_EQ(contentOf("parts/in/AutoPart00002.obj"), "stale\n");
+  EXPECT_EQ(namesIn("parts/in").size(), 2u);
+}
+
+}  // namespace tool
