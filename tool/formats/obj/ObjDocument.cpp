@@ -85,6 +85,7 @@ bool ObjDocument::readSerially(ObjStatementReader& reader, std::string* error,
   ObjSerialReader serial(source_.name, &mesh_, keep);
   const bool ok = serial.read(reader, progress, total, error);
   lineEnding_ = serial.lineEnding();
+  tagsRead_ = mesh_.tags().size();
   if (ok && keep) {
     positions_ = std::move(serial.positions());
     strokes_ = std::move(serial.strokes());
@@ -96,6 +97,7 @@ bool ObjDocument::readInPieces(const ProgressCallback& progress, bool keep) {
   ObjPieceReader pieces(source_.name, source_.size, threads_, &mesh_, keep);
   if (!pieces.read(source_.input->fd(), progress)) return false;
   lineEnding_ = pieces.lineEnding();
+  tagsRead_ = mesh_.tags().size();
   source_.contentHash = pieces.contentHash();
   pieceStarts_ = std::move(pieces.pieceStarts());
   if (keep) {
@@ -161,11 +163,13 @@ std::string quotedName(const std::string& text) {
 }  // namespace
 
 bool ObjDocument::writable(std::string* reason) const {
-  // Each tag in use checked once, at its first polygon.
+  // Each name given since reading checked once, at its first polygon.
   std::vector<uint8_t> checked(static_cast<size_t>(mesh_.tags().size()), 0);
   for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
     const int32_t id = mesh_.tagId(q);
-    if (id == standin::TagTable::none || checked[static_cast<size_t>(id)] != 0) continue;
+    if (id == standin::TagTable::none || id < tagsRead_ || checked[static_cast<size_t>(id)] != 0) {
+      continue;
+    }
     checked[static_cast<size_t>(id)] = 1;
     const std::string& text = mesh_.tags().text(id);
     const char* fault = ObjStatementGrammar::groupNameFault(text);

@@ -90,7 +90,9 @@ class ObjDocument : public MeshDocument {
   // Read again from the input (ObjElementReader).
   bool objStatements(ObjElements* elements, std::string* error) const override;
   // False, with `*reason` naming the first polygon and its part name, when
-  // a part name cannot be an OBJ group name (ObjStatementGrammar::groupNameFault).
+  // a part name given since reading cannot be an OBJ group name
+  // (ObjStatementGrammar::groupNameFault). Names the file itself held stand
+  // in its own group statements, which writing keeps as they were.
   bool writable(std::string* reason) const override;
   // Refuses, as writable() does, before writing anything.
   bool write(std::ostream& out, std::string* error) const override;
@@ -111,6 +113,7 @@ class ObjDocument : public MeshDocument {
   ObjSource source_;               // the input, read again to write
   std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
   unsigned threads_ = 1;           // threads reading and writing the file, >= 1
+  int32_t tagsRead_ = 0;           // the tag ids below it are names the file itself gave
   // What reading kept when asked: three coordinates per point (until taken)
   // and per polygon its stroke (empty while all are surfaces); none: not
   // kept, read again from source_.

@@ -256,6 +256,29 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
 INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A group name that ends in a backslash before another word is one the file
+// itself holds: its statement is kept as written and the file writes back.
+// The same name given by a run would need a statement of its own, where the
+// backslash would join the face's line to it, and is refused.
+//
+//   g rim\ outer      face 1: "rim\"
+//   f 1 2 3           face 2: "rim\"
+//   f 1 2 3
+TEST(ObjDocument, NameTheFileHoldsWritesBackWhereTheSameNameGivenByARunIsRefused) {
+  const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng rim\\ outer\nf 1 2 3\nf 1 2 3\n";
+  std::string error;
+  auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
+  ASSERT_NE(document, nullptr) << error;
+  ASSERT_NE(document->mesh().tag(0), nullptr);
+  EXPECT_EQ(*document->mesh().tag(0), "rim\\");
+  EXPECT_TRUE(document->writable(&error)) << error;
+  EXPECT_EQ(writtenText(*document), text);
+
+  document->mesh().setTag(1, std::string_view("AutoPart\\"));
+  EXPECT_FALSE(document->writable(&error));
+  EXPECT_NE(error.find("polygon 2"), std::string::npos) << error;
+}
+
 #if !defined(_WIN32)
 // A file changed between reading and writing, with its size and time set
 // back: changed in place (same file, new bytes) the write fails; replaced by
