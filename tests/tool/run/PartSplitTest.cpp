@@ -19,6 +19,7 @@
 #include "tests/support/CommandLine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
+#include "tool/formats/FormatRegistry.h"
 #include "tool/run/FileRun.h"
 #include "tool/run/OutputPlan.h"
 
@@ -103,7 +104,62 @@ class PartSplitFolder : public testing::Test {
   std::unique_ptr<standin::Module> module_;           // the built plug-in
 };
 
+// The connected parts of `mesh`, by its polygons' shared points.
+size_t partsOf(const standin::Mesh& mesh) {
+  std::vector<uint32_t> root(mesh.pointCount());
+  for (uint32_t point = 0; point < mesh.pointCount(); ++point) root[point] = point;
+  const auto find = [&root](uint32_t point) {
+    while (root[point] != point) point = root[point] = root[root[point]];
+    return point;
+  };
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    const uint32_t* points = mesh.polygonPoints(polygon);
+    for (uint32_t k = 1; k < mesh.polygonSize(polygon); ++k) {
+      root[find(points[k])] = find(points[0]);
+    }
+  }
+  std::vector<uint32_t> roots;
+  for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
+    roots.push_back(find(mesh.polygonPoints(polygon)[0]));
+  }
+  std::sort(roots.begin(), roots.end());
+  return static_cast<size_t>(std::unique(roots.begin(), roots.end()) - roots.begin());
+}
+
 }  // namespace
+
+// The bundled sample's parts read back each as one part whose points are
+// all used, and together they hold every polygon of the sample, with the
+// names the run gave.
+TEST_F(PartSplitFolder, EveryFileOfTheSampleIsOneWholePart) {
+  fs::copy_file(std::string(AUTOPARTS_SOURCE_DIR) + "/samples/workshop.obj", "in.obj");
+  ASSERT_EQ(run("in.obj --split parts -o named.obj"), exitSuccess);
+  std::string error;
+  const auto named = readDocument("named.obj", &error);
+  ASSERT_NE(named, nullptr) << error;
+  std::vector<std::string> namesBefore;
+  for (uint32_t p = 0; p < named->mesh().polygonCount(); ++p) {
+    namesBefore.push_back(named->mesh().tag(p) ? *named->mesh().tag(p) : "");
+  }
+  std::vector<std::string> namesAfter;
+  for (const std::string& file : namesIn("parts/in")) {
+    SCOPED_TRACE(file);
+    const auto part = readDocument("parts/in/" + file, &error);
+    ASSERT_NE(part, nullptr) << error;
+    const standin::Mesh& mesh = part->mesh();
+    EXPECT_EQ(partsOf(mesh), 1u);
+    std::vector<bool> used(mesh.pointCount(), false);
+    for (uint64_t k = 0; k < mesh.positionCount(); ++k) used[mesh.allPolygonPoints()[k]] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    for (uint32_t p = 0; p < mesh.polygonCount(); ++p) {
+      namesAfter.push_back(mesh.tag(p) ? *mesh.tag(p) : "");
+    }
+  }
+  EXPECT_EQ(namesIn("parts/in").size(), 27u);
+  std::sort(namesBefore.begin(), namesBefore.end());
+  std::sort(namesAfter.begin(), namesAfter.end());
+  EXPECT_EQ(namesAfter, namesBefore);
+}
 
 TEST_F(PartSplitFolder, NamesEachFileAfterItsPartFitAndUnique) {
   std::ofstream("in.obj", std::ios::binary) << sevenParts();
