@@ -1413,7 +1413,7 @@ TEST_F(Autoparts, ModulePartNamesAnObjGroupCannotHoldAreRefused) {
       {3, "\"tab\\there\"", "it holds a tab"},
       {4, "\"\"", "it is empty, which is no part name in OBJ"},
       {5, "\"default\"", "\"default\" is no part name in OBJ"},
-      {6, "\"ends\\\\\"", "it ends in a backslash, which joins the next line to it"},
+      {6, "\"ends\\\\\"", "it ends in a backslash, which would join the next line to it"},
   };
   for (const auto& c : cases) {
     for (const char* options : {"-o out.obj", "-o -", "--in-place"}) {

@@ -93,6 +93,9 @@ std::optional<std::string_view> ObjStatementGrammar::groupTag(ObjWords words) {
 std::string ObjStatementGrammar::groupStatement(const std::string* tag,
                                                 std::string_view lineEnding) {
   std::string statement = tag == nullptr ? "g" : "g " + *tag;
+  // A backslash before the line's end would join the next line to it: a
+  // space after it ends the name instead.
+  if (tag != nullptr && !tag->empty() && tag->back() == '\\') statement += ' ';
   statement += lineEnding;
   return statement;
 }
@@ -118,8 +121,9 @@ const char* ObjStatementGrammar::groupNameFault(std::string_view tag) {
         break;
     }
   }
-  // A backslash before the line's end continues the line onto the next.
-  if (tag.back() == '\\') return "it ends in a backslash, which joins the next line to it";
+  // A backslash before the line's end would continue the line: written,
+  // the name gets a space after it, which a run's name cannot count on.
+  if (tag.back() == '\\') return "it ends in a backslash, which would join the next line to it";
   return nullptr;
 }
 

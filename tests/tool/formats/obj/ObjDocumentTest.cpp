@@ -198,6 +198,12 @@ const WriteCase writeCases[] = {
      "v 0 0 0\rg a\r\nf 1\n",
      {"b"},
      "v 0 0 0\rg b\nf 1\n"},
+    // A name read as ending in a backslash (one before a blank is no line
+    // continuation), written anew: a space after it keeps the next line apart.
+    {"GroupNameEndingInABackslashKeepsTheNextLineApart",
+     "v 0 0 0\ng a\\ x\nf 1\nf 1\n",
+     {"b", "a\\"},
+     "v 0 0 0\ng b\nf 1\ng a\\ \nf 1\n"},
 };
 
 // Gives polygon q the tag tags[q] (null: none).
