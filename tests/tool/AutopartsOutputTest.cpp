@@ -510,7 +510,9 @@ TEST_F(AutopartsOutput, WorkerThreadsThatCannotStartLeaveTheirFilesToTheOthers) 
 // Memory that runs out while the report of several files is put together
 // (each file's entry fits, all of them at once do not) ended the tool with
 // std::terminate (status 134). Six files of 50,000 parts each, a point and
-// a part per line: under `ulimit -v` of 150 MB the files run and the report
+// a part per line: under `ulimit -v` of 170 MB (150 MB for the run, and
+// about 20 MB of address space for the libraries a build with assimp maps
+// at start) the files run and the report
 // does not fit. Either outcome is sound: the report whole, or status 1,
 // "out of memory" and no report at all.
 TEST_F(AutopartsOutput, MemoryRunningOutForTheReportWritesNoReport) {
@@ -525,7 +527,7 @@ TEST_F(AutopartsOutput, MemoryRunningOutForTheReportWritesNoReport) {
     inputs += " q" + std::to_string(i) + ".obj";
   }
   const ToolRun run =
-      shell("ulimit -v 150000; " + tool() + " --threads 1" + inputs + " --report r.json");
+      shell("ulimit -v 170000; " + tool() + " --threads 1" + inputs + " --report r.json");
   for (int i = 0; i < 6; ++i) {
     EXPECT_NE(run.output.find("autoparts: q" + std::to_string(i) + ".obj (OBJ)"), std::string::npos)
         << run.output;

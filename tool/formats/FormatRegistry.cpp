@@ -3,19 +3,109 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "tool/files/FileSystem.h"
 #include "tool/formats/lwo2/Lwo2Document.h"
 #include "tool/formats/obj/ObjDocument.h"
+#if AUTOPARTS_WITH_ASSIMP
+#include "tool/formats/assimp/AssimpDocument.h"
+#endif
 
 namespace tool {
 
 namespace {
 
-bool anyContent(const unsigned char* /*head*/, size_t /*size*/) {
-  return true;
+// What a file begins with, past a UTF-8 byte-order mark and blank space.
+std::string_view textHead(const unsigned char* head, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(head), size);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty() && std::strchr(" \t\r\n", text.front()) != nullptr) text.remove_prefix(1);
+  return text;
+}
+
+// Whether `text` begins with `word` followed by blank space or its end.
+bool beginsWithWord(std::string_view text, std::string_view word) {
+  if (text.substr(0, word.size()) != word) return false;
+  return text.size() == word.size() || std::strchr(" \t\r\n", text[word.size()]) != nullptr;
+}
+
+// An OFF header: OFF after the optional letters of its variants (STCNOFF, 4OFF, nOFF).
+bool recognisesOff(const unsigned char* head, size_t size) {
+  std::string_view text = textHead(head, size);
+  for (const std::string_view prefix : {"ST", "C", "N", "4", "n"}) {
+    if (text.substr(0, prefix.size()) == prefix) text.remove_prefix(prefix.size());
+  }
+  return beginsWithWord(text, "OFF");
+}
+
+bool recognisesPly(const unsigned char* head, size_t size) {
+  return beginsWithWord(std::string_view(reinterpret_cast<const char*>(head), size), "ply");
+}
+
+// An ASCII STL; a binary one has no signature (its header may even begin so).
+bool recognisesStl(const unsigned char* head, size_t size) {
+  return beginsWithWord(textHead(head, size), "solid");
+}
+
+// A binary glTF, or JSON text (glTF's own form).
+bool recognisesGltf(const unsigned char* head, size_t size) {
+  const std::string_view text = textHead(head, size);
+  return std::string_view(reinterpret_cast<const char*>(head), size).substr(0, 4) == "glTF" ||
+         text.substr(0, 1) == "{";
+}
+
+bool recognisesFbx(const unsigned char* head, size_t size) {
+  const std::string_view text = textHead(head, size);
+  return text.substr(0, 16) == "Kaydara FBX Bina" || text.substr(0, 5) == "; FBX";
+}
+
+bool recognisesBlend(const unsigned char* head, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(head), size).substr(0, 7) == "BLENDER";
+}
+
+bool recognisesDirectX(const unsigned char* head, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(head), size).substr(0, 4) == "xof ";
+}
+
+// Containers that many formats share: their signature says the file is not
+// OBJ, the name says which of them it is.
+bool recognisesXml(const unsigned char* head, size_t size) {
+  return textHead(head, size).substr(0, 1) == "<";
+}
+
+bool recognisesZip(const unsigned char* head, size_t size) {
+  return std::string_view(reinterpret_cast<const char*>(head), size).substr(0, 4) == "PK\x03\x04";
+}
+
+// Binary bytes: a zero byte, which no text holds.
+bool recognisesBinary(const unsigned char* head, size_t size) {
+  return std::memchr(head, 0, size) != nullptr;
+}
+
+bool noSignature(const unsigned char* /*head*/, size_t /*size*/) {
+  return false;
+}
+
+// The formats read through assimp, as the table names them.
+enum Foreign : size_t {
+  off, ply, stl, gltf, fbx, collada, threeDs, blend, directX, threeMf, other, xml, zip, binary
+};
+constexpr const char* foreignNames[] = {"OFF",   "PLY", "STL",    "glTF", "FBX", "COLLADA", "3DS",
+                                        "Blend", "X",   "3MF",    "assimp", "XML", "ZIP",
+                                        "binary"};
+
+// The name a document of format `kind` read from `path` gives its format:
+// the table's, or for the formats named by their extension alone, that
+// extension in capitals.
+std::string foreignName(size_t kind, const std::string& path) {
+  if (kind != other) return foreignNames[kind];
+  const size_t dot = path.rfind('.');
+  std::string name = dot == std::string::npos ? std::string("assimp") : path.substr(dot + 1);
+  for (char& c : name) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return name;
 }
 
 // Each format's readers, with the document type the registry hands out.
@@ -40,41 +130,173 @@ std::unique_ptr<MeshDocument> readBytesAs(std::string bytes, const std::string& 
   return Document::readOwnedBytes(std::move(bytes), name, error);
 }
 
-// Formats with a signature first; OBJ, which takes anything, last.
+#if AUTOPARTS_WITH_ASSIMP
+template <size_t Kind>
+std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
+                                              std::string* error, const ProgressCallback& progress,
+                                              unsigned /*threads*/, bool /*positions*/) {
+  return AssimpDocument::readOpened(input, foreignName(Kind, input->name()), error, progress);
+}
+
+const char* extensionOf(const char* name);
+
+template <size_t Kind>
+std::unique_ptr<MeshDocument> readForeignBytes(std::string bytes, const std::string& name,
+                                               std::string* error) {
+  return AssimpDocument::readOwnedBytes(std::move(bytes), name, foreignName(Kind, name),
+                                        extensionOf(foreignNames[Kind]), error);
+}
+#else
+// A build without assimp names the format it cannot read.
+std::string unreadable(size_t kind, const std::string& name) {
+  return name + ": the file is " + foreignName(kind, name) +
+         ", which this build of the tool cannot read (it was built without assimp); "
+         "only OBJ and LWO2 files are read";
+}
+
+template <size_t Kind>
+std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
+                                              std::string* error,
+                                              const ProgressCallback& /*progress*/,
+                                              unsigned /*threads*/, bool /*positions*/) {
+  *error = unreadable(Kind, input->name());
+  return nullptr;
+}
+
+template <size_t Kind>
+std::unique_ptr<MeshDocument> readForeignBytes(std::string /*bytes*/, const std::string& name,
+                                               std::string* error) {
+  *error = unreadable(Kind, name);
+  return nullptr;
+}
+#endif
+
+template <size_t Kind>
+constexpr DocumentFormat foreign(const char* extension, const char* otherExtensions,
+                                 bool (*recognises)(const unsigned char*, size_t)) {
+  return {foreignNames[Kind],      extension, otherExtensions, recognises, &readForeignFile<Kind>,
+          &readForeignBytes<Kind>};
+}
+
+// Formats with a signature of their own first, then those told by their
+// name (whose content may be in a shared container), then the containers,
+// and OBJ, which takes what is left, last.
 const DocumentFormat formats[] = {
-    {"LWO2", ".lwo", &Lwo2Document::recognises, &readFileAs<Lwo2Document>,
+    {"LWO2", ".lwo", "", &Lwo2Document::recognises, &readFileAs<Lwo2Document>,
      &readBytesAs<Lwo2Document>},
-    {"OBJ", ".obj", &anyContent, &readFileAs<ObjDocument>, &readBytesAs<ObjDocument>},
+    foreign<off>(".off", "", &recognisesOff),
+    foreign<ply>(".ply", "", &recognisesPly),
+    foreign<stl>(".stl", "", &recognisesStl),
+    foreign<gltf>(".gltf", ".glb ", &recognisesGltf),
+    foreign<fbx>(".fbx", "", &recognisesFbx),
+    foreign<blend>(".blend", "", &recognisesBlend),
+    foreign<directX>(".x", "", &recognisesDirectX),
+    foreign<collada>(".dae", ".zae ", &noSignature),
+    foreign<threeDs>(".3ds", "", &noSignature),
+    foreign<threeMf>(".3mf", "", &noSignature),
+    foreign<other>(".ac",
+                   ".3d .ac3d .acc .amf .ase .ask .assbin .b3d .bsp .bvh .cob .csm .dxf .enff .hmp "
+                   ".ifc .ifczip .iqm .irr .irrmesh .lws .md2 .md3 .md5anim .md5camera .md5mesh "
+                   ".mdc .mdl .mesh .mot .ms3d .ndo .nff .ogex .pk3 .pmx .prj .q3o .q3s .raw .scn "
+                   ".sib .smd .step .stp .ter .uc .vta .x3d .x3db .xgl .xml .zgl ",
+                   &noSignature),
+    foreign<xml>("", "", &recognisesXml),
+    foreign<zip>("", "", &recognisesZip),
+    foreign<binary>("", "", &recognisesBinary),
+    {"OBJ", ".obj", "", &noSignature, &readFileAs<ObjDocument>, &readBytesAs<ObjDocument>},
 };
 
+constexpr size_t formatCount = sizeof formats / sizeof formats[0];
 constexpr size_t headBytes = 16;
+
+const DocumentFormat& obj() {
+  return formats[formatCount - 1];
+}
+
+#if AUTOPARTS_WITH_ASSIMP
+// The extension of the format named `name`, for bytes that came without one.
+const char* extensionOf(const char* name) {
+  for (const DocumentFormat& format : formats) {
+    if (format.name == name) return format.extension;
+  }
+  return "";
+}
+#endif
+
+// Whether `format` is a container's, whose files the name tells apart.
+bool isContainer(const DocumentFormat& format) {
+  return format.recognises == &recognisesXml || format.recognises == &recognisesZip ||
+         format.recognises == &recognisesBinary;
+}
+
+// Whether a file of `format` may lack a signature, so that its name alone
+// tells it: a binary STL, an OFF file without its header line, and the
+// formats with no signature at all. The other formats' names promise their
+// signature.
+bool toldByName(const DocumentFormat& format) {
+  return format.recognises == &noSignature || format.recognises == &recognisesOff ||
+         format.recognises == &recognisesStl;
+}
+
+// Whether `path` ends in `extension` (".obj"), in any letter case.
+bool endsIn(const std::string& path, std::string_view extension) {
+  if (extension.empty() || path.size() < extension.size()) return false;
+  for (size_t k = 0; k < extension.size(); ++k) {
+    const char c = path[path.size() - extension.size() + k];
+    if ((c >= 'A' && c <= 'Z' ? c + 32 : c) != extension[k]) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 const DocumentFormat* documentFormats(size_t* count) {
-  *count = sizeof formats / sizeof formats[0];
+  *count = formatCount;
   return formats;
 }
 
-const DocumentFormat& formatOf(const unsigned char* head, size_t size) {
+const DocumentFormat& formatOf(const unsigned char* head, size_t size,
+                               const std::string& path) {
+  const DocumentFormat* named = formatNamedBy(path);
+  const bool byName = named != nullptr && named != &obj() && toldByName(*named);
   for (const DocumentFormat& format : formats) {
-    if (format.recognises(head, size)) return format;
+    if (!format.recognises(head, size)) continue;
+    // A container's bytes are the named format's, where the name can tell
+    // it; a file named .obj is OBJ's to refuse, as not a text file.
+    if (isContainer(format) && (byName || named == &obj())) return *named;
+    return format;
   }
-  return formats[sizeof formats / sizeof formats[0] - 1];
+  return byName ? *named : obj();
 }
 
 const DocumentFormat* formatNamedBy(const std::string& path) {
   for (const DocumentFormat& format : formats) {
-    const size_t length = std::strlen(format.extension);
-    if (path.size() < length) continue;
-    bool same = true;
-    for (size_t k = 0; k < length && same; ++k) {
-      const char c = path[path.size() - length + k];
-      same = (c >= 'A' && c <= 'Z' ? c + 32 : c) == format.extension[k];
+    if (endsIn(path, format.extension)) return &format;
+    const std::string_view others = format.otherExtensions;
+    for (size_t from = 0, space = 0; (space = others.find(' ', from)) != others.npos;
+         from = space + 1) {
+      if (endsIn(path, others.substr(from, space - from))) return &format;
     }
-    if (same) return &format;
   }
   return nullptr;
+}
+
+bool writtenAsObj(const DocumentFormat& format) {
+  return format.readFile != &readFileAs<ObjDocument> &&
+         format.readFile != &readFileAs<Lwo2Document>;
+}
+
+bool namesOneFormat(const DocumentFormat& format) {
+  return format.name != foreignNames[other];
+}
+
+bool readsFormat(const DocumentFormat& format) {
+#if AUTOPARTS_WITH_ASSIMP
+  static_cast<void>(format);
+  return true;
+#else
+  return !writtenAsObj(format);
+#endif
 }
 
 namespace {
@@ -84,7 +306,7 @@ namespace {
 bool agreesWithName(const std::string& path, const std::string& name, const DocumentFormat& format,
                     size_t size, std::string* error) {
   const DocumentFormat* named = formatNamedBy(path);
-  if (named == nullptr || named == &format || named->recognises == &anyContent) return true;
+  if (named == nullptr || named == &format || named == &obj() || toldByName(*named)) return true;
   *error = name + ": the name says " + named->name + " (" + named->extension + "), but " +
            (size == 0 ? std::string("the file is empty")
                       : std::string("the content is not ") + named->name +
@@ -110,7 +332,7 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
     std::string bytes;
     if (!input->readRest(&bytes, error, progress)) return nullptr;
     const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
-    const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes));
+    const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes), path);
     if (!agreesWithName(path, input->name(), format, bytes.size(), error)) return nullptr;
     return format.readBytes(std::move(bytes), input->name(), error);
   }
@@ -121,7 +343,7 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
     *error = input->name() + ": cannot read: " + std::strerror(errno);
     return nullptr;
   }
-  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size));
+  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size), path);
   if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
     return nullptr;
   }

@@ -30,6 +30,17 @@ class MeshDocument {
 
   // A short name of the format, such as "OBJ" or "LWO2".
   virtual const char* formatName() const = 0;
+  // The format write() writes: the input's own, or OBJ for a format the
+  // tool reads but does not write.
+  virtual const char* writtenFormatName() const { return formatName(); }
+
+  // What the user should know of how the file was read, as a line without
+  // its ending ("FILE: what"); empty when nothing needs saying.
+  virtual std::string readingNote() const { return {}; }
+  // The distance within which the welding check takes points as one: 0
+  // (one position) unless the reader joined points by position itself, when
+  // near misses are what is left to find.
+  virtual double weldingCheckDistance() const { return 0; }
 
   // The points and polygons in scan order, with selection and tags.
   standin::Mesh& mesh() { return mesh_; }

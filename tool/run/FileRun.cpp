@@ -279,10 +279,24 @@ int FileRun::readMesh(Progress& progress) {
   return exitSuccess;
 }
 
-// The output keeps the input's format: a name that gives the other one is refused.
+// The output keeps the input's format: a name that gives another one is
+// refused. A format the tool does not write is written as OBJ, to a name
+// that says so (or to standard output).
 int FileRun::checkOutputFormat() const {
   const DocumentFormat* named = output_.empty() ? nullptr : formatNamedBy(output_);
+  if (named != nullptr && !namesOneFormat(*named)) named = nullptr;
   const char* format = document_->formatName();
+  const char* written = document_->writtenFormatName();
+  if (std::strcmp(format, written) != 0) {
+    if (output_.empty() || output_ == "-" ||
+        (named != nullptr && std::strcmp(named->name, written) == 0)) {
+      return exitSuccess;
+    }
+    return fail(exitBadInput, output_ + ": " + input_ + " is " + format +
+                                  ", which the tool does not write; its parts are written as " +
+                                  written + ": give an output name ending in .obj" +
+                                  (options_.inPlace ? " with -o instead of --in-place" : ""));
+  }
   if (named == nullptr || std::strcmp(named->name, format) == 0) return exitSuccess;
   return fail(exitBadInput, output_ + ": the name says " + named->name + " (" + named->extension +
                                 "), but " + input_ + " is " + format +
@@ -517,7 +531,8 @@ void FileRun::checkParts() {
   const WeldingHint hint =
       options_.weld >= 0
           ? WeldingHint::afterMerge(result.pointParts(), weldDistance_)
-          : WeldingHint(result.pointParts(), result.positions(), result.mesh().pointLayers(), 0);
+          : WeldingHint(result.pointParts(), result.positions(), result.mesh().pointLayers(),
+                        document_->weldingCheckDistance());
   std::ostringstream warning;
   hint.print(warning);
   weldingWarning_ = warning.str();
@@ -666,6 +681,8 @@ void FileRun::summarise() const {
                 FileSystem::standardErrorIsTerminal());
   LayerTable(document.mesh(), document.layerNames())
       .print(out, FileSystem::standardErrorIsTerminal());
+  const std::string note = document.readingNote();
+  if (!note.empty()) out << forStandardError("autoparts: " + note + "\n");
   out << weldLine_ << weldingWarning_;
   if (options_.parts) {
     // With several inputs each table stands under its file's name.

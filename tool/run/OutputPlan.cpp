@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tool/files/OutputTarget.h"
+#include "tool/formats/FormatRegistry.h"
 
 namespace tool {
 
@@ -143,12 +144,17 @@ Place placeOfStream(int fd) {
   return place;
 }
 
-// Where the result of `input` goes: -o, the input itself, or --out-dir.
+// Where the result of `input` goes: -o, the input itself, or --out-dir
+// (where a file in a format the tool writes as OBJ gets ".obj" for its
+// extension: a/x.ply: DIR/x.obj).
 std::string outputOf(const Options& options, const std::string& input) {
   if (options.inPlace) return input;
   if (!options.outDir.empty()) {
     const bool slash = options.outDir.back() == '/' || options.outDir.back() == '\\';
-    return options.outDir + (slash ? "" : "/") + input.substr(FileSystem::nameStart(input));
+    std::string name = input.substr(FileSystem::nameStart(input));
+    const DocumentFormat* named = formatNamedBy(name);
+    if (named != nullptr && writtenAsObj(*named)) name = name.substr(0, name.rfind('.')) + ".obj";
+    return options.outDir + (slash ? "" : "/") + name;
   }
   return options.output;
 }

@@ -1,0 +1,144 @@
+#include "tool/formats/assimp/AssimpDocument.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "tool/formats/assimp/AssimpInputSystem.h"
+#include "tool/formats/assimp/AssimpSceneReader.h"
+#include "tool/formats/assimp/ObjMeshWriter.h"
+
+namespace tool {
+
+namespace {
+
+// A welding check over a mesh joined by position looks this far, relative to
+// the box's diagonal: the rounding of coordinates written in few digits.
+constexpr double nearMissShare = 1e-5;
+
+// Whether the format's importer hands the file's own sharing over: its
+// meshes are taken as they come, even where every corner has a point of
+// its own (a soup the file itself wrote).
+bool keepsSharing(const std::string& format) {
+  return format == "OFF" || format == "PLY" || format == "glTF";
+}
+
+// Faults assimp does not survive, refused before it reads: its PLY reader
+// never ends on a header without its end. False with `*error` set.
+bool survivable(const std::string& bytes, const std::string& name, const std::string& format,
+                std::string* error) {
+  if (format == "PLY" && bytes.find("end_header") == std::string::npos) {
+    *error = name + ": the PLY header has no end_header line";
+    return false;
+  }
+  return true;
+}
+
+// What assimp says, without its trailing line break.
+std::string assimpMessage(const Assimp::Importer& importer) {
+  std::string message = importer.GetErrorString();
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+    message.pop_back();
+  }
+  return message.empty() ? std::string("assimp cannot read it") : message;
+}
+
+}  // namespace
+
+std::unique_ptr<AssimpDocument> AssimpDocument::readOpened(const std::shared_ptr<InputFile>& input,
+                                                           const std::string& format,
+                                                           std::string* error,
+                                                           const ProgressCallback& progress) {
+  // The whole file from its start, through the descriptor it was opened by.
+  std::string bytes;
+  if (input->rereadable() && !input->rewind(error)) return nullptr;
+  if (!input->readRest(&bytes, error, progress)) return nullptr;
+  const bool companions = input->rereadable() && !input->standardInput();
+  const std::string assimpName = companions ? input->name() : "standard-input";
+  return read(bytes, input->name(), assimpName, companions, format, error);
+}
+
+std::unique_ptr<AssimpDocument> AssimpDocument::readOwnedBytes(std::string bytes,
+                                                               const std::string& name,
+                                                               const std::string& format,
+                                                               const std::string& extension,
+                                                               std::string* error) {
+  return read(bytes, name, "standard-input" + extension, false, format, error);
+}
+
+std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
+                                                     const std::string& name,
+                                                     const std::string& assimpName,
+                                                     bool companions, const std::string& format,
+                                                     std::string* error) {
+  if (!survivable(bytes, name, format, error)) return nullptr;
+  // No step that changes polygons; only the check of the scene's structure.
+  Assimp::Importer importer;
+  importer.SetIOHandler(new AssimpInputSystem(assimpName, bytes, companions));
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
+  const aiScene* scene = importer.ReadFile(assimpName, aiProcess_ValidateDataStructure);
+  if (scene == nullptr) {
+    *error = name + ": " + assimpMessage(importer);
+    return nullptr;
+  }
+  std::unique_ptr<AssimpDocument> document(new AssimpDocument());
+  document->name_ = name;
+  document->format_ = format;
+  AssimpSceneReader reader(name, {&document->mesh_, &document->positions_, &document->strokes_},
+                           !keepsSharing(format));
+  if (!reader.read(*scene, error)) return nullptr;
+  document->joinedCorners_ = reader.joinedCorners();
+  document->joinedPoints_ = reader.joinedPoints();
+  return document;
+}
+
+bool AssimpDocument::pointPositions(std::vector<float>* xyz, std::string* /*error*/) const {
+  xyz->assign(positions_.begin(), positions_.end());
+  return true;
+}
+
+bool AssimpDocument::polygonStrokes(std::vector<PolygonStroke>* strokes,
+                                    std::string* /*error*/) const {
+  *strokes = strokes_;
+  return true;
+}
+
+bool AssimpDocument::write(std::ostream& out, std::string* error) const {
+  std::string source = name_ + " (" + format_ + ")";
+  std::replace(source.begin(), source.end(), '\n', ' ');
+  std::replace(source.begin(), source.end(), '\r', ' ');
+  if (ObjMeshWriter::write(mesh_, positions_, source, out, error)) return true;
+  *error = name_ + ": " + *error;
+  return false;
+}
+
+std::string AssimpDocument::readingNote() const {
+  if (joinedCorners_ == 0) return {};
+  return name_ + ": " + format_ + " keeps no shared points: " + std::to_string(joinedCorners_) +
+         " face corners are taken as " + std::to_string(joinedPoints_) +
+         " points, one for each position";
+}
+
+double AssimpDocument::weldingCheckDistance() const {
+  if (joinedCorners_ == 0 || positions_.empty()) return 0;
+  // The diagonal of the box of every finite position.
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  double high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (size_t k = 0; k < positions_.size(); ++k) {
+    if (!std::isfinite(positions_[k])) continue;
+    low[k % 3] = std::min(low[k % 3], positions_[k]);
+    high[k % 3] = std::max(high[k % 3], positions_[k]);
+  }
+  double squared = 0;
+  for (int c = 0; c < 3; ++c) {
+    if (high[c] >= low[c]) squared += (high[c] - low[c]) * (high[c] - low[c]);
+  }
+  return std::sqrt(squared) * nearMissShare;
+}
+
+}  // namespace tool
