@@ -97,8 +97,8 @@ std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
   return document;
 }
 
-bool AssimpDocument::pointPositions(std::vector<float>* xyz, std::string* /*error*/) const {
-  xyz->assign(positions_.begin(), positions_.end());
+bool AssimpDocument::pointPositions(std::vector<double>* xyz, std::string* /*error*/) const {
+  *xyz = positions_;
   return true;
 }
 

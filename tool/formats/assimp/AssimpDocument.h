@@ -44,7 +44,7 @@ class AssimpDocument : public MeshDocument {
 
   const char* formatName() const override { return format_.c_str(); }
   const char* writtenFormatName() const override { return "OBJ"; }
-  bool pointPositions(std::vector<float>* xyz, std::string* error) const override;
+  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
   bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
   // Writes the OBJ file; fails only when a tag holds a line break.
   bool write(std::ostream& out, std::string* error) const override;

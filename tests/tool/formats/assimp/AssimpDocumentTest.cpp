@@ -140,8 +140,8 @@ TEST(AssimpDocument, WriteGivesObjThatReadsBackTheSame) {
       ASSERT_NE(obj->mesh().tag(p), nullptr);
       EXPECT_EQ(*obj->mesh().tag(p), *mesh.tag(p));
     }
-    std::vector<float> before;
-    std::vector<float> after;
+    std::vector<double> before;
+    std::vector<double> after;
     ASSERT_TRUE(document->pointPositions(&before, &error));
     ASSERT_TRUE(obj->pointPositions(&after, &error)) << error;
     EXPECT_EQ(after, before);
