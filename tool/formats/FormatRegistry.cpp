@@ -91,11 +91,24 @@ bool noSignature(const unsigned char* /*head*/, size_t /*size*/) {
 
 // The formats read through assimp, as the table names them.
 enum Foreign : size_t {
-  off, ply, stl, gltf, fbx, collada, threeDs, blend, directX, threeMf, other, xml, zip, binary
+  off,
+  ply,
+  stl,
+  gltf,
+  fbx,
+  collada,
+  threeDs,
+  blend,
+  directX,
+  threeMf,
+  other,
+  xml,
+  zip,
+  binary
 };
-constexpr const char* foreignNames[] = {"OFF",   "PLY", "STL",    "glTF", "FBX", "COLLADA", "3DS",
-                                        "Blend", "X",   "3MF",    "assimp", "XML", "ZIP",
-                                        "binary"};
+constexpr const char* foreignNames[] = {"OFF",     "PLY", "STL",   "glTF",  "FBX",
+                                        "COLLADA", "3DS", "Blend", "X",     "3MF",
+                                        "assimp",  "XML", "ZIP",   "binary"};
 
 // The name a document of format `kind` read from `path` gives its format:
 // the table's, or for the formats named by their extension alone, that
@@ -174,7 +187,7 @@ std::unique_ptr<MeshDocument> readForeignBytes(std::string /*bytes*/, const std:
 template <size_t Kind>
 constexpr DocumentFormat foreign(const char* extension, const char* otherExtensions,
                                  bool (*recognises)(const unsigned char*, size_t)) {
-  return {foreignNames[Kind],      extension, otherExtensions, recognises, &readForeignFile<Kind>,
+  return {foreignNames[Kind],     extension, otherExtensions, recognises, &readForeignFile<Kind>,
           &readForeignBytes<Kind>};
 }
 
@@ -255,8 +268,7 @@ const DocumentFormat* documentFormats(size_t* count) {
   return formats;
 }
 
-const DocumentFormat& formatOf(const unsigned char* head, size_t size,
-                               const std::string& path) {
+const DocumentFormat& formatOf(const unsigned char* head, size_t size, const std::string& path) {
   const DocumentFormat* named = formatNamedBy(path);
   const bool byName = named != nullptr && named != &obj() && toldByName(*named);
   for (const DocumentFormat& format : formats) {

@@ -78,7 +78,7 @@ TEST(FormatRegistry, FormatNamedByKnowsEveryExtensionOfAFormat) {
     const char* path;
     const char* format;  // null: no format
   };
-  const Named names[] = {{"a.glb", "glTF"},   {"a.GLTF", "glTF"},  {"a.zae", "COLLADA"},
+  const Named names[] = {{"a.glb", "glTF"},    {"a.GLTF", "glTF"},  {"a.zae", "COLLADA"},
                          {"a.step", "assimp"}, {"a.x3d", "assimp"}, {"a.lwo", "LWO2"},
                          {"a.obj", "OBJ"},     {"a.objx", nullptr}, {"glb", nullptr},
                          {"a.x", "X"},         {"", nullptr}};

@@ -1,9 +1,9 @@
 #include "tool/formats/assimp/AssimpDocument.h"
 
-#include <assimp/Importer.hpp>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -73,8 +73,8 @@ std::unique_ptr<AssimpDocument> AssimpDocument::readOwnedBytes(std::string bytes
 
 std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
                                                      const std::string& name,
-                                                     const std::string& assimpName,
-                                                     bool companions, const std::string& format,
+                                                     const std::string& assimpName, bool companions,
+                                                     const std::string& format,
                                                      std::string* error) {
   if (!survivable(bytes, name, format, error)) return nullptr;
   // No step that changes polygons; only the check of the scene's structure.

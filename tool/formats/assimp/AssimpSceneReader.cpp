@@ -77,9 +77,8 @@ bool AssimpSceneReader::read(const aiScene& scene, std::string* error) {
   return true;
 }
 
-bool AssimpSceneReader::readNode(const aiScene& scene, const aiNode& node,
-                                 const Transform& parent, std::vector<bool>* placed,
-                                 std::string* error) {
+bool AssimpSceneReader::readNode(const aiScene& scene, const aiNode& node, const Transform& parent,
+                                 std::vector<bool>* placed, std::string* error) {
   // This node's transformation after its parent's.
   const aiMatrix4x4& m = node.mTransformation;
   const double own[12] = {m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4};

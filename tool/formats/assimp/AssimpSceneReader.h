@@ -65,19 +65,18 @@ class AssimpSceneReader {
 
   bool readNode(const aiScene& scene, const aiNode& node, const Transform& parent,
                 std::vector<bool>* placed, std::string* error);
-  bool addMesh(const aiMesh& mesh, uint32_t index, const Transform& transform,
-               std::string* error);
+  bool addMesh(const aiMesh& mesh, uint32_t index, const Transform& transform, std::string* error);
   // The point of each vertex: the mesh's own, or joined by position.
   std::vector<uint32_t> pointsOf(const aiMesh& mesh, const Transform& transform);
   uint32_t addPoint(const float* xyz, const Transform& transform);
   bool addFaces(const aiMesh& mesh, uint32_t index, const std::vector<uint32_t>& points,
                 std::string* error);
 
-  std::string name_;              // the file's name in messages
-  Target target_;                 // where the scene goes
-  bool joinCorners_;              // whether meshes of one vertex per corner are joined
-  uint64_t joinedCorners_ = 0;    // corners of per-corner meshes
-  uint64_t joinedPoints_ = 0;     // the points those corners became
+  std::string name_;               // the file's name in messages
+  Target target_;                  // where the scene goes
+  bool joinCorners_;               // whether meshes of one vertex per corner are joined
+  uint64_t joinedCorners_ = 0;     // corners of per-corner meshes
+  uint64_t joinedPoints_ = 0;      // the points those corners became
   std::vector<uint32_t> corners_;  // one face's points, reused
   bool anyStroke_ = false;         // a polygon that is not a surface was added
 };

@@ -62,8 +62,8 @@ bool ObjMeshWriter::writePoints(const std::vector<double>& positions, std::strin
   return true;
 }
 
-bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text,
-                                  std::ostream& out, std::string* error) {
+bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text, std::ostream& out,
+                                  std::string* error) {
   int32_t group = standin::TagTable::none;
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
     // A group statement where the tag changes.

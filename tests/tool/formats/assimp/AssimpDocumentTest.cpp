@@ -56,24 +56,30 @@ struct Case {
 //     | /  |
 //     0----1
 const Case cases[] = {
-    {"OffCubeKeepsItsQuads", ".off",
+    {"OffCubeKeepsItsQuads",
+     ".off",
      "OFF\n8 6 0\n0 0 0\n1 0 0\n1 1 0\n0 1 0\n0 0 1\n1 0 1\n1 1 1\n0 1 1\n"
      "4 0 3 2 1\n4 4 5 6 7\n4 0 1 5 4\n4 1 2 6 5\n4 2 3 7 6\n4 3 0 4 7\n",
      8,
      {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}},
      {},
      0},
-    {"OffKeepsPointsTheFileKeepsApart", ".off",
-     "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n5 5 5\n3 0 1 2\n2 3 4\n1 4\n", 5,
+    {"OffKeepsPointsTheFileKeepsApart",
+     ".off",
+     "OFF\n5 3 0\n0 0 0\n1 0 0\n0 1 0\n0 0 0\n5 5 5\n3 0 1 2\n2 3 4\n1 4\n",
+     5,
      {{0, 1, 2}, {3, 4}, {4}},
      {PolygonStroke::surface, PolygonStroke::line, PolygonStroke::dots},
      0},
-    {"OffSoupKeepsTheFilesOwnPoints", ".off",
-     "OFF\n6 2 0\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 3 4 5\n", 6,
+    {"OffSoupKeepsTheFilesOwnPoints",
+     ".off",
+     "OFF\n6 2 0\n0 0 0\n1 0 0\n1 1 0\n0 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 3 4 5\n",
+     6,
      {{0, 1, 2}, {3, 4, 5}},
      {},
      0},
-    {"PlyKeepsSharedAndUnusedPoints", ".ply",
+    {"PlyKeepsSharedAndUnusedPoints",
+     ".ply",
      "ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nproperty float y\n"
      "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
      "0 0 0\n1 0 0\n1 1 0\n0 1 0\n9 9 9\n3 0 1 2\n3 0 2 3\n",
@@ -81,7 +87,8 @@ const Case cases[] = {
      {{0, 1, 2}, {0, 2, 3}},
      {},
      0},
-    {"StlCornersAreJoinedByPosition", ".stl",
+    {"StlCornersAreJoinedByPosition",
+     ".stl",
      "solid square\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 1 1 0\n"
      "endloop\nendfacet\nfacet normal 0 0 1\nouter loop\nvertex -0 0 0\nvertex 1 1 0\n"
      "vertex 0 1 0\nendloop\nendfacet\nendsolid square\n",

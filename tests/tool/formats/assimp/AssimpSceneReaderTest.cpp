@@ -118,18 +118,17 @@ TEST(AssimpSceneReader, ReadJoinsOnlyNumbersAndOnlyInMeshesWithoutSharing) {
     uint32_t points;
   };
   const Case cases[] = {
-      {"NotANumberStaysApart", {{nan, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {1, 0, 0}}, {{0, 1}, {2, 3}},
+      {"NotANumberStaysApart",
+       {{nan, 0, 0}, {1, 0, 0}, {nan, 0, 0}, {1, 0, 0}},
+       {{0, 1}, {2, 3}},
        3},
-      {"SharingMeshKeepsItsVertices",
-       {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}},
-       {{0, 1}, {1, 2}},
-       3},
+      {"SharingMeshKeepsItsVertices", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, {{0, 1}, {1, 2}}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     aiScene scene;
     scene.mNumMeshes = 1;
-    scene.mMeshes = new aiMesh*[1]{meshOf(c.vertices, c.faces)};
+    scene.mMeshes = new aiMesh* [1] { meshOf(c.vertices, c.faces) };
     scene.mRootNode = nodeOf("root", {0}, aiMatrix4x4());
     const Read read = readScene(scene);
     ASSERT_TRUE(read.ok) << read.error;
@@ -141,7 +140,7 @@ TEST(AssimpSceneReader, ReadJoinsOnlyNumbersAndOnlyInMeshesWithoutSharing) {
 TEST(AssimpSceneReader, ReadRefusesAFaceBeyondItsMeshsVertices) {
   aiScene scene;
   scene.mNumMeshes = 1;
-  scene.mMeshes = new aiMesh*[1]{meshOf({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 7}})};
+  scene.mMeshes = new aiMesh* [1] { meshOf({{0, 0, 0}, {1, 0, 0}}, {{0, 1, 7}}) };
   scene.mRootNode = nodeOf("root", {0}, aiMatrix4x4());
   const Read read = readScene(scene);
   EXPECT_FALSE(read.ok);

@@ -72,8 +72,7 @@ TEST_F(AutopartsAssimp, StreamsReportsPicturesAndOutDirWorkOnForeignFiles) {
   put("in.ply", twoParts);
   const ToolRun piped = shell("cat in.ply | " + tool() + " - -o - > piped.obj");
   ASSERT_EQ(piped.status, 0) << piped.output;
-  EXPECT_EQ(slurp(path("piped.obj")),
-            std::string(twoPartsObj).replace(15, 6, "standard input"));
+  EXPECT_EQ(slurp(path("piped.obj")), std::string(twoPartsObj).replace(15, 6, "standard input"));
   const ToolRun report = autopartsOutput("in.ply --report -");
   ASSERT_EQ(report.status, 0) << report.output;
   EXPECT_NE(report.output.find("\"format\": \"PLY\""), std::string::npos) << report.output;
