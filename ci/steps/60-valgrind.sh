@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One run of the command-line tool on the largest bundled sample mesh
 # (samples/) under valgrind's memcheck: any memory error or leak fails the
-# step.
+# step. ci/valgrind.supp lets pass only the memory that linked libraries
+# keep for the whole process.
 # AUTOPARTS_CI_BUILD: the folder that holds the build folders (default build).
 set -euo pipefail
 source "$(dirname "$0")/../lib.sh"
@@ -17,7 +18,7 @@ out=$(mktemp -d)
 echo "valgrind: autoparts on ${sample} ($(stat -c %s "${sample}") bytes)"
 status=0
 valgrind --tool=memcheck --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
-  --errors-for-leak-kinds=all --track-origins=yes --quiet \
+  --errors-for-leak-kinds=all --track-origins=yes --quiet --suppressions="$(dirname "$0")/../valgrind.supp" \
   "${dir}/tool/autoparts" "${sample}" -o "${out}/$(basename "${sample}")" >"${out}/log" 2>&1 ||
   status=$?
 if [ "${status}" -eq 0 ]; then

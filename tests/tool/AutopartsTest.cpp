@@ -143,6 +143,12 @@ const MappingCase mappingCases[] = {
     {"GroupBeforeAFirstLineBeginningWithFormKept", "g\nFORMkkkkLWkk\n", "", "g\nFORMkkkkLWkk\n"},
     {"GroupsInTheHeadOfAFormTextKept", "FORMabc\ng AutoPart00009\nLWzz\nv 0 0 0\nf 1\n", "",
      "FORMabc\ng AutoPart00009\nLWzz\nv 0 0 0\ng AutoPart00001\nf 1\n"},
+    // Other formats' words: without the group before it, the text would begin
+    // with "solid" (an STL), or, past a blank line, with "ply".
+    {"GroupBeforeAFirstLineOfAnotherFormatsWordKept", "g\nsolid x\nv 0 0 0\nf 1\n", "",
+     "g\nsolid x\nv 0 0 0\ng AutoPart00001\nf 1\n"},
+    {"GroupsInTheHeadOfABlankTextKept", "\ng AutoPart00009\nply\nv 0 0 0\nf 1\n", "",
+     "\ng AutoPart00009\nply\nv 0 0 0\ng AutoPart00001\nf 1\n"},
 };
 
 class AutopartsMapping : public Autoparts, public testing::WithParamInterface<MappingCase> {};

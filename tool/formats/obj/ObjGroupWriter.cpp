@@ -14,6 +14,26 @@ bool startsWithForm(const ObjStatement& statement) {
   return statement.end - statement.begin >= 4 && std::memcmp(statement.begin, "FORM", 4) == 0;
 }
 
+// Whether a file may begin with this line and still be told from other
+// formats as OBJ, whatever follows: a point, polygon or group statement or
+// a comment. Any other line (blank space, a word such as "solid", "ply",
+// "OFF" or a "<" or "{") may begin another format's signature.
+bool beginsAsObj(const ObjStatement& statement) {
+  const char* p = statement.begin;
+  const ptrdiff_t size = statement.end - p;
+  if (size >= 1 && *p == '#') return true;
+  if (size < 2 || std::strchr("vfplg", *p) == nullptr) return false;
+  return p[1] == ' ' || p[1] == '\t';
+}
+
+// Whether the line is blank space alone, which a format's test skips.
+bool isBlank(const ObjStatement& statement) {
+  for (const char* p = statement.begin; p != statement.end; ++p) {
+    if (std::strchr(" \t\r\n\v\f", *p) == nullptr) return false;
+  }
+  return true;
+}
+
 // A UTF-8 byte-order mark, which a reader skips only at the very start.
 bool startsWithByteOrderMark(const ObjStatement& statement) {
   return statement.end - statement.begin >= 3 &&
@@ -117,7 +137,7 @@ void ObjGroupWriter::holdFirstGroup(const ObjStatement& statement, int32_t id) {
 
 void ObjGroupWriter::keepHeldGroupBeforeForm(const ObjStatement& statement) {
   if (written() != 0 || state_.held.empty()) return;
-  if (!startsWithForm(statement) && !startsWithByteOrderMark(statement)) return;
+  if (beginsAsObj(statement) && !startsWithByteOrderMark(statement)) return;
   pending_ += state_.held;
   state_.current = state_.heldId;
   state_.stated = true;
@@ -149,7 +169,7 @@ void ObjGroupWriter::keepGroupBeforeBlankLine(const ObjStatement& statement) {
 }
 
 void ObjGroupWriter::append(const ObjStatement& statement) {
-  if (written() == 0) state_.formHead = startsWithForm(statement);
+  if (written() == 0) state_.formHead = startsWithForm(statement) || isBlank(statement);
   state_.endsInLoneCr = statement.lineEnding() == "\r";
   state_.afterLoneCr.clear();
   pending_.append(statement.begin, statement.end);

@@ -8,10 +8,13 @@
 // An original group statement stays as it was written when it names the
 // tag of the face that follows it; the others are dropped, save where that
 // would change how the file reads:
-//   - the FORM guard: a file's format is told from its first bytes, and an
-//     IFF file (LWO2) begins with "FORM"; an OBJ text that begins so must
-//     not be made to look like one, nor stop looking like itself, by
-//     dropping a group statement near its head;
+//   - the FORM guard: a file's format is told from its first bytes (an IFF
+//     file, LWO2, begins with "FORM"; an STL with "solid", a PLY with
+//     "ply", past any blank space); an OBJ text must not be made to look
+//     like another format, nor stop looking like itself, by dropping a
+//     group statement near its head: a group before a first line that is
+//     not a point, polygon, group or comment stays, and none is dropped
+//     from the first bytes of an output that begins with "FORM" or blank;
 //   - a line ended by a lone CR must not meet a blank line after it, which
 //     would read as one CR LF: a group line that changes no tag stays.
 // The writer runs over the whole input in order, or over one piece of it
@@ -38,7 +41,7 @@ class ObjGroupWriter {
     int32_t current = -1;        // the tag of the group in force (TagTable::none: none)
     bool stated = false;         // a group statement has been written
     uint64_t written = 0;        // bytes of output so far
-    bool formHead = false;       // the output begins with "FORM"
+    bool formHead = false;       // the output begins with "FORM" or a blank line
     std::string held;            // a group dropped while nothing was written
     int32_t heldId = -1;         // its tag
     bool endsInLoneCr = false;   // the output so far ends in a line ending that is a lone CR
@@ -46,7 +49,8 @@ class ObjGroupWriter {
     int32_t afterLoneCrId = -1;  // its tag
   };
   // No group statement is dropped from the first bytes of an output that
-  // begins with "FORM": the bytes by which formats are told stay as read.
+  // begins with "FORM" or a blank line: the bytes by which formats are told
+  // stay as read.
   static constexpr uint64_t headGuardBytes = 16;
 
   // Hands its output on to `out` in large pieces; with `out` null it keeps
@@ -93,13 +97,17 @@ class ObjGroupWriter {
   // The FORM guard. A file's format is told from its first bytes, and an
   // IFF file (LWO2) begins with "FORM"; an OBJ text that begins so must not
   // be made to look like one, nor stop looking like itself, by dropping a
-  // group statement near its head. True while no group may be dropped: the
-  // output begins with "FORM" and its first bytes are not yet all written.
+  // group statement near its head, nor may one that begins with blank space
+  // be made to begin with another format's word. True while no group may be
+  // dropped: the output begins with "FORM" or a blank line and its first
+  // bytes are not yet all written.
   bool formHeadGuarded() const { return state_.formHead && written() < headGuardBytes; }
   // A group dropped before anything was written, for keepHeldGroupBeforeForm.
   void holdFirstGroup(const ObjStatement& statement, int32_t id);
-  // A first line beginning with "FORM", or with a byte-order mark that was
-  // not the input's first bytes, gets back the group dropped before it.
+  // A first line that is not a point, polygon, group or comment (such as
+  // "FORM", "solid" or blank space), or that begins with a byte-order mark
+  // that was not the input's first bytes, gets back the group dropped
+  // before it.
   void keepHeldGroupBeforeForm(const ObjStatement& statement);
 
   // A line that ends in a lone CR and a blank line after it must not meet
