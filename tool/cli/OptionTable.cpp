@@ -139,7 +139,8 @@ const std::vector<OptionDescriptor> table = {
        "written; the summary shows what the run would do.\n"
        "The output keeps the input's format: an output\n"
        "named .obj for an LWO2 input (or .lwo for OBJ) is\n"
-       "refused."}}},
+       "refused; other formats are written as OBJ (x.ply:\n"
+       "DIR/x.obj)."}}},
     {nullptr,
      "--split",
      Value::required,

@@ -197,6 +197,12 @@ are read in file order, layer by layer. On writing, only the TAGS list
 chunks in which a part name changed are rewritten; surfaces, vertex maps
 and every other chunk are kept byte for byte. The older LWOB objects are
 not read: save them from Modeler 6 or later first.
+Other formats (OFF, PLY, STL, glTF, FBX, COLLADA, 3DS and the rest that
+assimp reads) are read through assimp, where the tool is built with it:
+each face is one polygon as the file has it, points are shared as the file
+shares them (in STL, FBX, 3DS and COLLADA files, corners at one position
+are one point), and no part names are read. Such a file is written as OBJ
+only: give -o FILE.obj.
 
 )" + OptionTable::helpText() +
          R"(

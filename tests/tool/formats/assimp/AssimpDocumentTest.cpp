@@ -179,7 +179,9 @@ TEST(AssimpDocument, ReadRefusesAFileAssimpCannotReadNamingIt) {
 
 // Real files of Debian's assimp-testmodels, checked against what they hold:
 // a cube of 12 triangles whose corners FBX gives one by one, nine such
-// cubes in a 3DS file, and a PLY cube that keeps its own sharing.
+// cubes in a 3DS file, a PLY cube that keeps its own sharing, and a glTF
+// cube whose buffer is a file beside it, its faces' corners apart where
+// their normals differ (24 points), as the file has them.
 TEST(AssimpDocument, ReadsRealFilesOfOtherProgramsAsOneConnectedMeshEach) {
   struct RealFile {
     const char* path;
@@ -191,6 +193,7 @@ TEST(AssimpDocument, ReadsRealFilesOfOtherProgramsAsOneConnectedMeshEach) {
       {"/usr/share/assimp/models/FBX/box.fbx", 8, 12, true},
       {"/usr/share/assimp/models/3DS/test1.3ds", 72, 108, true},
       {"/usr/share/assimp/models/PLY/cube.ply", 8, 6, false},
+      {"/usr/share/assimp/models/glTF2/BoxTextured-glTF/BoxTextured.gltf", 24, 12, false},
   };
   for (const RealFile& f : files) {
     SCOPED_TRACE(f.path);
