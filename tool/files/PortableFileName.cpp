@@ -52,7 +52,10 @@ size_t PortableFileName::characterSize(std::string_view name, size_t at) {
 
 bool PortableFileName::deviceName(std::string_view name) {
   // Windows reads the name up to its first dot, trailing spaces dropped.
-  std::string base = folded(name.substr(0, name.find('.')));
+  std::string base(name.substr(0, name.find('.')));
+  for (char& c : base) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   while (!base.empty() && base.back() == ' ') base.pop_back();
   for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
     if (base == device) return true;
@@ -96,14 +99,6 @@ std::string PortableFileName::of(std::string_view name, size_t limit) {
     keepEnd(&fit);
   }
   return fit;
-}
-
-std::string PortableFileName::folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
 }
 
 }  // namespace tool

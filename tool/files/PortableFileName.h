@@ -7,8 +7,7 @@
 // dots and spaces (which Windows drops), a leading dot (a hidden file, and
 // "." or ".."), or more bytes than a folder takes. of() makes one name that
 // every one of these systems takes as it is, so that a folder of such files
-// copies from one to another unchanged; folded() is the form in which two
-// names are one file where letter case is ignored (Windows, macOS).
+// copies from one to another unchanged.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +29,6 @@ class PortableFileName {
   // '_' before it; a longer name is cut at a character's end; an empty one
   // is "_". A name already fit comes back as it is.
   static std::string of(std::string_view name, size_t limit = longest);
-
-  // `name` with ASCII letters in lower case: two names whose folded forms
-  // are equal may be one file.
-  static std::string folded(std::string_view name);
 
  private:
   // The bytes of the UTF-8 character at name[at], or 0 for none.

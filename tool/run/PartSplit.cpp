@@ -43,7 +43,7 @@ std::string PartSplit::partName(const RunResult& result, const RunResult::Part& 
 
 std::vector<std::string> PartSplit::fileNames(const std::vector<std::string>& names) {
   std::vector<std::string> files;
-  std::unordered_set<std::string> taken;  // the names given, folded
+  std::unordered_set<std::string> taken;  // the names given, in the system's one case
   files.reserve(names.size());
   for (const std::string& name : names) {
     // The name itself, then with -2, -3, ... until one is free.
@@ -52,7 +52,7 @@ std::vector<std::string> PartSplit::fileNames(const std::vector<std::string>& na
       const std::string suffix = round == 1 ? "" : "-" + std::to_string(round);
       const size_t room = PortableFileName::longest - extensionSize - suffix.size();
       file = PortableFileName::of(name, room) + suffix + extension;
-      if (taken.insert(PortableFileName::folded(file)).second) break;
+      if (taken.insert(FileSystem::caseFolded(file)).second) break;
     }
     files.push_back(file);
   }
@@ -113,7 +113,7 @@ int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* 
 bool PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count,
                           size_t part, const std::string& name, const std::string& shown,
                           std::vector<FileSystem::Identity>* identities, std::string* error) {
-  // A name the system folds onto one written before (beyond ASCII letters) is refused.
+  // A name the system takes for one written before is refused, never replaced.
   FileSystem::Identity identity;
   const bool exists = FileSystem::identity(files_[part], &identity);
   if (exists && std::find(identities->begin(), identities->end(), identity) != identities->end()) {

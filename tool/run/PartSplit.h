@@ -6,8 +6,9 @@
 // names on as many polygons, the first used), or "part" and its five-digit
 // number when none of its polygons has one. The name is made fit for a file
 // on every system (PortableFileName) and ".obj" added; a name that another
-// part of the input took already, in any letter case, gets "-2", "-3", ...
-// before its extension, in part order. ObjPartWriter writes each file.
+// part of the input took already, in any letter case (ASCII letters, and on
+// Windows every letter the system folds: FileSystem::caseFolded), gets
+// "-2", "-3", ... before its extension, in part order. ObjPartWriter writes each file.
 //
 // Before anything is written every part's target is checked as a file to
 // write (OutputTarget), and refused when it is, through a link, one of the
@@ -17,9 +18,9 @@
 // it was there), each whole or not at all (AtomicOutput), never renamed
 // over a file of the call. A failure stops the
 // split: the parts written before it stay, whole, and the message says how
-// many there are. Names are told apart in ASCII letter case; where the
-// system folds other letters too (Windows: "Ä" and "ä"), a part whose file
-// turns out to be one written before stops the split instead of replacing it.
+// many there are. A part whose file turns out to be one written before (a
+// name the file system takes for another's) stops the split instead of
+// replacing it.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ class PartSplit {
   // The name `part` of `result` is written under, before it is made fit.
   static std::string partName(const RunResult& result, const RunResult::Part& part);
   // The file names for parts named `names`, in order: each fit, with
-  // ".obj", and unique in any letter case.
+  // ".obj", and unique in any letter case the system ignores.
   static std::vector<std::string> fileNames(const std::vector<std::string>& names);
 
  private:

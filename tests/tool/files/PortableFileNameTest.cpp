@@ -52,9 +52,4 @@ TEST(PortableFileName, MakesEveryNameFitForEverySystem) {
   }
 }
 
-TEST(PortableFileName, FoldsAsciiLettersOnly) {
-  EXPECT_EQ(PortableFileName::folded("Wheel-2.OBJ"), "wheel-2.obj");
-  EXPECT_EQ(PortableFileName::folded("\xc3\x84"), "\xc3\x84");
-}
-
 }  // namespace tool
