@@ -1340,6 +1340,39 @@ TEST_F(Autoparts, WeldDistancesAreShownInPlainDigitsAndSharesOfTheModelsSize) {
       << huge.output;
 }
 
+// A share of a box that a double cannot measure: the box's diagonal, or the
+// share of it, is beyond the largest double (or 0% of an infinite diagonal,
+// not a number), and is refused with the way out instead of welding by it:
+//
+//   (-1e308, 0, 0) .......... a triangle at the origin .......... (1e308, 0, 0)
+//   (0, 0, 0) and (1, 0, 0), (0, 1, 0) .......... (1.5e308, 0, 0)
+TEST_F(Autoparts, WeldShareOfABoxBeyondADoubleIsRefused) {
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  put("wide.obj", triangle + "v 1e308 0 0\nv -1e308 0 0\n");
+  put("long.obj", triangle + "v 1.5e308 0 0\n");
+  const struct {
+    const char* arguments;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"wide.obj --weld=1%", 2,
+       "autoparts: wide.obj: --weld 1%: the diagonal of the box around the mesh's points, or "
+       "that share of it, is beyond the largest number a double holds; give --weld a distance "
+       "instead\n"},
+      {"wide.obj --weld=0%", 2, "autoparts: wide.obj: --weld 0%: the diagonal of the box"},
+      {"long.obj --weld=1000%", 2, "autoparts: long.obj: --weld 1000%: the diagonal of the box"},
+      {"long.obj --weld=100%", 0,
+       "autoparts: --weld 100% (15" + std::string(307, '0') + ", of a bounding box diagonal of"},
+      {"wide.obj --weld=1e308", 0, "5 points merged into 1 for the run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ToolRun run = autoparts(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+  }
+}
+
 // --weld 1 merges the squares' own corners (their sides are 1 long) and
 // joins the three polygons, which no point at one position joins: a
 // distance that reaches the model's detail, told; 0.01 joins two squares

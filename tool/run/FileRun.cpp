@@ -327,13 +327,20 @@ int FileRun::weldPoints() {
   standin::Mesh& mesh = document_->mesh();
   const double diagonal = options_.weldRelative ? boxDiagonal(*positions_) : 0;
   const double distance = options_.weldRelative ? options_.weld / 100 * diagonal : options_.weld;
+  // The distance as given, and what a share of the model's size came to.
+  std::string shown = WeldDistance::plainDigits(options_.weld) + (options_.weldRelative ? "%" : "");
+  // A box too large for a double gives no share of it to weld by.
+  if (!std::isfinite(distance)) {
+    return fail(exitBadInput, shownInput(input_) + ": --weld " + shown +
+                                  ": the diagonal of the box around the mesh's points, or that "
+                                  "share of it, is beyond the largest number a double holds; "
+                                  "give --weld a distance instead");
+  }
   weldDistance_ = distance;
   const standin::PointWeld weld(*positions_, mesh.pointLayers(), distance);
   const WeldJoin join(mesh, weld.map(), *positions_);
   ownCorners_ = weld.weldedCorners(mesh);
   mesh.swapPolygonPoints(&ownCorners_);
-  // The distance as given, and what a share of the model's size came to.
-  std::string shown = WeldDistance::plainDigits(options_.weld) + (options_.weldRelative ? "%" : "");
   std::ostringstream line;
   line << "autoparts: --weld " << shown;
   if (options_.weldRelative) {
