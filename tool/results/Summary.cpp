@@ -147,6 +147,18 @@ void Summary::printUserNames(std::ostream& out, bool terminal) const {
                           : "all " + std::to_string(selected) + " selected polygons keep")
         << " a part name of the user's\n";
   }
+  // --rename-all renames selected polygons alone: where only others keep
+  // the names, they must be selected too.
+  if (!sharedUserNames_.empty() && result_.userKept() == 0) {
+    out << "autoparts:   only polygons the run did not select keep "
+        << (sharedUserNames_.size() > 1 ? "them" : "it")
+        << ": to rename them too, run again with them selected and --rename-all (with "
+           "--select-group "
+        << shown(sharedUserNames_.front().name, terminal)
+        << (sharedUserNames_.size() > 1 ? ", one --select-group for each of the others," : "")
+        << " and --rename-all, without --select)\n";
+    return;
+  }
   out << "autoparts:   to give each part a name of its own, run again with --rename-all (it "
          "replaces the user's names of the selected polygons";
   if (!sharedUserNames_.empty()) {

@@ -62,6 +62,14 @@ TEST(Summary, WarnsOfUserNamesOnSeveralPartsAndOfARunTheyKeptFromNaming) {
        {true, true, true, true},
        {},
        {"warning", renameAll}},
+      {"the name only on polygons the run did not select: --rename-all alone renames none of them",
+       {"AutoPart00001", "pCube1", "pCube1", "AutoPart00004"},
+       {true, false, false, true},
+       {"autoparts: warning: pCube1 stands on 2 parts (2, 3):",
+        "autoparts:   only polygons the run did not select keep it: to rename them too, run again "
+        "with them selected and --rename-all (with --select-group pCube1 and --rename-all, "
+        "without --select)\n"},
+       {renameAll, "no polygon was named"}},
       {"nothing selected: the shared name told, no claim that nothing was named",
        {nullptr, nullptr, "lid", "lid"},
        {false, false, false, false},
