@@ -55,6 +55,15 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
   close();
 }
 
+void EditElements::setPositions(const double* xyz) {
+  positions_ = xyz;
+  // Without positions every record shows the origin again.
+  if (xyz != nullptr) return;
+  for (st_EDPointInfo* view : {&scanPointView_, &pointView_}) {
+    view->position[0] = view->position[1] = view->position[2] = 0.0;
+  }
+}
+
 void EditElements::makeLongPointLists() {
   uint64_t positions = 0;
   for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {

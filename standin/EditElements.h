@@ -64,8 +64,9 @@ class EditElements {
   // Ends the edit: no identity is accepted until the next open().
   void close();
   // Where the point records' positions come from: three coordinates per
-  // point, read in place while the object exists; null: 0, 0, 0.
-  void setPositions(const double* xyz) { positions_ = xyz; }
+  // point, read in place while the object exists; null: 0, 0, 0. Only the
+  // placed records below show them.
+  void setPositions(const double* xyz);
 
   // The number of the element an identity of the open edit names; false for
   // any other pointer.
@@ -80,6 +81,11 @@ class EditElements {
   // same function: of the element that pointNumber (polygonNumber) found for
   // an identity of the open edit (for a point, that identity and its number).
   st_EDPointInfo* lookUpPoint(const st_GCorePoint* identity, uint32_t point);
+  // The same records with the point's position from setPositions (not
+  // null) written in: the entry points of a host given positions use
+  // these, so that the others pay nothing for them.
+  const st_EDPointInfo* scanPlacedPoint(uint32_t point);
+  st_EDPointInfo* lookUpPlacedPoint(const st_GCorePoint* identity, uint32_t point);
   st_EDPolygonInfo* lookUpPolygon(uint32_t polygon);
 
   // Whether the open (or last) edit flags the polygon selected.
@@ -280,6 +286,19 @@ AUTOPARTS_STANDIN_INLINE const st_EDPointInfo* EditElements::scanPoint(uint32_t 
   return &scanPointView_;
 }
 
+AUTOPARTS_STANDIN_INLINE const st_EDPointInfo* EditElements::scanPlacedPoint(uint32_t point) {
+  showPoint<&EditElements::scanPointView_>(pointIdentity(point), point);
+  std::memcpy(scanPointView_.position, positions_ + size_t{3} * point, sizeof(double[3]));
+  return &scanPointView_;
+}
+
+AUTOPARTS_STANDIN_INLINE st_EDPointInfo* EditElements::lookUpPlacedPoint(
+    const st_GCorePoint* identity, uint32_t point) {
+  showPoint<&EditElements::pointView_>(identity, point);
+  std::memcpy(pointView_.position, positions_ + size_t{3} * point, sizeof(double[3]));
+  return &pointView_;
+}
+
 template <st_EDPointInfo EditElements::*view>
 AUTOPARTS_STANDIN_INLINE void EditElements::showPoint(const st_GCorePoint* identity,
                                                       uint32_t point) {
@@ -289,8 +308,6 @@ AUTOPARTS_STANDIN_INLINE void EditElements::showPoint(const st_GCorePoint* ident
   info.userData = pointUserData(point);
   info.layer = points_.data()[point].layer;
   info.flags = pointFlags_;
-  if (positions_ != nullptr)
-    std::memcpy(info.position, positions_ + size_t{3} * point, sizeof info.position);
 }
 
 AUTOPARTS_STANDIN_INLINE const st_EDPolygonInfo* EditElements::scanPolygon(uint32_t polygon) {

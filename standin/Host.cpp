@@ -52,6 +52,8 @@ void Host::setPointPositions(const std::vector<double>* positions) {
   assert((positions == nullptr || positions->size() == size_t{3} * mesh_.pointCount()) &&
          "three coordinates per point of the mesh");
   elements_.setPositions(positions == nullptr ? nullptr : positions->data());
+  op_.pointScan = positions == nullptr ? &Host::pointScan : &Host::placedPointScan;
+  op_.pointInfo = positions == nullptr ? &Host::pointInfo : &Host::placedPointInfo;
 }
 
 void Host::setForegroundLayers(const std::vector<int32_t>& layers) {
@@ -277,6 +279,24 @@ st_EDPointInfo* Host::pointInfo(st_EDState* state, st_GCorePoint* point) {
   uint32_t number;
   if (!host->elements_.pointNumber(point, &number)) return host->refusedPoint();
   return host->elements_.lookUpPoint(point, number);
+}
+
+EDError Host::placedPointScan(st_EDState* state, EDPointScanFunc func, void* data,
+                              EltOpLayer layer) {
+  Host* host = self(state);
+  AUTOPARTS_COUNT_CALL(host, pointScan);
+  EditElements& elements = host->elements_;
+  return host->runScan(
+      true, layer, func, data, host->mesh_.pointCount(), host->coverage_.points(),
+      [&elements](size_t p) { return elements.scanPlacedPoint(static_cast<uint32_t>(p)); });
+}
+
+st_EDPointInfo* Host::placedPointInfo(st_EDState* state, st_GCorePoint* point) {
+  Host* host = self(state);
+  AUTOPARTS_COUNT_CALL(host, pointInfo);
+  uint32_t number;
+  if (!host->elements_.pointNumber(point, &number)) return host->refusedPoint();
+  return host->elements_.lookUpPlacedPoint(point, number);
 }
 
 st_EDPolygonInfo* Host::polyInfo(st_EDState* state, st_GCorePolygon* polygon) {

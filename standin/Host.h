@@ -116,6 +116,10 @@ class Host {
   static EDError pointScan(st_EDState* state, EDPointScanFunc func, void* data, EltOpLayer layer);
   static EDError polyScan(st_EDState* state, EDPolyScanFunc func, void* data, EltOpLayer layer);
   static st_EDPointInfo* pointInfo(st_EDState* state, st_GCorePoint* point);
+  // pointScan and pointInfo of a host given positions: their records show them.
+  static EDError placedPointScan(st_EDState* state, EDPointScanFunc func, void* data,
+                                 EltOpLayer layer);
+  static st_EDPointInfo* placedPointInfo(st_EDState* state, st_GCorePoint* point);
   static st_EDPolygonInfo* polyInfo(st_EDState* state, st_GCorePolygon* polygon);
   static const char* polyTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type);
   static EDError polTag(st_EDState* state, st_GCorePolygon* polygon, EDTagType type,

@@ -897,14 +897,22 @@ EDError collectPoint(void* data, const st_EDPointInfo* info) {
 
 // The point records show the positions the caller gives, far from the
 // origin to the last digit of a double, in the scan and in lookups alike;
-// without them every point lies at the origin.
+// without them, or once they are taken back, every point lies at the origin.
 TEST(Host, PointRecordsShowTheGivenPositions) {
   standin::Mesh mesh = meshFrom("0 1 2");
   const std::vector<double> positions = {4000000.1, -2.5, 0, 500000.3, 4000000.3, 1e-300, 7, 8, 9};
-  for (const bool given : {true, false}) {
-    SCOPED_TRACE(given ? "given" : "none");
+  for (const char* how : {"given", "none", "taken back"}) {
+    SCOPED_TRACE(how);
+    const bool given = std::string(how) == "given";
     standin::Host host(mesh);
-    if (given) host.setPointPositions(&positions);
+    if (std::string(how) != "none") {
+      host.setPointPositions(&positions);
+      withEdit(host, [&](st_MeshEditOp* op) {
+        std::vector<st_EDPointInfo> scanned;
+        op->pointScan(op->state, collectPoint, &scanned, 1);
+      });
+    }
+    if (!given) host.setPointPositions(nullptr);
     withEdit(host, [&](st_MeshEditOp* op) {
       std::vector<st_EDPointInfo> scanned;
       ASSERT_EQ(op->pointScan(op->state, collectPoint, &scanned, 1), 0);
