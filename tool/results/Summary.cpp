@@ -159,8 +159,13 @@ void Summary::printUserNames(std::ostream& out, bool terminal) const {
         << " and --rename-all, without --select)\n";
     return;
   }
-  out << "autoparts:   to give each part a name of its own, run again with --rename-all (it "
-         "replaces the user's names of the selected polygons";
+  // With no name on several parts, every part has names of its own already.
+  out << (sharedUserNames_.empty()
+              ? "autoparts:   each name of the user's is on one part alone; to replace "
+                "them with automatic names, run again with --rename-all (it replaces the "
+                "user's names of the selected polygons"
+              : "autoparts:   to give each part a name of its own, run again with --rename-all "
+                "(it replaces the user's names of the selected polygons");
   if (!sharedUserNames_.empty()) {
     out << "; with --select-group " << shown(sharedUserNames_.front().name, terminal)
         << " only those of that name";

@@ -44,8 +44,10 @@ TEST(Summary, WarnsOfUserNamesOnSeveralPartsAndOfARunTheyKeptFromNaming) {
        {"a", "b", "c", "d"},
        {true, true, true, true},
        {"autoparts: warning: no polygon was named: all 4 selected polygons keep",
-        renameAll + " (it replaces the user's names of the selected polygons)\n"},
-       {"stands on"}},
+        "autoparts:   each name of the user's is on one part alone; to replace them with "
+        "automatic names, run again with --rename-all (it replaces the user's names of the "
+        "selected polygons)\n"},
+       {"stands on", "to give each part a name of its own"}},
       {"one name on two parts, the others named",
        {"wheel", "AutoPart00002", "wheel", "AutoPart00004"},
        {true, true, true, true},
