@@ -4,13 +4,11 @@
 #include <cassert>
 #include <cstddef>
 
-#include "threads/ParallelRanges.h"
-
-using threads::forEachRange;
+#include "threads/ThreadPool.h"
 
 namespace standin {
 
-EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
+EditElements::EditElements(const Mesh& mesh, bool hugePages, threads::ThreadPool* pool)
     : mesh_(mesh),
       points_(mesh.pointCount(), hugePages),
       polygonBuffers_(mesh.polygonCount(), hugePages),
@@ -18,14 +16,22 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, unsigned threads)
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   const uint32_t polygonCount = mesh.polygonCount();
   // The points' layers, and a first touch of the polygon buffers, so that begin finds them mapped.
-  forEachRange(mesh.pointCount(), threads, [this](size_t begin, size_t end) {
+  const auto layers = [this](size_t begin, size_t end) {
     for (size_t p = begin; p < end; ++p) {
       points_.data()[p].layer = mesh_.pointLayer(static_cast<uint32_t>(p));
     }
-  });
-  forEachRange(polygonCount, threads, [this](size_t begin, size_t end) {
+  };
+  const auto touch = [this](size_t begin, size_t end) {
     std::memset(polygonBuffers_.data() + begin, 0, (end - begin) * sizeof(uint32_t));
-  });
+  };
+  if (pool == nullptr) {
+    layers(0, mesh.pointCount());
+    touch(0, polygonCount);
+  } else {
+    const size_t runs = size_t{pool->workers()} + 1;
+    pool->forEachRange(mesh.pointCount(), runs, layers);
+    pool->forEachRange(polygonCount, runs, touch);
+  }
   // Whether a lookup can show one layer without reading the mesh's, and
   // find the point list without reading its offset (every polygon of one size).
   firstLayer_ = polygonCount == 0 ? 0 : mesh.polygonLayer(0);

@@ -44,14 +44,19 @@
 #include "standin/RecordArray.h"
 #include "standin/RecordPrefetch.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace standin {
 
 class EditElements {
  public:
   // The buffers of `mesh`'s elements, in huge pages when `hugePages` and the
-  // system offers them, first touched on up to `threads` threads. Throws
+  // system offers them, first touched on `pool`'s workers and the calling
+  // thread (not owned; null: on the calling thread alone). Throws
   // std::bad_alloc when they cannot be had.
-  EditElements(const Mesh& mesh, bool hugePages, unsigned threads);
+  EditElements(const Mesh& mesh, bool hugePages, threads::ThreadPool* pool);
 
   EditElements(const EditElements&) = delete;
   EditElements& operator=(const EditElements&) = delete;

@@ -28,8 +28,8 @@ constexpr const char* memberNames[] = {
 
 }  // namespace
 
-Host::Host(Mesh& mesh, bool hugePageRecords, unsigned threads)
-    : mesh_(mesh), elements_(mesh, hugePageRecords, threads), coverage_(mesh), tags_(mesh) {
+Host::Host(Mesh& mesh, bool hugePageRecords, threads::ThreadPool* pool)
+    : mesh_(mesh), elements_(mesh, hugePageRecords, pool), coverage_(mesh), tags_(mesh) {
   op_.state = reinterpret_cast<st_EDState*>(this);
   op_.layerNum = 1;
   op_.done = &Host::done;

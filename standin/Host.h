@@ -49,6 +49,10 @@
 #include "standin/Mesh.h"
 #include "standin/Module.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace standin {
 
 // Told now and then while a scan runs: the scan's place among the
@@ -60,9 +64,10 @@ using ScanProgress = std::function<void(size_t scan, bool points, uint64_t done,
 class Host {
  public:
   // A host over `mesh`; its buffers in huge pages when `hugePageRecords`
-  // and the system offers them, else in ordinary memory, set up on up to
-  // `threads` threads (what it shows is the same whatever their number).
-  explicit Host(Mesh& mesh, bool hugePageRecords = false, unsigned threads = 1);
+  // and the system offers them, else in ordinary memory, set up on `pool`'s
+  // workers and the calling thread (not owned, must outlive the Host; null:
+  // on the calling thread alone; what it shows is the same either way).
+  explicit Host(Mesh& mesh, bool hugePageRecords = false, threads::ThreadPool* pool = nullptr);
   ~Host();
 
   Host(const Host&) = delete;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin/Module.h"
+#include "threads/ThreadPool.h"
 #include "tool/cli/Options.h"
 #include "tool/files/FileStreambuf.h"
 #include "tool/files/FileSystem.h"
@@ -73,12 +74,14 @@ int finishStandardOutput(int status, std::ostream& out, const FileStreambuf& out
 int runFiles(const Options& options, const OutputPlan& plan, const standin::Module& module,
              std::ostream& out, std::vector<std::string>* entries) {
   entries->assign(options.inputs.size(), {});
-  Batch batch(options.jobs, std::cerr, out, [&options](size_t index) {
+  // The call's threads, started once for every file.
+  threads::ThreadPool pool(FileRun::poolWorkersOf(options));
+  Batch batch(pool, options.jobs, std::cerr, out, [&options](size_t index) {
     return forStandardError(shownInput(options.inputs[index]));
   });
   return batch.run(options.inputs.size(),
                    [&](size_t index, std::ostream& messages, std::ostream& data) {
-                     FileRun file(options, plan, module, index, messages, data);
+                     FileRun file(options, plan, module, index, messages, data, pool);
                      const int status = file.run();
                      (*entries)[index] = file.takeReportEntry();
                      return status;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "threads/ThreadPool.h"
 #include "tool/formats/obj/ObjDocument.h"
 
 namespace {
@@ -64,13 +65,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: autoparts-obj-read-bench FILE [--threads N] [--runs R]\n");
     return 2;
   }
+  threads::ThreadPool pool(threads > 1 ? threads : 0);  // as the tool's for one file
   std::vector<double> walls;
   std::vector<double> cpus;
   for (int run = 0; run < runs; ++run) {
     std::string error;
     const double cpuBefore = processSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const auto document = tool::ObjDocument::readFile(path, &error, {}, threads);
+    const auto document = tool::ObjDocument::readFile(path, &error, {}, threads, false, &pool);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = processSeconds() - cpuBefore;

@@ -61,7 +61,7 @@ TEST(EditElements, FastRecordsAreThePlainRecordsOnEveryShape) {
   for (const testsupport::MeshShape& shape : testsupport::meshShapes()) {
     const standin::Mesh& mesh = shape.mesh;
     const standin::LayerCoverage coverage(mesh);
-    standin::EditElements elements(mesh, false, 1);
+    standin::EditElements elements(mesh, false, nullptr);
     for (const EltOpSelect mode : modes) {
       for (const int bytes : polygonBytes) {
         SCOPED_TRACE(testing::Message()
@@ -93,7 +93,7 @@ TEST(EditElements, FastAndPlainRecordsShareEachPolygonsBuffer) {
   for (const testsupport::MeshShape& shape : testsupport::meshShapes()) {
     const standin::Mesh& mesh = shape.mesh;
     const standin::LayerCoverage coverage(mesh);
-    standin::EditElements elements(mesh, false, 1);
+    standin::EditElements elements(mesh, false, nullptr);
     for (const int bytes : {1, 4, 8}) {
       SCOPED_TRACE(testing::Message() << shape.name << ", " << bytes << " bytes a polygon");
       elements.open(4, bytes, EDSELECT_USER, coverage);
@@ -116,7 +116,7 @@ TEST(EditElements, PointRecordsOfTheScanAndTheLookupAgree) {
   for (const testsupport::MeshShape& shape : testsupport::meshShapes()) {
     const standin::Mesh& mesh = shape.mesh;
     const standin::LayerCoverage coverage(mesh);
-    standin::EditElements elements(mesh, false, 1);
+    standin::EditElements elements(mesh, false, nullptr);
     for (const int bytes : {0, 4, 8}) {
       SCOPED_TRACE(testing::Message() << shape.name << ", " << bytes << " bytes a point");
       elements.open(bytes, 4, EDSELECT_DIRECT, coverage);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/TestSupport.h"
+#include "threads/ThreadPool.h"
 
 namespace {
 
@@ -567,7 +568,8 @@ TEST(Host, RecordsAreTheSameWhateverTheThreadsThatBuildThem) {
   // on a copy, as the edit's end clears the selection it ran on.
   auto shown = [&mesh](unsigned threads) {
     standin::Mesh copy = mesh;
-    standin::Host host(copy, false, threads);
+    threads::ThreadPool pool(threads - 1);
+    standin::Host host(copy, false, threads == 1 ? nullptr : &pool);
     std::vector<int64_t> seen;
     withEdit(host, [&](st_MeshEditOp* op) {
       ShownPolygons infos;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/ToolProcess.h"
-#include "threads/ParallelRanges.h"
+#include "threads/Cores.h"
 #include "tool/formats/obj/ObjDocument.h"
 
 namespace tool {

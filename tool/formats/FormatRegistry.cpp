@@ -125,13 +125,15 @@ std::string foreignName(size_t kind, const std::string& path) {
 template <typename Document>
 std::unique_ptr<MeshDocument> readFileAs(const std::shared_ptr<InputFile>& input,
                                          std::string* error, const ProgressCallback& progress,
-                                         unsigned threads, bool positions) {
+                                         unsigned threads, bool positions,
+                                         threads::ThreadPool* pool) {
   // Only the OBJ reader reads in pieces on several threads, and reads the
   // file again for the positions unless it kept them.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
-    return Document::readOpened(input, error, progress, threads, positions);
+    return Document::readOpened(input, error, progress, threads, positions, pool);
   } else {
     static_cast<void>(threads);
+    static_cast<void>(pool);
     static_cast<void>(positions);
     return Document::readOpened(input, error, progress);
   }
@@ -147,7 +149,8 @@ std::unique_ptr<MeshDocument> readBytesAs(std::string bytes, const std::string& 
 template <size_t Kind>
 std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
                                               std::string* error, const ProgressCallback& progress,
-                                              unsigned /*threads*/, bool /*positions*/) {
+                                              unsigned /*threads*/, bool /*positions*/,
+                                              threads::ThreadPool* /*pool*/) {
   return AssimpDocument::readOpened(input, foreignName(Kind, input->name()), error, progress);
 }
 
@@ -171,7 +174,8 @@ template <size_t Kind>
 std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
                                               std::string* error,
                                               const ProgressCallback& /*progress*/,
-                                              unsigned /*threads*/, bool /*positions*/) {
+                                              unsigned /*threads*/, bool /*positions*/,
+                                              threads::ThreadPool* /*pool*/) {
   *error = unreadable(Kind, input->name());
   return nullptr;
 }
@@ -330,7 +334,7 @@ bool agreesWithName(const std::string& path, const std::string& name, const Docu
 
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress, unsigned threads,
-                                           bool positions) {
+                                           bool positions, threads::ThreadPool* pool) {
   const std::shared_ptr<InputFile> input = InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   const FileSystem::Status& status = input->status();
@@ -360,7 +364,7 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
     return nullptr;
   }
   std::unique_ptr<MeshDocument> document =
-      format.readFile(input, error, progress, threads, positions);
+      format.readFile(input, error, progress, threads, positions, pool);
   if (document != nullptr) document->noteInputStatus(status);
   return document;
 }

@@ -21,6 +21,10 @@
 #include "tool/files/ProgressCallback.h"
 #include "tool/formats/MeshDocument.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace tool {
 
 struct DocumentFormat {
@@ -39,12 +43,14 @@ struct DocumentFormat {
   // fault in the format's own terms: a line in a text format
   // ("FILE:LINE: what", OBJ), a byte offset in a binary one
   // ("FILE: offset N (0xN): what", LWO2). `threads` (>= 1) may read and
-  // write it at once, where the format can. With `positions` the document
+  // write it at once on `pool` (must outlive the document; null: on one
+  // thread), where the format can. With `positions` the document
   // keeps the points' coordinates as it reads them, where the format would
   // otherwise read the file again for them (MeshDocument::takePointPositions).
   std::unique_ptr<MeshDocument> (*readFile)(const std::shared_ptr<InputFile>& input,
                                             std::string* error, const ProgressCallback& progress,
-                                            unsigned threads, bool positions);
+                                            unsigned threads, bool positions,
+                                            threads::ThreadPool* pool);
   // Reads `bytes`, which the document takes over, named `name` in messages.
   std::unique_ptr<MeshDocument> (*readBytes)(std::string bytes, const std::string& name,
                                              std::string* error);
@@ -87,7 +93,8 @@ bool readsFormat(const DocumentFormat& format);
 // readFile sets it, when the file cannot be read or is not a valid mesh file.
 std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
                                            const ProgressCallback& progress = {},
-                                           unsigned threads = 1, bool positions = false);
+                                           unsigned threads = 1, bool positions = false,
+                                           threads::ThreadPool* pool = nullptr);
 
 // Reads bytes in the format their content names (a fuzzer's entry point).
 std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,

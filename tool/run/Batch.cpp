@@ -6,16 +6,17 @@
 #include <exception>
 #include <mutex>
 #include <sstream>
-#include <thread>
 #include <utility>
-#include <vector>
+
+#include "threads/ThreadPool.h"
 
 #include "tool/run/FileMessages.h"
 
 namespace tool {
 
-Batch::Batch(unsigned jobs, std::ostream& messages, std::ostream& data, FileName name)
-    : jobs_(jobs), messages_(messages), data_(data), name_(std::move(name)) {
+Batch::Batch(threads::ThreadPool& pool, unsigned jobs, std::ostream& messages, std::ostream& data,
+             FileName name)
+    : pool_(pool), jobs_(jobs), messages_(messages), data_(data), name_(std::move(name)) {
   assert(jobs > 0 && "at least one file at a time");
 }
 
@@ -64,17 +65,12 @@ int Batch::runAtOnce(size_t count, const FileRun& file) {
       if (!thrown) thrown = std::current_exception();
     }
   };
-  // The calling thread is one of the workers; a thread the system will not
-  // start (a limit on threads or on memory) leaves its share to the others.
-  std::vector<std::thread> workers;
-  const size_t threads = std::min<size_t>(jobs_, count);
-  try {
-    workers.reserve(threads - 1);
-    for (size_t k = 1; k < threads; ++k) workers.emplace_back(work);
-  } catch (const std::exception&) {
-  }
-  work();
-  for (std::thread& worker : workers) worker.join();
+  // The calling thread is one of the workers; a worker the pool cannot
+  // give leaves its share to the others.
+  const size_t workers = std::min<size_t>(jobs_, count);
+  pool_.forEachRange(workers, workers, [&work](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) work();
+  });
   if (thrown) std::rethrow_exception(thrown);
   return worst.load();
 }

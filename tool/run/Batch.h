@@ -8,15 +8,19 @@
 // two files never interleave; files start in the order given. Of several
 // files, every message line names its file (FileMessages), so that a log
 // can be searched by file whatever order the files finished in. The calling
-// thread works on files too, and a worker thread that the system will not
-// start (a limit on threads or memory) leaves its files to the threads that
-// did start, so every file runs whatever the limits.
+// thread works on files too, and files no worker takes (none is free, or
+// the system started none) go to the threads that did take some, so every
+// file runs whatever the limits.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
+
+namespace threads {
+class ThreadPool;
+}
 
 namespace tool {
 
@@ -29,10 +33,13 @@ class Batch {
   // File `index` as its messages name it.
   using FileName = std::function<std::string(size_t index)>;
 
-  // `jobs` (at least 1) files at once; `messages` and `data` are where the
-  // files' texts go (standard error and standard output). `name` (when not
-  // empty) names the files in the message lines of a batch of several.
-  Batch(unsigned jobs, std::ostream& messages, std::ostream& data, FileName name = {});
+  // `jobs` (at least 1) files at once, on `pool`'s workers and the calling
+  // thread (not owned, must outlive the batch); `messages` and `data` are
+  // where the files' texts go (standard error and standard output). `name`
+  // (when not empty) names the files in the message lines of a batch of
+  // several.
+  Batch(threads::ThreadPool& pool, unsigned jobs, std::ostream& messages, std::ostream& data,
+        FileName name = {});
 
   // Runs `count` files; gives the highest exit status of them (0 for none).
   // What a run throws (std::bad_alloc) stops the files not yet started and
@@ -46,10 +53,11 @@ class Batch {
   int runOne(size_t index, size_t count, const FileRun& file, std::ostream& messages,
              std::ostream& data) const;
 
-  unsigned jobs_;           // at least 1
-  std::ostream& messages_;  // the tool's standard error
-  std::ostream& data_;      // the tool's standard output
-  FileName name_;           // empty: message lines are left as they are
+  threads::ThreadPool& pool_;  // whose workers run the files beside the calling thread
+  unsigned jobs_;              // at least 1
+  std::ostream& messages_;     // the tool's standard error
+  std::ostream& data_;         // the tool's standard output
+  FileName name_;              // empty: message lines are left as they are
 };
 
 }  // namespace tool

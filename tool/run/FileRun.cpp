@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "standin/PointWeld.h"
-#include "threads/ParallelRanges.h"
+#include "threads/Cores.h"
 #include "tool/cli/Selection.h"
 #include "tool/cli/WeldDistance.h"
 #include "tool/files/AtomicOutput.h"
@@ -167,7 +167,8 @@ double boxDiagonal(const std::vector<double>& positions) {
 }  // namespace
 
 FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::Module& module,
-                 size_t index, std::ostream& messages, std::ostream& data)
+                 size_t index, std::ostream& messages, std::ostream& data,
+                 threads::ThreadPool& pool)
     : options_(options),
       input_(options.inputs.at(index)),
       output_(plan.output(index).path),
@@ -177,12 +178,19 @@ FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::
       guarded_(plan.guarded()),
       module_(module),
       messages_(messages),
-      data_(data) {}
+      data_(data),
+      pool_(pool) {}
 
 unsigned FileRun::threadsOf(const Options& options) {
   const unsigned cores = threads::defaultThreads();
   if (options.threads > 0) return std::min(options.threads, cores);
   return std::max(1u, cores / std::max(1u, options.jobs));
+}
+
+unsigned FileRun::poolWorkersOf(const Options& options) {
+  const size_t atOnce = std::max<size_t>(1, std::min<size_t>(options.jobs, options.inputs.size()));
+  const unsigned perFile = threadsOf(options);
+  return static_cast<unsigned>(atOnce - 1 + (perFile > 1 ? atOnce * perFile : 0));
 }
 
 void FileRun::warnOfLoweredThreads(const Options& options) {
@@ -224,8 +232,7 @@ int FileRun::runSteps() {
   if (status == exitSuccess) status = holdPositions();
   if (status != exitSuccess) return status;
   const StepTimer timer;
-  auto host =
-      std::make_unique<standin::Host>(document_->mesh(), options_.hugePages, threadsOf(options_));
+  auto host = std::make_unique<standin::Host>(document_->mesh(), options_.hugePages, &pool_);
   if (positions_) host->setPointPositions(&*positions_);
   records_ = timer.finish();
   status = activate(*host, progress);
@@ -259,8 +266,8 @@ int FileRun::readMesh(Progress& progress) {
   std::string error;
   progress.start("reading " + forStandardError(shownInput(input_)));
   inputBytes_ = FileSystem::sizeOf(input_);
-  document_ =
-      readDocument(input_, &error, progress.callback(), threadsOf(options_), positionsWanted());
+  document_ = readDocument(input_, &error, progress.callback(), threadsOf(options_),
+                           positionsWanted(), &pool_);
   progress.finish();
   if (document_ == nullptr) return fail(exitBadInput, error);
   read_ = timer.finish();

@@ -36,6 +36,10 @@
 #include "tool/run/OutputPlan.h"
 #include "tool/run/StepTimer.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace tool {
 
 class Progress;
@@ -45,9 +49,9 @@ class FileRun {
   // The run of input `index` of `options` (which parseOptions accepted),
   // writing where `plan` (made from them) says, with `module` loaded; its
   // messages go to `messages`, its listings to `data`. Each must outlive
-  // the run.
+  // the run. Its reading, records and writing run on `pool`, the call's.
   FileRun(const Options& options, const OutputPlan& plan, const standin::Module& module,
-          size_t index, std::ostream& messages, std::ostream& data);
+          size_t index, std::ostream& messages, std::ostream& data, threads::ThreadPool& pool);
 
   FileRun(const FileRun&) = delete;
   FileRun& operator=(const FileRun&) = delete;
@@ -64,6 +68,11 @@ class FileRun {
   // but no more than the cores available (threads beyond them only wait for
   // each other), or those cores shared among the files run at once.
   static unsigned threadsOf(const Options& options);
+  // The workers of the call's pool: beside the calling thread, one for each
+  // other file run at once and, when a file has several threads, as many
+  // as it has for each file (the threads beyond its first, and one for the
+  // task its reading or writing runs beside them).
+  static unsigned poolWorkersOf(const Options& options);
   // Says so on standard error when --threads asks for more than threadsOf gives.
   static void warnOfLoweredThreads(const Options& options);
 
@@ -108,6 +117,7 @@ class FileRun {
   const standin::Module& module_;                     // the loaded plug-in, shared by every file
   std::ostream& messages_;                            // where this file's messages go
   std::ostream& data_;                                // where this file's listings go
+  threads::ThreadPool& pool_;                         // the call's workers, shared by every file
   std::unique_ptr<MeshDocument> document_;            // the mesh file; set once read
   uint64_t inputBytes_ = 0;              // the input's size (progress, keeping positions)
   RunResultFactory::TagsBefore before_;  // each polygon's tag before the run; moved to result_

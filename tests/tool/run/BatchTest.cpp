@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "threads/ThreadPool.h"
+
 namespace tool {
 
 namespace {
@@ -43,7 +45,8 @@ TEST(Batch, EveryMessageLineOfSeveralFilesNamesItsFile) {
     SCOPED_TRACE("jobs " + std::to_string(jobs));
     std::ostringstream messages;
     std::ostringstream data;
-    Batch batch(jobs, messages, data, [](size_t index) { return std::string(names[index]); });
+    threads::ThreadPool pool(jobs - 1);
+    Batch batch(pool, jobs, messages, data, [](size_t index) { return std::string(names[index]); });
     EXPECT_EQ(batch.run(4, fakeRun), 2);
     const std::vector<std::string> lines = linesOf(messages.str());
     ASSERT_EQ(lines.size(), 13u) << messages.str();
@@ -72,7 +75,8 @@ TEST(Batch, EveryMessageLineOfSeveralFilesNamesItsFile) {
 TEST(Batch, OneFilesMessagesAreLeftAsTheyAre) {
   std::ostringstream messages;
   std::ostringstream data;
-  Batch batch(4, messages, data, [](size_t index) { return std::string(names[index]); });
+  threads::ThreadPool pool(3);
+  Batch batch(pool, 4, messages, data, [](size_t index) { return std::string(names[index]); });
   EXPECT_EQ(batch.run(1, fakeRun), 0);
   EXPECT_EQ(messages.str(),
             "autoparts: a.obj (OBJ): 3 points\n  parts found      0\n"

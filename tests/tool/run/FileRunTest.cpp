@@ -16,6 +16,7 @@
 #include "tests/support/CommandLine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
+#include "threads/ThreadPool.h"
 #include "tool/run/OutputPlan.h"
 
 namespace tool {
@@ -71,7 +72,8 @@ class FileRunFolder : public testing::Test {
     }
     std::ostringstream messages;
     std::ostringstream data;
-    FileRun file(options, plan, *module_, 0, messages, data);
+    threads::ThreadPool pool(FileRun::poolWorkersOf(options));
+    FileRun file(options, plan, *module_, 0, messages, data, pool);
     outcome.status = file.run();
     outcome.messages = messages.str();
     outcome.data = data.str();

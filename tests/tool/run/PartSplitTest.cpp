@@ -19,6 +19,7 @@
 #include "tests/support/CommandLine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
+#include "threads/ThreadPool.h"
 #include "tool/formats/FormatRegistry.h"
 #include "tool/run/FileRun.h"
 #include "tool/run/OutputPlan.h"
@@ -78,7 +79,8 @@ class PartSplitFolder : public testing::Test {
     }
     std::ostringstream said;
     std::ostringstream data;
-    FileRun file(options, plan, *module_, 0, said, data);
+    threads::ThreadPool pool(FileRun::poolWorkersOf(options));
+    FileRun file(options, plan, *module_, 0, said, data, pool);
     const int status = file.run();
     if (messages != nullptr) *messages = said.str();
     return status;

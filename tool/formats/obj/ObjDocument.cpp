@@ -17,20 +17,22 @@ namespace tool {
 
 std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
                                                    const ProgressCallback& progress,
-                                                   unsigned threads, bool positions) {
+                                                   unsigned threads, bool positions,
+                                                   threads::ThreadPool* pool) {
   const std::shared_ptr<InputFile> input = InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   if (!input->rereadable()) {
     *error = input->name() + ": not a regular file";
     return nullptr;
   }
-  return readOpened(input, error, progress, threads, positions);
+  return readOpened(input, error, progress, threads, positions, pool);
 }
 
 std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<InputFile>& input,
                                                      std::string* error,
                                                      const ProgressCallback& progress,
-                                                     unsigned threads, bool positions) {
+                                                     unsigned threads, bool positions,
+                                                     threads::ThreadPool* pool) {
   assert(input->rereadable() && "a stream is read into bytes first");
   // Note what the file is, so that writing can tell if it changed.
   std::unique_ptr<ObjDocument> document(new ObjDocument());
@@ -39,7 +41,8 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   source.input = input;
   source.size = static_cast<size_t>(input->status().size);
   source.modified = input->status().modified;
-  document->threads_ = std::max(1u, threads);
+  document->threads_ = pool == nullptr ? 1 : std::max(1u, threads);
+  document->pool_ = pool;
   // In pieces on several threads; anything to report is found again by one pass.
   const bool ok =
       document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress, positions);
@@ -94,7 +97,7 @@ bool ObjDocument::readSerially(ObjStatementReader& reader, std::string* error,
 }
 
 bool ObjDocument::readInPieces(const ProgressCallback& progress, bool keep) {
-  ObjPieceReader pieces(source_.name, source_.size, threads_, &mesh_, keep);
+  ObjPieceReader pieces(source_.name, source_.size, *pool_, threads_, &mesh_, keep);
   if (!pieces.read(source_.input->fd(), progress)) return false;
   lineEnding_ = pieces.lineEnding();
   tagsRead_ = mesh_.tags().size();
@@ -194,7 +197,8 @@ bool ObjDocument::write(std::ostream& out, std::string* error) const {
   }
   // In the pieces it was read in, or in one pass.
   if (threads_ > 1 && source_.input != nullptr && !pieceStarts_.empty()) {
-    return ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, threads_).write(out, error);
+    return ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, *pool_, threads_)
+        .write(out, error);
   }
   ObjGroupWriter writer(mesh_, source_.name, lineEnding_, &out);
   std::string fault;

@@ -48,29 +48,36 @@
 #include "tool/formats/obj/ObjSource.h"
 #include "tool/formats/obj/ObjStatementReader.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace tool {
 
 class ObjDocument : public MeshDocument {
  public:
   // Reads the file at `path` in one pass. Null with `*error` set to
   // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
-  // With `threads` above 1 the file is read in pieces of 4 MiB parsed on
-  // that many threads at once (the same document as one thread reads, and
-  // the same message on a fault, which one thread then finds); writing uses
-  // them too. With `positions` the points' coordinates and how each polygon
-  // is drawn are kept as they are read, for takePointPositions() and
-  // polygonStrokes(), which then read nothing again.
+  // With `threads` above 1 and a `pool` (not owned, must outlive the
+  // document; null: one thread), the file is read in pieces of 4 MiB,
+  // `threads` at a time parsed at once on the pool and the calling thread:
+  // the same document as one thread reads, and the same message on a
+  // fault, which one thread then finds; writing uses them too. With `positions` the points'
+  // coordinates and how each polygon is drawn are kept as they are read, for takePointPositions()
+  // and polygonStrokes(), which then read nothing again.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
                                                const ProgressCallback& progress = {},
-                                               unsigned threads = 1, bool positions = false);
+                                               unsigned threads = 1, bool positions = false,
+                                               threads::ThreadPool* pool = nullptr);
   // Reads the open regular file `input` from its start, in pieces on
-  // `threads` threads as readFile does. The document keeps the file and
+  // `threads` threads of `pool` as readFile does. The document keeps the file and
   // writes from its bytes, read again through the same descriptor; writing
   // fails if they are no longer those read.
   static std::unique_ptr<ObjDocument> readOpened(const std::shared_ptr<InputFile>& input,
                                                  std::string* error,
                                                  const ProgressCallback& progress = {},
-                                                 unsigned threads = 1, bool positions = false);
+                                                 unsigned threads = 1, bool positions = false,
+                                                 threads::ThreadPool* pool = nullptr);
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
   static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
@@ -110,10 +117,11 @@ class ObjDocument : public MeshDocument {
   // reader must report.
   bool readInPieces(const ProgressCallback& progress, bool keep);
 
-  ObjSource source_;               // the input, read again to write
-  std::string lineEnding_ = "\n";  // the first line ending of the input, for new lines
-  unsigned threads_ = 1;           // threads reading and writing the file, >= 1
-  int32_t tagsRead_ = 0;           // the tag ids below it are names the file itself gave
+  ObjSource source_;                     // the input, read again to write
+  std::string lineEnding_ = "\n";        // the first line ending of the input, for new lines
+  unsigned threads_ = 1;                 // threads reading and writing the file, >= 1
+  threads::ThreadPool* pool_ = nullptr;  // their workers; not null when threads_ > 1
+  int32_t tagsRead_ = 0;                 // the tag ids below it are names the file itself gave
   // What reading kept when asked: three coordinates per point (until taken)
   // and per polygon its stroke (empty while all are surfaces); none: not
   // kept, read again from source_.

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "threads/TaskThread.h"
-#include "threads/WorkerPool.h"
+#include "threads/ThreadPool.h"
 #include "tool/files/FileSystem.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
@@ -133,10 +132,9 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   uint64_t done = 0;
   bool endingSeen = false;
   int64_t laterPoint = 0;  // the largest index of a point defined after its polygon
-  // The workers parse and resolve every stretch; the reading thread reads
-  // the next one meanwhile (declared last, it is waited for first).
-  threads::WorkerPool pool(threads_);
-  threads::TaskThread reading;
+  // The pool parses and resolves every stretch; a task of it reads the
+  // next one meanwhile (declared last, it is waited for first).
+  threads::ThreadPool::Task reading;
   readOn(&current, 0);
   for (;;) {
     if (current.failed) return false;
@@ -151,7 +149,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
     // The next stretch begins with the statement this one ends in.
     const bool last = current.atEnd;
     if (!last) {
-      reading.start([&current, &next, &readOn, batch, end] {
+      reading = pool_.start([&current, &next, &readOn, batch, end] {
         const size_t kept = current.filled - end;
         if (next.bytes.size() < kept + batch) next.bytes.resize(kept + batch);
         std::memcpy(next.bytes.data(), current.bytes.data() + end, kept);
@@ -168,7 +166,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
       pieces[k].size = cuts[k].second - cuts[k].first;
       pieces[k].inputStart = done == 0 && cuts[k].first == 0;
     }
-    pool.forEachRange(pieces.size(), [&](size_t begin, size_t stop) {
+    pool_.forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
       for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
     });
     if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
@@ -178,7 +176,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
       pieceStarts_.emplace_back(done + cuts[k].first, polygon);
       polygon += static_cast<uint32_t>(pieces[k].sizes.size());
     }
-    if (!addPieces(pieces, pool, &groupId, &laterPoint)) return false;
+    if (!addPieces(pieces, &groupId, &laterPoint)) return false;
     for (const Piece& piece : pieces) {
       if (!endingSeen && !piece.lineEnding.empty()) {
         lineEnding_ = piece.lineEnding;
@@ -272,8 +270,8 @@ bool ObjPieceReader::parsePiece(Piece* piece) const {
   return reader.error().empty() && !piece->indices.wide;
 }
 
-bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, threads::WorkerPool& pool,
-                               int32_t* groupId, int64_t* laterPoint) {
+bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
+                               int64_t* laterPoint) {
   // Where each piece's points, polygons and positions go, and the group in
   // force where it begins; its group names in the order the file gives them.
   const size_t count = pieces.size();
@@ -305,7 +303,7 @@ bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, threads::Worker
   mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
   std::vector<uint8_t> resolved(count, 0);
   std::vector<int64_t> highest(count, 0);  // per piece, its largest index of a later point
-  pool.forEachRange(count, [&](size_t begin, size_t end) {
+  pool_.forEachRange(count, threads_, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       const Piece& piece = pieces[k];
       const int32_t* index = piece.indices.values.data();

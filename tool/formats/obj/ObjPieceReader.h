@@ -4,8 +4,8 @@
 // Its stages, batch after batch of the file:
 //   1. read the next stretch of the file (threads x 4 MiB), ended after its
 //      last whole statement; a statement longer than the stretch widens it;
-//      a thread of its own reads the stretch after it while the workers
-//      (the same threads for the whole file) do the stages below;
+//      a task of the pool reads the stretch after it while the pool's
+//      workers and the calling thread do the stages below;
 //   2. cut the stretch into one piece of whole statements per thread;
 //   3. parse every piece on a thread of its own (parsePiece), keeping its
 //      point indices as written, its group names in a table of its own
@@ -31,7 +31,7 @@
 #include "tool/formats/MeshDocument.h"
 
 namespace threads {
-class WorkerPool;
+class ThreadPool;
 }
 
 namespace tool {
@@ -39,11 +39,17 @@ namespace tool {
 class ObjPieceReader {
  public:
   // Reads a file of `size` bytes named `name` into `*mesh` (empty; not
-  // owned, must outlive the reader) on `threads` (>= 1) threads; with
-  // `keep` the points' coordinates and the polygons' strokes are kept.
-  ObjPieceReader(std::string name, uint64_t size, unsigned threads, standin::Mesh* mesh,
-                 bool keep = false)
-      : name_(std::move(name)), size_(size), threads_(threads), mesh_(*mesh), keep_(keep) {}
+  // owned, must outlive the reader) in pieces of `threads` (>= 1) at a
+  // time, on `pool` and the calling thread; with `keep` the points'
+  // coordinates and the polygons' strokes are kept.
+  ObjPieceReader(std::string name, uint64_t size, threads::ThreadPool& pool, unsigned threads,
+                 standin::Mesh* mesh, bool keep = false)
+      : name_(std::move(name)),
+        size_(size),
+        pool_(pool),
+        threads_(threads),
+        mesh_(*mesh),
+        keep_(keep) {}
 
   // Reads the regular file `fd` from where it stands (its start). False,
   // with the mesh in any state, on anything the one-thread reader must
@@ -70,12 +76,11 @@ class ObjPieceReader {
   // that needs the one-thread reader.
   bool parsePiece(Piece* piece) const;
   // Adds the parsed pieces to the mesh in order (their polygons on the
-  // pool's threads), after the group `*groupId` in force before them, which
+  // pool), after the group `*groupId` in force before them, which
   // they update; false when an index names no point or a limit is passed.
   // `*laterPoint` is raised to the largest index of a point defined after
   // its polygon.
-  bool addPieces(const std::vector<Piece>& pieces, threads::WorkerPool& pool, int32_t* groupId,
-                 int64_t* laterPoint);
+  bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
   // Appends what `pieces`, about to be added after the mesh's polygons,
   // kept to positions_ and strokes_.
   void keepFrom(const std::vector<Piece>& pieces);
@@ -84,7 +89,8 @@ class ObjPieceReader {
 
   std::string name_;                    // the file, for the grammar's messages
   uint64_t size_;                       // the file's size in bytes
-  unsigned threads_;                    // threads parsing at once, >= 1
+  threads::ThreadPool& pool_;           // whose workers parse and resolve the pieces
+  unsigned threads_;                    // pieces parsed at once, >= 1
   standin::Mesh& mesh_;                 // what is read
   bool keep_;                           // coordinates and strokes are kept
   std::vector<double> positions_;       // with keep_, three per point read; else empty

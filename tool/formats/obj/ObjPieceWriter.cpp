@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
-#include "threads/ParallelRanges.h"
+#include "threads/ThreadPool.h"
 #include "tool/files/FileSystem.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjRescanner.h"
@@ -30,12 +28,12 @@ bool ObjPieceWriter::writeStretch(const char* begin, const char* end, bool start
 
 namespace {
 
-// The output of one run of pieces written to the stream on a thread of its
-// own while the next run is read and formed; one run at a time. A thread
-// that cannot be started leaves the writing to the calling thread.
+// The output of one run of pieces written to the stream by a task of the
+// pool while the next run is read and formed; one run at a time. A task no
+// worker takes is written by the calling thread when it waits.
 class WritingInTurn {
  public:
-  explicit WritingInTurn(std::ostream& out) : out_(out) {}
+  WritingInTurn(std::ostream& out, threads::ThreadPool& pool) : out_(out), pool_(pool) {}
   ~WritingInTurn() { wait(); }
   WritingInTurn(const WritingInTurn&) = delete;
   WritingInTurn& operator=(const WritingInTurn&) = delete;
@@ -44,16 +42,10 @@ class WritingInTurn {
   void start(std::vector<std::string>&& outputs) {
     wait();
     outputs_ = std::move(outputs);
-    try {
-      thread_ = std::thread([this] { writeAll(); });
-    } catch (const std::system_error&) {
-      writeAll();
-    }
+    writing_ = pool_.start([this] { writeAll(); });
   }
   // Until the last run started is written.
-  void wait() {
-    if (thread_.joinable()) thread_.join();
-  }
+  void wait() { writing_.wait(); }
 
  private:
   void writeAll() {
@@ -67,9 +59,10 @@ class WritingInTurn {
     }
   }
 
-  std::ostream& out_;                 // where every run goes, in order
-  std::vector<std::string> outputs_;  // the run being written, piece after piece
-  std::thread thread_;                // writing outputs_; not joinable when none is
+  std::ostream& out_;                  // where every run goes, in order
+  threads::ThreadPool& pool_;          // whose task writes each run
+  std::vector<std::string> outputs_;   // the run being written, piece after piece
+  threads::ThreadPool::Task writing_;  // writing outputs_; empty when none is
 };
 
 }  // namespace
@@ -94,7 +87,7 @@ bool ObjPieceWriter::write(std::ostream& out, std::string* error) const {
   State state;  // where the output stands after the pieces formed
   std::vector<char> buffer;
   // Each run of pieces written while the next is read and formed.
-  WritingInTurn writing(out);
+  WritingInTurn writing(out, pool_);
   for (size_t first = 0; first < pieceStarts_.size(); first += threads_) {
     // Up to threads_ pieces at a time.
     const size_t last = std::min(pieceStarts_.size(), first + threads_);
@@ -164,7 +157,7 @@ void ObjPieceWriter::formAtOnce(size_t first, const std::vector<char>& buffer, F
     }
   }
   // Every piece formed on a thread of its own; a fault leaves it unformed.
-  threads::forEachRange(count, threads_, [&](size_t begin, size_t end) {
+  pool_.forEachRange(count, threads_, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       formed->left[k] = formed->entered[k];
       std::string ignored;

@@ -8,8 +8,8 @@
 // order, a piece entered otherwise than its predecessor left is formed
 // again, so the output is byte for byte what one writer over the whole
 // input makes. The pieces are read, formed and handed on a run of as many
-// as there are threads at a time, each run written to the stream on a
-// thread of its own while the next is read and formed.
+// as there are threads at a time, each run written to the stream by a
+// task of the pool while the next is read and formed.
 #pragma once
 
 #include <cstddef>
@@ -23,19 +23,26 @@
 #include "tool/formats/obj/ObjGroupWriter.h"
 #include "tool/formats/obj/ObjSource.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace tool {
 
 class ObjPieceWriter {
  public:
   // Writes `source`, read into `mesh` in the pieces that began at
-  // `pieceStarts` (input offset, polygons before; not empty), on `threads`
-  // (>= 1) threads. Everything must outlive the writer.
+  // `pieceStarts` (input offset, polygons before; not empty), `threads`
+  // (>= 1) pieces at a time on `pool` and the calling thread. Everything
+  // must outlive the writer.
   ObjPieceWriter(const standin::Mesh& mesh, const ObjSource& source, const std::string& lineEnding,
-                 const std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts, unsigned threads)
+                 const std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts,
+                 threads::ThreadPool& pool, unsigned threads)
       : mesh_(mesh),
         source_(source),
         lineEnding_(lineEnding),
         pieceStarts_(pieceStarts),
+        pool_(pool),
         threads_(threads) {}
 
   // The output to `out`; false with `*error` set when the input changed or
@@ -72,7 +79,8 @@ class ObjPieceWriter {
   const ObjSource& source_;        // the input, read again
   const std::string& lineEnding_;  // of new lines after a face without one
   const std::vector<std::pair<uint64_t, uint32_t>>& pieceStarts_;  // offset, polygons before
-  unsigned threads_;                                               // pieces formed at once, >= 1
+  threads::ThreadPool& pool_;  // whose workers form the pieces and write each run
+  unsigned threads_;           // pieces formed at once, >= 1
 };
 
 }  // namespace tool

@@ -18,11 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "threads/ThreadPool.h"
 #include "tool/files/InputFile.h"
 
 namespace tool {
 
 namespace {
+
+// The workers of every read on several threads, as a call of the tool has one pool.
+threads::ThreadPool& testPool() {
+  static threads::ThreadPool pool(16);
+  return pool;
+}
 
 // The document's polygons as "a b c:TAG" (point numbers from 0, "-" for no tag).
 std::vector<std::string> polygonsOf(const ObjDocument& document) {
@@ -251,7 +258,7 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   const std::string path = tempPath(std::string("write-") + c.name);
   std::ofstream(path, std::ios::binary) << c.text;
   std::string error;
-  auto document = ObjDocument::readFile(path, &error, {}, 16);
+  auto document = ObjDocument::readFile(path, &error, {}, 16, false, &testPool());
   ASSERT_NE(document, nullptr) << error;
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
   setTags(document->mesh(), c.tags);
@@ -416,7 +423,7 @@ TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
   const std::string written = writtenAfterRenaming(*one);
   for (const unsigned threads : {2u, 5u, 16u, 64u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto several = ObjDocument::readFile(path, &error, {}, threads);
+    const auto several = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
     ASSERT_NE(several, nullptr) << error;
     EXPECT_EQ(contentOf(*several), expected);
     EXPECT_EQ(writtenAfterRenaming(*several), written);
@@ -439,7 +446,7 @@ TEST(ObjDocument, WrittenInSeveralRunsOfPiecesAsByOneThread) {
   const std::string written = writtenAfterRenaming(*one);
   for (const unsigned threads : {2u, 3u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto several = ObjDocument::readFile(path, &error, {}, threads);
+    const auto several = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
     ASSERT_NE(several, nullptr) << error;
     EXPECT_EQ(writtenAfterRenaming(*several), written);
   }
@@ -461,7 +468,7 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
     struct stat read {};
     ASSERT_EQ(::stat(path.c_str(), &read), 0);
     std::string error;
-    const auto document = ObjDocument::readFile(path, &error, {}, threads);
+    const auto document = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
     ASSERT_NE(document, nullptr) << error;
     // A coordinate of the last block, 0.5 made 0.6: still a point, the same size.
     std::string changed = text;
@@ -496,7 +503,7 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
     std::string error;
     const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
     ASSERT_NE(input, nullptr) << error;
-    const auto document = ObjDocument::readOpened(input, &error, {}, c.threads);
+    const auto document = ObjDocument::readOpened(input, &error, {}, c.threads, false, &testPool());
     ASSERT_NE(document, nullptr) << error;
     const int writeOnly = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(writeOnly, 0);
@@ -529,7 +536,7 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::line), 3600);
   for (const unsigned threads : {1u, 5u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto kept = ObjDocument::readFile(path, &error, {}, threads, true);
+    const auto kept = ObjDocument::readFile(path, &error, {}, threads, true, &testPool());
     ASSERT_NE(kept, nullptr) << error;
     kept->releaseInput();
     std::vector<double> positions;
@@ -570,7 +577,7 @@ TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
   const std::string written = writtenAfterAppendingNames(*one);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const auto several = ObjDocument::readFile(path, &error, {}, 16);
+    const auto several = ObjDocument::readFile(path, &error, {}, 16, false, &testPool());
     ASSERT_NE(several, nullptr) << error;
     EXPECT_EQ(writtenAfterAppendingNames(*several), written);
   }
@@ -603,7 +610,7 @@ TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
     std::string oneError;
     std::string severalError;
     EXPECT_EQ(ObjDocument::readFile(path, &oneError, {}, 1), nullptr);
-    EXPECT_EQ(ObjDocument::readFile(path, &severalError, {}, 8), nullptr);
+    EXPECT_EQ(ObjDocument::readFile(path, &severalError, {}, 8, false, &testPool()), nullptr);
     EXPECT_FALSE(oneError.empty());
     EXPECT_EQ(severalError, oneError);
     std::remove(path.c_str());
