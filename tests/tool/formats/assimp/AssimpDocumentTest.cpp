@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,34 @@ TEST(AssimpDocument, WriteGivesObjThatReadsBackTheSame) {
     ASSERT_TRUE(obj->pointPositions(&after, &error)) << error;
     EXPECT_EQ(after, before);
   }
+}
+
+// A binary STL, which only its name tells: an 80-byte header, the count,
+// then per triangle a normal, three corners (little-endian floats) and two
+// bytes. The square of two triangles above, joined by position.
+TEST(AssimpDocument, ReadsABinaryStlToldByItsName) {
+  std::string bytes(80, ' ');
+  const auto putWord = [&bytes](uint32_t word) {
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>((word >> (8 * k)) & 0xff);
+  };
+  const auto putFloat = [&putWord](float value) {
+    uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    putWord(word);
+  };
+  putWord(2);
+  const float triangles[2][9] = {{0, 0, 0, 1, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 1, 0, 0, 1, 0}};
+  for (const auto& triangle : triangles) {
+    for (int k = 0; k < 3; ++k) putFloat(k == 2 ? 1.0f : 0.0f);
+    for (const float c : triangle) putFloat(c);
+    bytes += std::string(2, '\0');
+  }
+  std::string error;
+  const auto document = AssimpDocument::readOwnedBytes(bytes, "in.stl", "STL", ".stl", &error);
+  ASSERT_NE(document, nullptr) << error;
+  EXPECT_EQ(document->mesh().pointCount(), 4u);
+  EXPECT_EQ(polygonsOf(document->mesh()), (Polygons{{0, 1, 2}, {0, 2, 3}}));
+  EXPECT_EQ(document->joinedCorners(), 6u);
 }
 
 // assimp's own message, after the file's name; a PLY header without its
