@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -34,6 +35,23 @@ Vector cross(const Vector& a, const Vector& b) {
 
 double dot(const Vector& a, const Vector& b) {
   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// Scales `*corners` by the power of two that brings their largest
+// coordinate's magnitude to [1, 2), exactly, so that the products of
+// coordinates neither overflow nor underflow; returns its exponent, by
+// which lengths are scaled back (0 when every coordinate is 0).
+int scaleToUnitReach(std::vector<Vector>* corners) {
+  double reach = 0;
+  for (const Vector& corner : *corners) {
+    for (int axis = 0; axis < 3; ++axis) reach = std::max(reach, std::fabs(corner[axis]));
+  }
+  if (!(reach > 0)) return 0;
+  const int exponent = std::ilogb(reach);
+  for (Vector& corner : *corners) {
+    for (int axis = 0; axis < 3; ++axis) corner[axis] = std::ldexp(corner[axis], -exponent);
+  }
+  return exponent;
 }
 
 // The area of polygon `q` and its area-weighted centre in `*centre`. The
@@ -75,6 +93,7 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<doub
   for (Vector& corner : *corners) {
     for (int axis = 0; axis < 3; ++axis) corner[axis] -= mean[axis];
   }
+  const int exponent = scaleToUnitReach(corners);
   // The vector area, twice over: the sum of the edges' cross products.
   Vector facing = {0, 0, 0};
   double edges = 0;  // the edges' lengths along every axis
@@ -87,9 +106,10 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<doub
       edges += std::fabs(b[axis] - a[axis]);
     }
   }
-  *spread += edges * largest * std::numeric_limits<double>::epsilon();
+  *spread += std::ldexp(edges, exponent) * largest * std::numeric_limits<double>::epsilon();
   const double length = std::sqrt(dot(facing, facing));
-  if (!(length > 0) || !std::isfinite(length)) return 0;
+  const double area = std::ldexp(length / 2, 2 * exponent);
+  if (!(area > 0) || !std::isfinite(area)) return 0;
   // Each edge's triangle from the mean, weighed by its share of the area.
   double sum[3] = {0, 0, 0};
   for (size_t i = 0; i < count; ++i) {
@@ -98,8 +118,9 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<doub
     const double weight = dot(cross(a, b), facing) / length / 2;
     for (int axis = 0; axis < 3; ++axis) sum[axis] += weight * (a[axis] + b[axis]) / 3;
   }
-  const double area = length / 2;
-  for (int axis = 0; axis < 3; ++axis) centre[axis] = mean[axis] + sum[axis] / area;
+  for (int axis = 0; axis < 3; ++axis) {
+    centre[axis] = mean[axis] + std::ldexp(sum[axis] / (length / 2), exponent);
+  }
   return area;
 }
 
@@ -365,8 +386,15 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
 }
 
 void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_t>& row) {
-  // Per part, the sums of its triangles' areas and of their centres weighted by area.
-  std::vector<std::array<double, 3>> weighted(result->partList_.size(), {0, 0, 0});
+  // Per part, the sums of its triangles' areas and of their centres weighted
+  // by area, the weights scaled by a power of two (exactly) so that a part
+  // of any size whose area a double holds keeps its products in range.
+  struct Weights {
+    std::array<double, 3> centres = {0, 0, 0};  // the centres, each weighted
+    double areas = 0;                           // the weights' sum
+    int exponent = INT_MIN;                     // the scale's; INT_MIN before the first area
+  };
+  std::vector<Weights> weighted(result->partList_.size());
   std::vector<Vector> corners;  // one polygon's at a time
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
     if (result->parts_[q] == 0) continue;
@@ -378,16 +406,25 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
     result->measures_[k].areaSpread += spread;
     if (area <= 0) continue;
     result->measures_[k].area += area;
-    for (int axis = 0; axis < 3; ++axis) weighted[k][axis] += area * centre[axis];
+    Weights& w = weighted[k];
+    if (w.exponent == INT_MIN) w.exponent = std::ilogb(area);
+    const double weight = std::ldexp(area, -w.exponent);
+    w.areas += weight;
+    for (int axis = 0; axis < 3; ++axis) w.centres[axis] += weight * centre[axis];
   }
   for (size_t k = 0; k < result->measures_.size(); ++k) {
     RunResult::Measures& part = result->measures_[k];
     // An area within its spread, which a report writes as 0 (a part of
     // denormal points, or one far smaller than its positions' rounding),
-    // is no area: such a part has no centroid either.
+    // is no area: such a part has no centroid either; nor has one whose
+    // area is beyond a double, which is none to a report, as a polygon's is.
+    if (!std::isfinite(part.area)) part.area = 0;
     part.centred = part.area > 0 && part.area > part.areaSpread;
     if (!part.centred) continue;
-    for (int axis = 0; axis < 3; ++axis) part.centroid[axis] = weighted[k][axis] / part.area;
+    for (int axis = 0; axis < 3; ++axis) {
+      part.centroid[axis] = weighted[k].centres[axis] / weighted[k].areas;
+      part.centred = part.centred && std::isfinite(part.centroid[axis]);
+    }
   }
 }
 

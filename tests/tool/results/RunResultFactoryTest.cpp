@@ -313,6 +313,44 @@ TEST(RunResultFactory, MeasuresEachPartsAreaAndCentroid) {
   }
 }
 
+// A triangle's area and centroid at any scale whose area a double holds,
+// however small or large its sides, which their squares would not hold:
+//
+//   (0, s)
+//     | \        area s * s / 2, centroid (s / 3, s / 3, 0)
+//   (0, 0)--(s, 0)
+TEST(RunResultFactory, MeasuresPolygonsOfAnyScaleWhoseAreaADoubleHolds) {
+  const struct {
+    const char* what;
+    double side;
+  } cases[] = {{"1e-150", 1e-150}, {"1e-100", 1e-100}, {"1e-80", 1e-80}, {"1", 1},
+               {"1e80", 1e80},     {"1e100", 1e100},   {"1e150", 1e150}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("side ") + c.what);
+    const double side = c.side;
+    standin::Mesh mesh = meshFrom("0 1 2");
+    const std::vector<double> positions = {0, 0, 0, side, 0, 0, 0, side, 0};
+    const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1}, positions);
+    ASSERT_EQ(result.measures().size(), 1u);
+    const RunResult::Measures& part = result.measures()[0];
+    const double area = side * (side / 2);
+    EXPECT_NEAR(part.area / area, 1, 1e-12) << part.area;
+    ASSERT_TRUE(part.centred);
+    EXPECT_NEAR(part.centroid[0] / (side / 3), 1, 1e-12);
+    EXPECT_NEAR(part.centroid[1] / (side / 3), 1, 1e-12);
+    EXPECT_EQ(part.centroid[2], 0);
+  }
+  // Two such triangles whose areas add up beyond a double: no area to give.
+  standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
+  const double side = 1.5e154;
+  const std::vector<double> positions = {0, 0, 0, side, 0, 0, 0, side, 0,
+                                         0, 0, 1, side, 0, 1, 0, side, 1};
+  const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 1}, positions);
+  ASSERT_EQ(result.measures().size(), 1u);
+  EXPECT_EQ(result.measures()[0].area, 0);
+  EXPECT_FALSE(result.measures()[0].centred);
+}
+
 // A bent quad has one area and centroid whichever of its corners the file
 // gives first (fanned from its first corner it gave 5.657 or 5.464):
 //
