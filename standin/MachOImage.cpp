@@ -198,7 +198,8 @@ struct Mapping {
   // The 4 bytes at `offset` into segment `index`, or null with `*error` set
   // when they lie outside it, or in read-only text no flagged section holds.
   uint8_t* word(uint32_t index, uint64_t offset, const char* what, std::string* error) const {
-    if (index >= commands.segments.size() || offset + 4 > commands.segments[index].vmsize) {
+    if (index >= commands.segments.size() || offset >= commands.segments[index].vmsize ||
+        commands.segments[index].vmsize - offset < 4) {
       *error = std::string(what) + " at segment " + std::to_string(index) + " offset " +
                hex(static_cast<uint32_t>(offset)) + " lies outside every segment";
       return nullptr;
@@ -223,18 +224,27 @@ struct Mapping {
   }
 };
 
+// `offset` moved on by `by`; past 2^32, where no segment reaches, it stays
+// at UINT64_MAX rather than wrap round into the image.
+uint64_t advanced(uint64_t offset, uint64_t by) {
+  return offset > UINT32_MAX || by > UINT32_MAX ? UINT64_MAX : offset + by;
+}
+
 // A cursor over an opcode stream of the dyld information.
 struct Stream {
   const uint8_t* at;
   const uint8_t* end;
   bool ok = true;
+  bool wide = false;  // a number read had bits past the 64th, which dyld refuses
 
   uint64_t uleb() {
     uint64_t value = 0;
     for (int shift = 0; at < end; shift += 7) {
       const uint8_t byte = *at++;
-      if (shift < 64) value |= static_cast<uint64_t>(byte & 0x7f) << shift;
-      if ((byte & 0x80) == 0) return value;
+      const uint64_t bits = byte & 0x7f;
+      if (shift < 64) value |= bits << shift;
+      if (bits != 0 && (shift >= 64 || (bits << shift) >> shift != bits)) wide = true;
+      if ((byte & 0x80) == 0) return wide ? (ok = false, 0) : value;
     }
     ok = false;
     return 0;
@@ -254,6 +264,11 @@ struct Stream {
   }
 };
 
+// What more a stream that failed tells: a number too wide, or nothing.
+std::string overflow(const Stream& stream) {
+  return stream.wide ? " or holds a number past 64 bits" : "";
+}
+
 // The stream of `size` bytes at `offset` of the file, or false when it lies outside.
 bool streamAt(const std::vector<uint8_t>& bytes, uint32_t offset, uint32_t size, Stream* stream) {
   if (uint64_t{offset} + size > bytes.size()) return false;
@@ -267,7 +282,7 @@ bool applyRebases(const Mapping& image, Stream stream, std::string* error) {
   uint32_t segment = UINT32_MAX;
   uint64_t offset = 0;
   auto rebase = [&](uint64_t count, uint64_t step) {
-    for (uint64_t i = 0; i < count; ++i, offset += step + 4) {
+    for (uint64_t i = 0; i < count; ++i, offset = advanced(advanced(offset, step), 4)) {
       uint8_t* word = image.word(segment, offset, "a rebase", error);
       if (word == nullptr) return false;
       uint32_t value;
@@ -288,9 +303,9 @@ bool applyRebases(const Mapping& image, Stream stream, std::string* error) {
       segment = immediate;
       offset = stream.uleb();
     } else if (opcode == 0x30) {
-      offset += stream.uleb();
+      offset = advanced(offset, stream.uleb());
     } else if (opcode == 0x40) {
-      offset += immediate * 4u;
+      offset = advanced(offset, immediate * 4u);
     } else if (opcode == 0x50) {
       ok = rebase(immediate, 0);
     } else if (opcode == 0x60) {
@@ -308,7 +323,7 @@ bool applyRebases(const Mapping& image, Stream stream, std::string* error) {
       return false;
     }
   }
-  if (!stream.ok) *error = "the rebase information is cut short";
+  if (!stream.ok) *error = "the rebase information is cut short" + overflow(stream);
   return stream.ok;
 }
 
@@ -321,25 +336,36 @@ struct Binding {
   uint64_t offset = 0;
 };
 
-// Writes the import of `binding` into its word.
-bool bindOne(const Mapping& image, const Binding& binding, std::string* error) {
+// This process's stand-in for the import of `binding`, or null with `*error` set.
+void* importAddress(const Mapping& image, const Binding& binding, std::string* error) {
   const std::vector<std::string>& dylibs = image.commands.dylibs;
   if (binding.ordinal < 1 || binding.ordinal > dylibs.size()) {
     *error = "imports " + binding.name + " from library " + std::to_string(binding.ordinal) +
              ", which the load commands do not name";
-    return false;
+    return nullptr;
   }
   const std::string& library = dylibs[binding.ordinal - 1];
   void* target = DarwinImports::address(library, binding.name);
   if (target == nullptr) {
     *error =
         "imports " + binding.name + " from " + library + ", which this host cannot stand in for";
-    return false;
   }
-  uint8_t* word = image.word(binding.segment, binding.offset, "a bind", error);
-  if (word == nullptr) return false;
-  const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target) + binding.addend);
-  std::memcpy(word, &value, 4);
+  return target;
+}
+
+// Writes the import of `binding` into `count` words, `step` bytes apart
+// past each, from its offset on; the offset is left past the last.
+bool bindWords(const Mapping& image, Binding* binding, uint64_t count, uint64_t step,
+               std::string* error) {
+  void* target = count == 0 ? nullptr : importAddress(image, *binding, error);
+  if (count != 0 && target == nullptr) return false;
+  const auto value = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(target) + binding->addend);
+  for (uint64_t i = 0; i < count; ++i) {
+    uint8_t* word = image.word(binding->segment, binding->offset, "a bind", error);
+    if (word == nullptr) return false;
+    std::memcpy(word, &value, 4);
+    binding->offset = advanced(advanced(binding->offset, step), 4);
+  }
   return true;
 }
 
@@ -348,10 +374,7 @@ bool bindStep(const Mapping& image, Stream* stream, Binding* binding, std::strin
   const uint8_t opcode = *stream->at & 0xf0, immediate = *stream->at & 0x0f;
   ++stream->at;
   auto bind = [&](uint64_t count, uint64_t step) {
-    for (uint64_t i = 0; i < count; ++i, binding->offset += step + 4) {
-      if (!bindOne(image, *binding, error)) return false;
-    }
-    return true;
+    return bindWords(image, binding, count, step, error);
   };
   switch (opcode) {
     case 0x00:
@@ -380,7 +403,7 @@ bool bindStep(const Mapping& image, Stream* stream, Binding* binding, std::strin
       binding->offset = stream->uleb();
       return true;
     case 0x80:
-      binding->offset += stream->uleb();
+      binding->offset = advanced(binding->offset, stream->uleb());
       return true;
     case 0x90:
       return bind(1, 0);
@@ -407,7 +430,7 @@ bool applyBinds(const Mapping& image, Stream stream, bool lazy, std::string* err
     if (*stream.at == 0x00 && !lazy) return true;
     if (!bindStep(image, &stream, &binding, error)) return false;
   }
-  if (!stream.ok) *error = "the bind information is cut short";
+  if (!stream.ok) *error = "the bind information is cut short" + overflow(stream);
   return stream.ok;
 }
 

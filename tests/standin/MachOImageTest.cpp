@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -153,5 +156,90 @@ TEST(MachOImage, RefusesADamagedBundleWithItsFault) {
     auto image = standin::MachOImage::load(writeCopy(c.what, damaged), &error);
     EXPECT_EQ(image, nullptr);
     EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+  }
+}
+
+namespace {
+
+// The bytes of a ULEB128 number.
+Bytes uleb(uint64_t value) {
+  Bytes bytes;
+  do {
+    const auto low = static_cast<uint8_t>(value & 0x7f);
+    value >>= 7;
+    bytes.push_back(static_cast<uint8_t>(value != 0 ? low | 0x80 : low));
+  } while (value != 0);
+  return bytes;
+}
+
+Bytes joined(std::initializer_list<Bytes> pieces) {
+  Bytes all;
+  for (const Bytes& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+// A copy of `bundle` whose stream at the file offset in the dyld
+// information's word `field` (0 rebases, 2 binds) begins with `stream`.
+Bytes withStream(const Bytes& bundle, size_t info, size_t field, const Bytes& stream) {
+  Bytes damaged = bundle;
+  const size_t at = word(bundle, info + 8 + 4 * field);
+  std::copy(stream.begin(), stream.end(), damaged.begin() + static_cast<std::ptrdiff_t>(at));
+  return damaged;
+}
+
+void expectRefused(const std::string& name, const Bytes& damaged, const char* expected) {
+  std::string error;
+  auto image = standin::MachOImage::load(writeCopy(name, damaged), &error);
+  EXPECT_EQ(image, nullptr);
+  EXPECT_NE(error.find(expected), std::string::npos) << error;
+}
+
+}  // namespace
+
+// Offsets that an opcode moves round past 2^64 (or 2^32) land before the
+// segment they name, or on the same word for ever: each is a refusal.
+TEST(MachOImage, RefusesRebasesAndBindsThatWrapRoundOutsideTheirSegment) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
+  const Bytes bundle = builtBundle();
+  const size_t info = command(bundle, dyldInfoOnly);
+  ASSERT_NE(info, 0u);
+  const Bytes minusTwo = uleb(UINT64_MAX - 1);
+  const Bytes memcpyName = {'_', 'm', 'e', 'm', 'c', 'p', 'y', 0};
+  struct Case {
+    const char* what;
+    size_t field;  // 0 rebases, 2 binds
+    Bytes stream;
+    const char* expected;
+  };
+  const Case cases[] = {
+      // pointer; __DATA at 0; add 2^64-2; rebase once; done
+      {"a rebase two bytes before __DATA", 0,
+       joined({{0x11, 0x21, 0x00, 0x30}, minusTwo, {0x51, 0}}), "lies outside every segment"},
+      // pointer; __DATA at 0; rebase 2^64-1 times, skipping 2^64-4 bytes (a step of 0)
+      {"rebases that step round to the same word", 0,
+       joined({{0x11, 0x21, 0x00, 0x80}, uleb(UINT64_MAX), uleb(UINT64_MAX - 3), {0}}),
+       "lies outside every segment"},
+      // pointer; __DATA at a number of 71 bits whose low 64 are 0; rebase once; done
+      {"a rebase offset past 64 bits",
+       0,
+       {0x11, 0x21, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0x51, 0},
+       "a number past 64 bits"},
+      // libSystem; _memcpy; pointer; __DATA at 0; add 2^64-2; bind; done
+      {"a bind two bytes before __DATA", 2,
+       joined({{0x11, 0x40}, memcpyName, {0x51, 0x71, 0x00, 0x80}, minusTwo, {0x90, 0}}),
+       "lies outside every segment"},
+      // libSystem; _memcpy; pointer; __DATA at 0; bind 2^64-1 times, skipping 2^64-4 bytes
+      {"binds that step round to the same word", 2,
+       joined({{0x11, 0x40},
+               memcpyName,
+               {0x51, 0x71, 0x00, 0xc0},
+               uleb(UINT64_MAX),
+               uleb(UINT64_MAX - 3),
+               {0}}),
+       "lies outside every segment"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectRefused(c.what, withStream(bundle, info, c.field, c.stream), c.expected);
   }
 }
