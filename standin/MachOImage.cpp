@@ -122,6 +122,14 @@ bool readCommand(FileView& file, uint32_t command, Commands* commands, std::stri
   return true;
 }
 
+// The fewest bytes a load command of `kind` holds: its fields that are read here.
+uint32_t shortestCommand(uint32_t kind) {
+  if (kind == loadSegment) return 56;
+  if (kind == loadDyldInfo || kind == loadDyldInfoOnly) return 48;
+  if (kind == loadLoadDylib) return 24;
+  return 8;
+}
+
 bool readCommands(const std::vector<uint8_t>& bytes, Commands* commands, std::string* error) {
   FileView file{bytes};
   if (bytes.size() < headerSize || file.u32(0) != machMagic) {
@@ -146,6 +154,10 @@ bool readCommands(const std::vector<uint8_t>& bytes, Commands* commands, std::st
     const uint32_t size = file.u32(command + 4);
     if (size < 8 || size > end - command) {
       *error = "load command " + std::to_string(i) + " runs past the commands' end";
+      return false;
+    }
+    if (size < shortestCommand(file.u32(command))) {
+      *error = "load command " + std::to_string(i) + " is too short for its kind";
       return false;
     }
     if (!readCommand(file, command, commands, error)) return false;

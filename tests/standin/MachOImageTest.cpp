@@ -243,3 +243,25 @@ TEST(MachOImage, RefusesRebasesAndBindsThatWrapRoundOutsideTheirSegment) {
     expectRefused(c.what, withStream(bundle, info, c.field, c.stream), c.expected);
   }
 }
+
+// A load command smaller than its kind's fields would have them read from
+// the next command or from past the commands' end.
+TEST(MachOImage, RefusesALoadCommandShorterThanItsKind) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
+  const Bytes bundle = builtBundle();
+  const size_t last = command(bundle, 0x29);  // LC_DATA_IN_CODE, 16 bytes
+  ASSERT_NE(last, 0u);
+  ASSERT_EQ(word(bundle, last + 4), 16u);
+  const struct {
+    const char* what;
+    uint32_t kind;
+  } cases[] = {{"a segment of 16 bytes", 0x1},
+               {"dyld information of 16 bytes", dyldInfoOnly},
+               {"a library of 16 bytes", 0xc}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = bundle;
+    setWord(&damaged, last, c.kind);
+    expectRefused(c.what, damaged, "load command 11 is too short for its kind");
+  }
+}
