@@ -170,6 +170,24 @@ bool readCommands(const std::vector<uint8_t>& bytes, Commands* commands, std::st
   return true;
 }
 
+// False, with `*error` set, when two segments that are mapped share a page.
+bool checkOverlaps(const std::vector<Segment>& segments, std::string* error) {
+  for (size_t i = 0; i < segments.size(); ++i) {
+    for (size_t j = i + 1; j < segments.size(); ++j) {
+      const Segment &a = segments[i], &b = segments[j];
+      if (a.vmsize == 0 || b.vmsize == 0) continue;
+      // Each segment's pages end where its last byte's page ends (vmaddrs are page-aligned).
+      const uint64_t aEnd = (uint64_t{a.vmaddr} + a.vmsize + pageSize - 1) / pageSize * pageSize;
+      const uint64_t bEnd = (uint64_t{b.vmaddr} + b.vmsize + pageSize - 1) / pageSize * pageSize;
+      if (a.vmaddr < bEnd && b.vmaddr < aEnd) {
+        *error = "segments " + a.name + " and " + b.name + " overlap";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The segments' bounds: page-aligned, inside the file and one span of
 // addresses no larger than largestImage. Sets `*lowest` and `*span`.
 bool checkSegments(const Commands& commands, size_t fileSize, uint32_t* lowest, uint32_t* span,
@@ -196,6 +214,7 @@ bool checkSegments(const Commands& commands, size_t fileSize, uint32_t* lowest, 
     *error = "no segment to map, or segments spread over more than 256 MB";
     return false;
   }
+  if (!checkOverlaps(commands.segments, error)) return false;
   *lowest = static_cast<uint32_t>(low);
   *span = static_cast<uint32_t>((high - low + pageSize - 1) / pageSize * pageSize);
   return true;

@@ -265,3 +265,15 @@ TEST(MachOImage, RefusesALoadCommandShorterThanItsKind) {
     expectRefused(c.what, damaged, "load command 11 is too short for its kind");
   }
 }
+
+// Segments that share addresses would have one's bytes and protection
+// laid over the other's.
+TEST(MachOImage, RefusesOverlappingSegments) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
+  const Bytes bundle = builtBundle();
+  ASSERT_EQ(word(bundle, 28), 0x1u);  // __TEXT first, at 0, 0x2000 bytes; __DATA at 0x2000
+  ASSERT_EQ(word(bundle, 28 + 28), 0x2000u);
+  Bytes damaged = bundle;
+  setWord(&damaged, 28 + 28, 0x3000);  // __TEXT over __DATA
+  expectRefused("overlapping", damaged, "segments __TEXT and __DATA overlap");
+}
