@@ -40,13 +40,14 @@ double dot(const Vector& a, const Vector& b) {
 // Scales `*corners` by the power of two that brings their largest
 // coordinate's magnitude to [1, 2), exactly, so that the products of
 // coordinates neither overflow nor underflow; returns its exponent, by
-// which lengths are scaled back (0 when every coordinate is 0).
+// which lengths are scaled back (0, unscaled, when every coordinate is 0
+// or one is not finite, as corners whose mean overflows make them).
 int scaleToUnitReach(std::vector<Vector>* corners) {
   double reach = 0;
   for (const Vector& corner : *corners) {
     for (int axis = 0; axis < 3; ++axis) reach = std::max(reach, std::fabs(corner[axis]));
   }
-  if (!(reach > 0)) return 0;
+  if (!(reach > 0) || !std::isfinite(reach)) return 0;
   const int exponent = std::ilogb(reach);
   for (Vector& corner : *corners) {
     for (int axis = 0; axis < 3; ++axis) corner[axis] = std::ldexp(corner[axis], -exponent);

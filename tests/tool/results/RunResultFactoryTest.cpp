@@ -340,6 +340,15 @@ TEST(RunResultFactory, MeasuresPolygonsOfAnyScaleWhoseAreaADoubleHolds) {
     EXPECT_NEAR(part.centroid[1] / (side / 3), 1, 1e-12);
     EXPECT_EQ(part.centroid[2], 0);
   }
+  // A triangle whose corners' mean is beyond a double is measured without
+  // scaling by an infinite reach (no area, as before the scale).
+  {
+    standin::Mesh far = meshFrom("0 1 2");
+    const std::vector<double> at = {1e308, 0, 0, 1e308, 1, 0, 1e308, 0, 1};
+    const RunResult measured = RunResultFactory::fromPartNumbers(far, {1}, at);
+    ASSERT_EQ(measured.measures().size(), 1u);
+    EXPECT_FALSE(measured.measures()[0].centred);
+  }
   // Two such triangles whose areas add up beyond a double: no area to give.
   standin::Mesh mesh = meshFrom("0 1 2; 3 4 5");
   const double side = 1.5e154;
