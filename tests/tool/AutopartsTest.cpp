@@ -1118,8 +1118,8 @@ TEST_F(Autoparts, WeldMergesPointsWithinTheDistanceForTheRun) {
     const char* merged;  // the summary's line about the merge; empty: none
   } cases[] = {
       {"", "3", ""},
-      {"--weld", "3", "autoparts: --weld 0: 0 points merged into 0 for the run"},
-      {"--weld 0.0005", "3", "autoparts: --weld 0.0005: 0 points merged into 0 for the run"},
+      {"--weld", "3", "autoparts: --weld 0: nothing merged: no two points of one layer lie"},
+      {"--weld 0.0005", "3", "autoparts: --weld 0.0005: nothing merged: no two points of"},
       {"--weld 0.01", "2", "autoparts: --weld 0.01: 4 points merged into 2 for the run"},
       {"--weld=0.01 --threads 1", "2", "autoparts: --weld 0.01: 4 points merged into 2"},
       {"--weld 0.99", "2", "autoparts: --weld 0.99: 4 points merged into 2"},
@@ -1252,7 +1252,7 @@ TEST_F(Autoparts, WeldRefusesWhatIsNoDistance) {
     SCOPED_TRACE(options);
     const ToolRun run = autoparts(options);
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("autoparts: --weld 0: 0 points merged"), std::string::npos)
+    EXPECT_NE(run.output.find("autoparts: --weld 0: nothing merged"), std::string::npos)
         << run.output;
   }
 }
@@ -1267,7 +1267,7 @@ TEST_F(Autoparts, WeldNeverTakesAFileForItsDistance) {
   ASSERT_EQ(body.status, 0) << body.output;
   EXPECT_NE(body.output.find("autoparts: 01_body.obj (OBJ): 12 points"), std::string::npos)
       << body.output;
-  EXPECT_NE(body.output.find("autoparts: --weld 0: 0 points merged"), std::string::npos)
+  EXPECT_NE(body.output.find("autoparts: --weld 0: nothing merged"), std::string::npos)
       << body.output;
   const struct {
     const char* options;
@@ -1311,18 +1311,18 @@ TEST_F(Autoparts, WeldDistancesAreShownInPlainDigitsAndSharesOfTheModelsSize) {
     const char* line;
   } cases[] = {
       {"--weld 1e-5", "3",
-       "autoparts: --weld 0.00001: 0 points merged into 0 for the run: no two points of one "
+       "autoparts: --weld 0.00001: nothing merged: no two points of one "
        "layer lie within 0.00001 of each other, so the parts are the file's own\n"},
       {"--weld", "3",
-       "autoparts: --weld 0: 0 points merged into 0 for the run: no two points of one layer lie "
+       "autoparts: --weld 0: nothing merged: no two points of one layer lie "
        "at one position, so the parts are the file's own\n"},
       {"--weld=0.1%", "2",
        "autoparts: --weld 0.1% (0.00412311, of a bounding box diagonal of 4.12311): 4 points "
        "merged into 2 for the run (the file keeps every point)\n"},
       {"--weld 0.01%", "3",
-       "autoparts: --weld 0.01% (0.000412311, of a bounding box diagonal of 4.12311): 0 points "
-       "merged into 0 for the run: no two points of one layer lie within 0.000412311 of each "
-       "other, so the parts are the file's own\n"},
+       "autoparts: --weld 0.01% (0.000412311, of a bounding box diagonal of 4.12311): nothing "
+       "merged: no two points of one layer lie within 0.000412311 of each other, so the parts "
+       "are the file's own\n"},
       {"--weld 1e2", "1", "autoparts: --weld 100: 12 points merged into 1 for the run"},
   };
   for (const auto& c : cases) {

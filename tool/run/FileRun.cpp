@@ -354,14 +354,14 @@ int FileRun::weldPoints() {
     line << " (" << WeldDistance::plainDigits(distance, 6) << ", of a bounding box diagonal of "
          << WeldDistance::plainDigits(diagonal, 6) << ")";
   }
-  line << ": " << weld.weldedPoints() << " points merged into " << weld.groups() << " for the run";
   if (weld.weldedPoints() == 0) {
-    line << ": no two points of one layer lie "
+    line << ": nothing merged: no two points of one layer lie "
          << (distance == 0 ? "at one position"
                            : "within " + WeldDistance::plainDigits(distance, 6) + " of each other")
          << ", so the parts are the file's own\n";
   } else {
-    line << " (the file keeps every point)\n";
+    line << ": " << weld.weldedPoints() << " points merged into " << weld.groups()
+         << " for the run (the file keeps every point)\n";
   }
   join.print(line, shown);
   weldLine_ = line.str();
