@@ -35,7 +35,7 @@ std::unique_ptr<tool::MeshDocument> readOwn(const std::string& path, std::string
 std::unique_ptr<tool::MeshDocument> readThroughAssimp(const std::string& path, std::string* error) {
   const std::shared_ptr<tool::InputFile> input = tool::InputFile::open(path, error);
   if (input == nullptr) return nullptr;
-  return tool::AssimpDocument::readOpened(input, "assimp", error);
+  return tool::AssimpDocument::readOpened(input, "assimp", "", error);
 }
 
 }  // namespace

@@ -146,12 +146,15 @@ std::unique_ptr<MeshDocument> readBytesAs(std::string bytes, const std::string& 
 }
 
 #if AUTOPARTS_WITH_ASSIMP
+std::string assimpEnding(size_t kind, const std::string& path);
+
 template <size_t Kind>
 std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
                                               std::string* error, const ProgressCallback& progress,
                                               unsigned /*threads*/, bool /*positions*/,
                                               threads::ThreadPool* /*pool*/) {
-  return AssimpDocument::readOpened(input, foreignName(Kind, input->name()), error, progress);
+  return AssimpDocument::readOpened(input, foreignName(Kind, input->name()),
+                                    assimpEnding(Kind, input->name()), error, progress);
 }
 
 const char* extensionOf(const char* name);
@@ -264,6 +267,20 @@ bool endsIn(const std::string& path, std::string_view extension) {
   }
   return true;
 }
+
+#if AUTOPARTS_WITH_ASSIMP
+// What assimp must see after the name `path` to take the file as the format
+// `kind` its content gave: assimp picks its importer by the name's ending
+// first, so an OFF file named .obj would go to its OBJ importer. Nothing
+// where the name already names the format, or where the name alone told it.
+std::string assimpEnding(size_t kind, const std::string& path) {
+  if (kind == other || kind == xml || kind == zip || kind == binary) return {};
+  const char* extension = extensionOf(foreignNames[kind]);
+  const DocumentFormat* named = formatNamedBy(path);
+  if (named != nullptr && named->name == foreignNames[kind]) return {};
+  return extension;
+}
+#endif
 
 }  // namespace
 

@@ -52,6 +52,7 @@ std::string assimpMessage(const Assimp::Importer& importer) {
 
 std::unique_ptr<AssimpDocument> AssimpDocument::readOpened(const std::shared_ptr<InputFile>& input,
                                                            const std::string& format,
+                                                           const std::string& ending,
                                                            std::string* error,
                                                            const ProgressCallback& progress) {
   // The whole file from its start, through the descriptor it was opened by.
@@ -59,7 +60,7 @@ std::unique_ptr<AssimpDocument> AssimpDocument::readOpened(const std::shared_ptr
   if (input->rereadable() && !input->rewind(error)) return nullptr;
   if (!input->readRest(&bytes, error, progress)) return nullptr;
   const bool companions = input->rereadable() && !input->standardInput();
-  const std::string assimpName = companions ? input->name() : "standard-input";
+  const std::string assimpName = (companions ? input->name() : "standard-input") + ending;
   return read(bytes, input->name(), assimpName, companions, format, error);
 }
 

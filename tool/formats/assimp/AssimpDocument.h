@@ -29,10 +29,14 @@ class AssimpDocument : public MeshDocument {
   // Reads the open file `input` whole (a regular file from its start, a
   // stream from where it stands), in the format named `format` in the
   // summary ("PLY"). The files a regular file refers to (a glTF's buffers)
-  // are read from the disk beside it; a stream has none. Null with `*error`
-  // set ("FILE: what assimp found wrong") when it cannot be read.
+  // are read from the disk beside it; a stream has none. `ending` (".off",
+  // may be empty) is put after the name assimp sees, so that it takes the
+  // file as the format its content is in whatever the name's own ending.
+  // Null with `*error` set ("FILE: what assimp found wrong") when it cannot
+  // be read.
   static std::unique_ptr<AssimpDocument> readOpened(const std::shared_ptr<InputFile>& input,
-                                                    const std::string& format, std::string* error,
+                                                    const std::string& format,
+                                                    const std::string& ending, std::string* error,
                                                     const ProgressCallback& progress = {});
   // Reads `bytes`, which the document takes over, named `name` in messages;
   // `extension` (".ply", may be empty) tells assimp the format where the

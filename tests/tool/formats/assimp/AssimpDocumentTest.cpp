@@ -229,7 +229,7 @@ TEST(AssimpDocument, ReadsRealFilesOfOtherProgramsAsOneConnectedMeshEach) {
     std::string error;
     const std::shared_ptr<InputFile> input = InputFile::open(f.path, &error);
     if (input == nullptr) GTEST_SKIP() << "assimp-testmodels is not installed: " << error;
-    const auto document = AssimpDocument::readOpened(input, "REAL", &error);
+    const auto document = AssimpDocument::readOpened(input, "REAL", "", &error);
     ASSERT_NE(document, nullptr) << error;
     EXPECT_EQ(document->mesh().pointCount(), f.points);
     EXPECT_EQ(document->mesh().polygonCount(), f.polygons);

@@ -151,4 +151,39 @@ TEST_F(AutopartsAssimp, OffIsReadAsOffAndAFalseNameIsRefused) {
       << fake.output;
 }
 
+// A file's content names its format whatever its name's ending (one the name
+// alone would tell): assimp reads it as that format, not as the one the
+// ending gives. Two triangles apart, as OFF, and a square of two, as PLY.
+TEST_F(AutopartsAssimp, ContentDecidesTheFormatUnderAnotherFormatsName) {
+  const char off[] = "OFF\n6 2 0\n0 0 0\n1 0 0\n0 1 0\n5 0 0\n6 0 0\n5 1 0\n3 0 1 2\n3 3 4 5\n";
+  const char ply[] =
+      "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\nproperty float y\n"
+      "property float z\nelement face 2\nproperty list uchar int vertex_indices\nend_header\n"
+      "0 0 0\n1 0 0\n1 1 0\n0 1 0\n3 0 1 2\n3 0 2 3\n";
+  const struct {
+    const char* name;
+    const char* content;
+    const char* summary;
+    const char* parts;
+  } cases[] = {
+      {"off.obj", off, "off.obj (OFF): 6 points, 2 polygons",
+       "AutoPart00001   1\n  AutoPart00002   1\n"},
+      {"OFF.OBJ", off, "OFF.OBJ (OFF): 6 points, 2 polygons",
+       "AutoPart00001   1\n  AutoPart00002   1\n"},
+      {"off.stl", off, "off.stl (OFF): 6 points, 2 polygons",
+       "AutoPart00001   1\n  AutoPart00002   1\n"},
+      {"ply.stl", ply, "ply.stl (PLY): 4 points, 2 polygons", "AutoPart00001   2\n"},
+      {"ply.off", ply, "ply.off (PLY): 4 points, 2 polygons", "AutoPart00001   2\n"},
+      {"ply.obj", ply, "ply.obj (PLY): 4 points, 2 polygons", "AutoPart00001   2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.content);
+    const ToolRun run = autoparts(std::string(c.name) + " --parts");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.summary), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(c.parts), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace tool
