@@ -472,6 +472,7 @@ bool findExport(const std::vector<uint8_t>& trie, const std::string& name, uint6
   size_t matched = 0;
   for (int depth = 0; depth < 128 && stream.ok; ++depth) {
     const uint64_t terminal = stream.uleb();
+    if (!stream.ok || terminal >= static_cast<uint64_t>(stream.end - stream.at)) return false;
     const uint8_t* children = stream.at + terminal;
     if (matched == name.size()) {
       if (terminal == 0) return false;
@@ -497,6 +498,41 @@ bool findExport(const std::vector<uint8_t>& trie, const std::string& name, uint6
     if (!descended) return false;
   }
   return false;
+}
+
+// False, with `*error` set, unless every node of the export trie lies in it,
+// with its terminal information, edges and child offsets, and each is
+// reached from the root once: a loop or a shared node is refused.
+[[maybe_unused]] bool checkTrie(const std::vector<uint8_t>& trie, std::string* error) {
+  std::vector<bool> reached(trie.size(), false);
+  std::vector<uint64_t> pending;
+  if (!trie.empty()) pending.push_back(0);
+  *error = "a node of the export trie runs outside it";
+  while (!pending.empty()) {
+    const uint64_t node = pending.back();
+    pending.pop_back();
+    if (reached[node]) {
+      *error = "the export trie reaches one of its nodes twice";
+      return false;
+    }
+    reached[node] = true;
+    Stream stream{trie.data() + node, trie.data() + trie.size()};
+    const uint64_t terminal = stream.uleb();
+    if (!stream.ok || terminal >= static_cast<uint64_t>(stream.end - stream.at)) return false;
+    stream.at += terminal;
+    const uint8_t children = *stream.at++;
+    for (uint8_t i = 0; i < children; ++i) {
+      const auto left = static_cast<size_t>(stream.end - stream.at);
+      const size_t length = strnlen(reinterpret_cast<const char*>(stream.at), left);
+      if (length == left) return false;
+      stream.at += length + 1;
+      const uint64_t child = stream.uleb();
+      if (!stream.ok || child >= trie.size()) return false;
+      pending.push_back(child);
+    }
+  }
+  error->clear();
+  return true;
 }
 
 }  // namespace
@@ -561,6 +597,7 @@ bool finish(const Commands& commands, const std::vector<uint8_t>& bytes, uint8_t
     return false;
   }
   out->trie.assign(bytes.begin() + trie, bytes.begin() + trie + trieSize);
+  if (!checkTrie(out->trie, error)) return false;
   for (const Segment& segment : commands.segments) {
     if (segment.fileoff == 0 && segment.filesize >= headerSize)
       out->header = base + (segment.vmaddr - lowest);

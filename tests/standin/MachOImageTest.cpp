@@ -277,3 +277,33 @@ TEST(MachOImage, RefusesOverlappingSegments) {
   setWord(&damaged, 28 + 28, 0x3000);  // __TEXT over __DATA
   expectRefused("overlapping", damaged, "segments __TEXT and __DATA overlap");
 }
+
+// The export trie is walked whole at load, so that a name looked up later
+// never follows a node out of it or round a loop.
+TEST(MachOImage, RefusesAnExportTrieThatLoopsOrRunsOutsideItself) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
+  const Bytes bundle = builtBundle();
+  const size_t info = command(bundle, dyldInfoOnly);
+  ASSERT_NE(info, 0u);
+  ASSERT_GE(word(bundle, info + 44), 8u);  // the trie's size
+  const struct {
+    const char* what;
+    Bytes root;  // the trie's first bytes
+    const char* expected;
+  } cases[] = {
+      // no terminal; one edge "_" back to the root
+      {"an edge back to the root", {0x00, 0x01, '_', 0x00, 0x00}, "reaches one of its nodes twice"},
+      // two edges "_a" and "_b" to one node at 10, which has no terminal and no edge
+      {"two edges to one node",
+       {0x00, 0x02, '_', 'a', 0x00, 0x0a, '_', 'b', 0x00, 0x0a, 0x00, 0x00},
+       "reaches one of its nodes twice"},
+      // a terminal of 2^32-1 bytes
+      {"terminal information past the trie", {0xff, 0xff, 0xff, 0xff, 0x0f}, "runs outside it"},
+      // no terminal; one edge "_" to offset 127
+      {"a child past the trie", {0x00, 0x01, '_', 0x00, 0x7f}, "runs outside it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectRefused(c.what, withStream(bundle, info, 8, c.root), c.expected);
+  }
+}
