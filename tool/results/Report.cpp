@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace tool {
@@ -63,11 +64,32 @@ std::string jsonText(const std::optional<std::string>& text) {
   return text ? jsonString(*text) : "null";
 }
 
+// `value` (finite, 2^53 or more in magnitude, so a whole number) as the
+// shortest digits that read back to it, followed by the zeros its
+// magnitude asks for.
+std::string largeNumber(double value) {
+  char form[40];
+  const std::to_chars_result result =
+      std::to_chars(form, form + sizeof form, value, std::chars_format::scientific);
+  const std::string scientific(form, result.ptr);  // [-]d.ddde+XX
+  const size_t e = scientific.find('e');
+  std::string plain;
+  for (size_t k = 0; k < e; ++k) {
+    if (scientific[k] != '.') plain += scientific[k];
+  }
+  const size_t lead = value < 0 ? 1 : 0;
+  const size_t places = static_cast<size_t>(std::strtol(scientific.c_str() + e + 1, nullptr, 10));
+  return plain + std::string(places + 1 + lead - plain.size(), '0');
+}
+
 // The shortest decimal that reads back to `value` (finite), in plain
 // digits, never with an exponent; -0 is written 0, as a position it is the
 // same point.
 std::string number(double value) {
   char digits[400];  // the longest plain double: 309 digits, or 0. and 325 decimals
+  // Up to 2^53 the fixed form's shortest is the value's; beyond, it gives
+  // every digit of the binary value, so the shortest digits get zeros.
+  if (std::fabs(value) >= 0x1p53) return largeNumber(value);
   const std::to_chars_result result = std::to_chars(
       digits, digits + sizeof digits, value == 0 ? 0.0 : value, std::chars_format::fixed);
   return std::string(digits, result.ptr);

@@ -69,4 +69,30 @@ TEST(Report, WritesFiguresInPlainDigits) {
   }
 }
 
+// Figures beyond the digits a double holds are its shortest digits padded
+// with zeros, as the manual says, not every digit of the binary value
+// (1e23 is 99999999999999991611392 to the last digit):
+//
+//   2 (0, 1e23)              5 (0, 1e150)
+//   |  `.                    |  `.
+//   0----1 (1e23, 0)         3----4 (1e150, 0)          6----7 (1e300, 0)
+TEST(Report, WritesLargeFiguresAsTheirShortestDigits) {
+  standin::Mesh mesh = testsupport::meshFrom("0 1 2; 3 4 5; 6 7");
+  const std::vector<double> positions = {0,     0, 0, 1e23, 0,     0, 0, 1e23, 0, 0,     0, 0,
+                                         1e150, 0, 0, 0,    1e150, 0, 0, 0,    0, 1e300, 0, 0};
+  const RunResult result = RunResultFactory::fromPartNumbers(mesh, {1, 2, 3}, positions);
+  ReportEntry entry;
+  entry.input = "huge.obj";
+  entry.format = "OBJ";
+  const std::string e23 = "1" + std::string(23, '0');
+  const std::string e150 = "1" + std::string(150, '0');
+  const std::string text = Report(ReportFormat::json).entry(entry, result);
+  for (const std::string& said :
+       {"\"max\": [" + e23 + ", " + e23 + ", 0]", "\"area\": 5" + std::string(45, '0') + ",",
+        "\"max\": [" + e150 + ", " + e150 + ", 0]", "\"area\": 5" + std::string(299, '0') + ",",
+        "\"max\": [1" + std::string(300, '0') + ", 0, 0]"}) {
+    EXPECT_NE(text.find(said), std::string::npos) << said << "\nin\n" << text;
+  }
+}
+
 }  // namespace tool
