@@ -93,6 +93,38 @@ void closeLibrary(void* handle) {
 }
 #endif
 
+// What keeps `descriptor` (null when the module exports none) from being
+// this host's, for a module of `machine`; empty when nothing does.
+std::string descriptorFault(const st_ModuleDescriptor* descriptor, uint32_t machine) {
+  if (descriptor == nullptr) return "exports no _mod_descrip; not a plug-in module";
+  if (descriptor->sync != MOD_SYNC) {
+    return "bad sync word " + hex(descriptor->sync) + " (expected " + hex(MOD_SYNC) + ")";
+  }
+  if (descriptor->version != MOD_VERSION) {
+    return "module version " + std::to_string(descriptor->version) + ", this host reads " +
+           std::to_string(MOD_VERSION);
+  }
+  if (descriptor->machine != machine) {
+    return "built for machine " + hex(descriptor->machine) + ", this host is " + hex(machine);
+  }
+  if (descriptor->startup == nullptr || descriptor->servers == nullptr) {
+    return "descriptor has no start-up function or no server records";
+  }
+  return {};
+}
+
+// The mesh-edit server of the plug-in among the descriptor's records; null when there is none.
+const st_ServerRecord* findServer(const st_ModuleDescriptor& descriptor) {
+  for (int i = 0; i < maxServerRecords && descriptor.servers[i].className != nullptr; ++i) {
+    const st_ServerRecord& record = descriptor.servers[i];
+    if (record.name != nullptr && std::strcmp(record.className, Module::serverClass) == 0 &&
+        std::strcmp(record.name, Module::serverName) == 0) {
+      return &record;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Module> Module::load(const std::string& path, std::string* error) {
@@ -118,32 +150,12 @@ std::unique_ptr<Module> Module::load(const std::string& path, std::string* error
   const auto* descriptor = static_cast<const st_ModuleDescriptor*>(
       macBundle ? module->image_->symbol("_mod_descrip")
                 : findSymbol(module->handle_, "_mod_descrip"));
-  if (descriptor == nullptr) return fail("exports no _mod_descrip; not a plug-in module");
-  if (descriptor->sync != MOD_SYNC) {
-    return fail("bad sync word " + hex(descriptor->sync) + " (expected " + hex(MOD_SYNC) + ")");
-  }
-  if (descriptor->version != MOD_VERSION) {
-    return fail("module version " + std::to_string(descriptor->version) + ", this host reads " +
-                std::to_string(MOD_VERSION));
-  }
-  const uint32_t machine = macBundle ? MOD_MACHINE_MACOSX_I386 : MOD_MACHINE_NATIVE;
-  if (descriptor->machine != machine) {
-    return fail("built for machine " + hex(descriptor->machine) + ", this host is " + hex(machine));
-  }
-  if (descriptor->startup == nullptr || descriptor->servers == nullptr) {
-    return fail("descriptor has no start-up function or no server records");
-  }
+  const std::string fault =
+      descriptorFault(descriptor, macBundle ? MOD_MACHINE_MACOSX_I386 : MOD_MACHINE_NATIVE);
+  if (!fault.empty()) return fail(fault);
 
   // Find the server.
-  const st_ServerRecord* server = nullptr;
-  for (int i = 0; i < maxServerRecords && descriptor->servers[i].className != nullptr; ++i) {
-    const st_ServerRecord& record = descriptor->servers[i];
-    if (record.name != nullptr && std::strcmp(record.className, serverClass) == 0 &&
-        std::strcmp(record.name, serverName) == 0) {
-      server = &record;
-      break;
-    }
-  }
+  const st_ServerRecord* server = findServer(*descriptor);
   if (server == nullptr) {
     return fail(std::string("has no server of class ") + serverClass + " named " + serverName);
   }

@@ -168,8 +168,10 @@ bool parseOptions(int argc, const char* const* argv, Options* options, std::stri
   return checkAgreement(*options, given, error) && chooseReportFormat(options, given, error);
 }
 
-std::string usageText() {
-  return R"(Usage: autoparts [OPTIONS] INPUT...   (INPUT "-": standard input)
+// The manual's parts before and after the options' table: what the tool
+// does and reads; then what it prints, examples and the exit statuses.
+constexpr const char* usageIntroduction =
+    R"(Usage: autoparts [OPTIONS] INPUT...   (INPUT "-": standard input)
 
 Runs the VeskAutoParts plug-in on a mesh file, as LightWave Modeler would:
 the polygons are divided into connected parts (polygons that share a point,
@@ -204,8 +206,8 @@ shares them (in STL, FBX, 3DS and COLLADA files, corners at one position
 are one point), and no part names are read. Such a file is written as OBJ
 only: give -o FILE.obj.
 
-)" + OptionTable::helpText() +
-         R"(
+)";
+constexpr const char* usageSummary = R"(
 The summary goes to standard error, one per input file: points, polygons,
 parts found, polygons named, part names of your own kept; when two parts
 get one five-digit name (part 100001 is named as part 1) it warns that
@@ -216,7 +218,8 @@ terminal when a step takes more than a moment. Errors name the file and
 line (the byte offset in an LWO2 object). With several inputs a failing
 file does not stop the others.
 
-Examples:
+)";
+constexpr const char* usageExamples = R"(Examples:
   autoparts model.obj                      what a run would do; nothing written
   autoparts model.obj -o parts.obj         the result in a new file
   autoparts --in-place car.lwo --parts     replace the file; list its parts
@@ -244,6 +247,9 @@ Exit status (with several inputs, the highest of them):
      that is not text); nothing is written
   3  the plug-in module will not load
 )";
+
+std::string usageText() {
+  return usageIntroduction + OptionTable::helpText() + usageSummary + usageExamples;
 }
 
 }  // namespace tool

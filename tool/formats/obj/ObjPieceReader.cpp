@@ -130,7 +130,6 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   };
   int32_t groupId = standin::TagTable::none;
   uint64_t done = 0;
-  bool endingSeen = false;
   int64_t laterPoint = 0;  // the largest index of a point defined after its polygon
   // The pool parses and resolves every stretch; a task of it reads the
   // next one meanwhile (declared last, it is waited for first).
@@ -157,32 +156,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
       });
     }
     // 2. Cut into pieces, 3. parsed at once, 4. added in order.
-    const char* data = current.bytes.data();
-    const auto cuts = cutPieces(data, end, threads_);
-    std::vector<Piece> pieces(cuts.size());
-    std::vector<uint8_t> parsed(cuts.size(), 0);
-    for (size_t k = 0; k < cuts.size(); ++k) {
-      pieces[k].data = data + cuts[k].first;
-      pieces[k].size = cuts[k].second - cuts[k].first;
-      pieces[k].inputStart = done == 0 && cuts[k].first == 0;
-    }
-    pool_.forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
-      for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
-    });
-    if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
-    if (done == 0) reserveFor(pieces, end);
-    uint32_t polygon = mesh_.polygonCount();
-    for (size_t k = 0; k < pieces.size(); ++k) {
-      pieceStarts_.emplace_back(done + cuts[k].first, polygon);
-      polygon += static_cast<uint32_t>(pieces[k].sizes.size());
-    }
-    if (!addPieces(pieces, &groupId, &laterPoint)) return false;
-    for (const Piece& piece : pieces) {
-      if (!endingSeen && !piece.lineEnding.empty()) {
-        lineEnding_ = piece.lineEnding;
-        endingSeen = true;
-      }
-    }
+    if (!takeStretch(current.bytes.data(), end, done, &groupId, &laterPoint)) return false;
     done += end;
     if (progress) progress(done, size_);
     if (last) break;
@@ -195,6 +169,37 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   contentHash_ = hash.value();
   // The pieces were parsed into the worker threads' memory, freed now.
   FileSystem::releaseFreeMemory();
+  return true;
+}
+
+bool ObjPieceReader::takeStretch(const char* data, size_t end, uint64_t done, int32_t* groupId,
+                                 int64_t* laterPoint) {
+  const auto cuts = cutPieces(data, end, threads_);
+  std::vector<Piece> pieces(cuts.size());
+  std::vector<uint8_t> parsed(cuts.size(), 0);
+  for (size_t k = 0; k < cuts.size(); ++k) {
+    pieces[k].data = data + cuts[k].first;
+    pieces[k].size = cuts[k].second - cuts[k].first;
+    pieces[k].inputStart = done == 0 && cuts[k].first == 0;
+  }
+  pool_.forEachRange(pieces.size(), threads_, [&](size_t begin, size_t stop) {
+    for (size_t k = begin; k < stop; ++k) parsed[k] = parsePiece(&pieces[k]) ? 1 : 0;
+  });
+  if (std::find(parsed.begin(), parsed.end(), 0) != parsed.end()) return false;
+  if (done == 0) reserveFor(pieces, end);
+  uint32_t polygon = mesh_.polygonCount();
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    pieceStarts_.emplace_back(done + cuts[k].first, polygon);
+    polygon += static_cast<uint32_t>(pieces[k].sizes.size());
+  }
+  if (!addPieces(pieces, groupId, laterPoint)) return false;
+  // The input's first line ending, from the first piece that has one.
+  for (const Piece& piece : pieces) {
+    if (!endingSeen_ && !piece.lineEnding.empty()) {
+      lineEnding_ = piece.lineEnding;
+      endingSeen_ = true;
+    }
+  }
   return true;
 }
 
@@ -270,69 +275,78 @@ bool ObjPieceReader::parsePiece(Piece* piece) const {
   return reader.error().empty() && !piece->indices.wide;
 }
 
-bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
-                               int64_t* laterPoint) {
-  // Where each piece's points, polygons and positions go, and the group in
-  // force where it begins; its group names in the order the file gives them.
-  const size_t count = pieces.size();
-  std::vector<uint64_t> pointAt(count + 1, mesh_.pointCount()), polygonAt(count + 1, 0),
-      positionAt(count + 1, 0);
-  std::vector<int32_t> groupAtStart(count);
-  std::vector<std::vector<int32_t>> ids(count);
-  for (size_t k = 0; k < count; ++k) {
+std::vector<ObjPieceReader::Placement> ObjPieceReader::place(const std::vector<Piece>& pieces,
+                                                             int32_t* groupId) {
+  // Each piece after the ones before it; its group names in the order the file gives them.
+  std::vector<Placement> placed(pieces.size() + 1);
+  placed[0].point = mesh_.pointCount();
+  for (size_t k = 0; k < pieces.size(); ++k) {
     const Piece& piece = pieces[k];
-    pointAt[k + 1] = pointAt[k] + piece.points;
-    polygonAt[k + 1] = polygonAt[k] + piece.sizes.size();
-    positionAt[k + 1] = positionAt[k] + piece.indices.size();
+    Placement& at = placed[k];
+    placed[k + 1].point = at.point + piece.points;
+    placed[k + 1].polygon = at.polygon + piece.sizes.size();
+    placed[k + 1].position = at.position + piece.indices.size();
     for (int32_t t = 0; t < piece.texts.size(); ++t) {
-      ids[k].push_back(mesh_.tags().intern(piece.texts.text(t)));
+      at.ids.push_back(mesh_.tags().intern(piece.texts.text(t)));
     }
-    groupAtStart[k] = *groupId;
+    at.groupAtStart = *groupId;
     if (piece.grouped) {
       *groupId = piece.lastGroup == standin::TagTable::none
                      ? standin::TagTable::none
-                     : ids[k][static_cast<size_t>(piece.lastGroup)];
+                     : at.ids[static_cast<size_t>(piece.lastGroup)];
     }
   }
-  if (pointAt[count] >= limit || mesh_.polygonCount() + polygonAt[count] >= limit) return false;
+  return placed;
+}
+
+bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupId,
+                               int64_t* laterPoint) {
+  const size_t count = pieces.size();
+  const std::vector<Placement> placed = place(pieces, groupId);
+  const Placement& total = placed[count];
+  if (total.point >= limit || mesh_.polygonCount() + total.polygon >= limit) return false;
   if (keep_) keepFrom(pieces);
   // Room for all of them, then each piece's polygons written on a thread of their own.
   const uint64_t firstPosition = mesh_.positionCount();
-  mesh_.addPoints(static_cast<uint32_t>(pointAt[count] - pointAt[0]));
+  mesh_.addPoints(static_cast<uint32_t>(total.point - placed[0].point));
   standin::Mesh::Appended appended{};
-  mesh_.appendPolygons(static_cast<uint32_t>(polygonAt[count]), positionAt[count], &appended);
+  mesh_.appendPolygons(static_cast<uint32_t>(total.polygon), total.position, &appended);
   std::vector<uint8_t> resolved(count, 0);
   std::vector<int64_t> highest(count, 0);  // per piece, its largest index of a later point
   pool_.forEachRange(count, threads_, [&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
-      const Piece& piece = pieces[k];
-      const int32_t* index = piece.indices.values.data();
-      uint32_t* point = appended.points + positionAt[k];
-      uint64_t position = firstPosition + positionAt[k];
-      bool ok = true;
-      for (size_t q = 0; q < piece.sizes.size() && ok; ++q) {
-        // Each index resolved: a negative one against the points defined
-        // before its polygon, a positive one perhaps to a point defined later.
-        const int64_t defined = static_cast<int64_t>(pointAt[k]) + piece.before[q];
-        for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
-          const int64_t number = *index > 0 ? int64_t{*index} - 1 : defined + *index;
-          ok = ok && number >= 0 && number < pointNumberLimit;
-          if (number >= defined) highest[k] = std::max<int64_t>(highest[k], *index);
-          *point = static_cast<uint32_t>(number);
-        }
-        position += piece.sizes[q];
-        appended.ends[polygonAt[k] + q] = position;
-        const int32_t group = piece.groups[q];
-        appended.tags[polygonAt[k] + q] = group == inheritedGroup ? groupAtStart[k]
-                                          : group == standin::TagTable::none
-                                              ? group
-                                              : ids[k][static_cast<size_t>(group)];
-      }
-      resolved[k] = ok ? 1 : 0;
+      resolved[k] = resolve(pieces[k], placed[k], firstPosition, appended, &highest[k]) ? 1 : 0;
     }
   });
   for (const int64_t index : highest) *laterPoint = std::max(*laterPoint, index);
   return std::find(resolved.begin(), resolved.end(), 0) == resolved.end();
+}
+
+bool ObjPieceReader::resolve(const Piece& piece, const Placement& at, uint64_t firstPosition,
+                             const standin::Mesh::Appended& appended, int64_t* highest) const {
+  const int32_t* index = piece.indices.values.data();
+  uint32_t* point = appended.points + at.position;
+  uint64_t position = firstPosition + at.position;
+  bool ok = true;
+  for (size_t q = 0; q < piece.sizes.size() && ok; ++q) {
+    // Each index resolved: a negative one against the points defined
+    // before its polygon, a positive one perhaps to a point defined later.
+    const int64_t defined = static_cast<int64_t>(at.point) + piece.before[q];
+    for (uint32_t i = 0; i < piece.sizes[q]; ++i, ++index, ++point) {
+      const int64_t number = *index > 0 ? int64_t{*index} - 1 : defined + *index;
+      ok = ok && number >= 0 && number < pointNumberLimit;
+      if (number >= defined) *highest = std::max<int64_t>(*highest, *index);
+      *point = static_cast<uint32_t>(number);
+    }
+    position += piece.sizes[q];
+    appended.ends[at.polygon + q] = position;
+    const int32_t group = piece.groups[q];
+    appended.tags[at.polygon + q] = group == inheritedGroup ? at.groupAtStart
+                                    : group == standin::TagTable::none
+                                        ? group
+                                        : at.ids[static_cast<size_t>(group)];
+  }
+  return ok;
 }
 
 }  // namespace tool

@@ -72,6 +72,23 @@ class ObjPieceReader {
   // read (see ObjPieceReader.cpp).
   struct Piece;
   struct Stretch;
+  // Where a piece goes in the mesh: its first point (the mesh's points
+  // before it), its first polygon and point index among those added with
+  // it, the group in force where it begins, and per group name of its
+  // table that name's id in the mesh's.
+  struct Placement {
+    uint64_t point = 0;
+    uint64_t polygon = 0;
+    uint64_t position = 0;
+    int32_t groupAtStart = standin::TagTable::none;
+    std::vector<int32_t> ids;
+  };
+  // Cuts the stretch data[0, end), at input offset `done`, into pieces,
+  // parses them at once and adds them in order (after the group
+  // `*groupId`, raising `*laterPoint`, as addPieces does); false on
+  // anything that needs the one-thread reader.
+  bool takeStretch(const char* data, size_t end, uint64_t done, int32_t* groupId,
+                   int64_t* laterPoint);
   // Parses the piece's bytes on their own (any thread); false on anything
   // that needs the one-thread reader.
   bool parsePiece(Piece* piece) const;
@@ -81,6 +98,16 @@ class ObjPieceReader {
   // `*laterPoint` is raised to the largest index of a point defined after
   // its polygon.
   bool addPieces(const std::vector<Piece>& pieces, int32_t* groupId, int64_t* laterPoint);
+  // Where each of `pieces` goes after the mesh's elements, and one entry
+  // more with the totals; interns their group names and moves `*groupId`
+  // on to the group in force after them.
+  std::vector<Placement> place(const std::vector<Piece>& pieces, int32_t* groupId);
+  // Writes the point lists, ends and tags of `piece`'s polygons where `at`
+  // says into `appended` (whose first point index is `firstPosition`),
+  // raising `*highest` to its largest index of a later point; false when
+  // an index names no point.
+  bool resolve(const Piece& piece, const Placement& at, uint64_t firstPosition,
+               const standin::Mesh::Appended& appended, int64_t* highest) const;
   // Appends what `pieces`, about to be added after the mesh's polygons,
   // kept to positions_ and strokes_.
   void keepFrom(const std::vector<Piece>& pieces);
@@ -96,6 +123,7 @@ class ObjPieceReader {
   std::vector<double> positions_;       // with keep_, three per point read; else empty
   std::vector<PolygonStroke> strokes_;  // with keep_, per polygon once one is no surface
   std::string lineEnding_ = "\n";       // the first line ending of the input
+  bool endingSeen_ = false;             // lineEnding_ is the input's own
   uint64_t contentHash_ = 0;            // of every byte read
   std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;  // offset, polygons before
 };
