@@ -249,39 +249,39 @@ double firstTouchNsPerPage() {
 
 // The replaced allocation operators. Each passes its caller's return address
 // on, so that the module's own calls can be told apart from the rest.
-#define BENCH_CALLER __builtin_return_address(0)
+#define AUTOPARTS_BENCH_CALLER __builtin_return_address(0)
 
 void* operator new(size_t size) {
-  void* block = bench::allocate(size, BENCH_CALLER);
+  void* block = bench::allocate(size, AUTOPARTS_BENCH_CALLER);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 void* operator new[](size_t size) {
-  void* block = bench::allocate(size, BENCH_CALLER);
+  void* block = bench::allocate(size, AUTOPARTS_BENCH_CALLER);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return bench::allocate(size, BENCH_CALLER);
+  return bench::allocate(size, AUTOPARTS_BENCH_CALLER);
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return bench::allocate(size, BENCH_CALLER);
+  return bench::allocate(size, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete(void* block) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete[](void* block) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete(void* block, size_t) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete[](void* block, size_t) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete(void* block, const std::nothrow_t&) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept {
-  bench::release(block, BENCH_CALLER);
+  bench::release(block, AUTOPARTS_BENCH_CALLER);
 }

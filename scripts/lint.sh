@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Fails on code that clang-format would change, or on findings of the
-# clang-tidy checks listed in .clang-tidy, in the project's own sources.
+# Fails on code that clang-format would change, on findings of the
+# clang-tidy checks listed in .clang-tidy, in the project's own sources, or
+# on a break of the project's rules that scripts/rules.sh checks (function
+# length, macro names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,5 +19,6 @@ printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p build/defau
   --warnings-as-errors='*' >"${log}" 2>&1 || status=1
 grep -v -E '^[0-9]+ warnings? generated|^Suppressed|^Use -header-filter' "${log}" || true
 rm -f "${log}"
+bash scripts/rules.sh || status=1
 [ ${status} -eq 0 ] && echo "lint: clean"
 exit ${status}

@@ -11,7 +11,7 @@
 namespace {
 
 std::string fakeModule(const std::string& name) {
-  return std::string(FAKE_MODULE_DIR) + "/fake_" + name + FAKE_MODULE_SUFFIX;
+  return std::string(AUTOPARTS_FAKE_MODULE_DIR) + "/fake_" + name + AUTOPARTS_FAKE_MODULE_SUFFIX;
 }
 
 struct LoadFailureCase {

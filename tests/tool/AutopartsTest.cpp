@@ -44,10 +44,10 @@ struct MappingCase {
 //   1--2      4--5      7--8
 //   wheel     AutoPart  default
 //             00042
-#define THREE_TRIANGLES                                                               \
+#define AUTOPARTS_THREE_TRIANGLES                                                     \
   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n" \
   "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng default\nf 7 8 9\n"
-#define THREE_POINTS_OUT \
+#define AUTOPARTS_THREE_POINTS_OUT \
   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n"
 
 // Three quads in a row; the middle one (lid, unselected) joins the outer two:
@@ -55,26 +55,30 @@ struct MappingCase {
 //   5---6---7---8
 //   | A | B | C |
 //   1---2---3---4
-#define THREE_QUADS                                                          \
+#define AUTOPARTS_THREE_QUADS                                                \
   "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\n" \
   "f 1 2 6 5\ng lid\nf 2 3 7 6\ng\nf 3 4 8 7\n"
-#define THREE_QUADS_POINTS \
+#define AUTOPARTS_THREE_QUADS_POINTS \
   "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\nv 3 1 0\n"
 
 const MappingCase mappingCases[] = {
-    {"UserGroupKeptOthersNamed", THREE_TRIANGLES, "",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n"},
-    {"UnselectedFacesKeepTheirGroups", THREE_TRIANGLES, "--select 2",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng default\nf 7 8 9\n"},
-    {"SelectGroupDefaultNamesUntaggedOnly", THREE_TRIANGLES, "--select-group default",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
+    {"UserGroupKeptOthersNamed", AUTOPARTS_THREE_TRIANGLES, "",
+     AUTOPARTS_THREE_POINTS_OUT
+     "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n"},
+    {"UnselectedFacesKeepTheirGroups", AUTOPARTS_THREE_TRIANGLES, "--select 2",
+     AUTOPARTS_THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng default\nf 7 8 9\n"},
+    {"SelectGroupDefaultNamesUntaggedOnly", AUTOPARTS_THREE_TRIANGLES, "--select-group default",
+     AUTOPARTS_THREE_POINTS_OUT
+     "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
      true},
     // Face 2 is in the range but tagged, face 3 both: only face 3 is named.
-    {"SelectAndSelectGroupMustBothMatch", THREE_TRIANGLES, "--select 2-3 --select-group default",
-     THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
+    {"SelectAndSelectGroupMustBothMatch", AUTOPARTS_THREE_TRIANGLES,
+     "--select 2-3 --select-group default",
+     AUTOPARTS_THREE_POINTS_OUT
+     "g wheel\nf 1 2 3\ng AutoPart00042\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n",
      true},
-    {"UnselectedFaceStillConnects", THREE_QUADS, "--select 1,3",
-     THREE_QUADS_POINTS
+    {"UnselectedFaceStillConnects", AUTOPARTS_THREE_QUADS, "--select 1,3",
+     AUTOPARTS_THREE_QUADS_POINTS
      "g AutoPart00001\nf 1 2 6 5\ng lid\nf 2 3 7 6\ng AutoPart00001\nf 3 4 8 7\n"},
     // 1   2---3   4       f 1; l 2 3; p 4; f 3 4 joins the line and the point.
     {"FacesOfOneAndTwoPointsAndPointAndLineStatements",
@@ -201,41 +205,43 @@ struct BadInputCase {
   const char* message;
 };
 
-#define TEXT(s) s, sizeof(s) - 1
+#define AUTOPARTS_TEXT(s) s, sizeof(s) - 1
 const BadInputCase badInputCases[] = {
-    {"IndexBeyondThePoints", TEXT("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 5\n"),
+    {"IndexBeyondThePoints", AUTOPARTS_TEXT("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 5\n"),
      "in.obj:4: point 5 is out of range: the file has 3 points"},
     // A face may name a point defined after it, but not one past the last.
-    {"IndexBeyondThePointsDefinedLater", TEXT("v 0 0 0\nf 1 2\nf 1 3\nv 1 0 0\nf 1 4\n"),
+    {"IndexBeyondThePointsDefinedLater", AUTOPARTS_TEXT("v 0 0 0\nf 1 2\nf 1 3\nv 1 0 0\nf 1 4\n"),
      "in.obj:3: point 3 is out of range: the file has 2 points"},
-    {"RelativeIndexOfAPointDefinedLater", TEXT("v 0 0 0\nf 1 -2\nv 1 0 0\n"),
+    {"RelativeIndexOfAPointDefinedLater", AUTOPARTS_TEXT("v 0 0 0\nf 1 -2\nv 1 0 0\n"),
      "in.obj:2: point -2 is out of range: 1 point is defined before this line"},
-    {"IndexZero", TEXT("v 0 0 0\n\n\nf 0\n"), "in.obj:4: point 0 does not exist"},
-    {"RelativeIndexBeforeTheFirstPoint", TEXT("v 0 0 0\nv 0 0 0\nf -1 -3\n"),
+    {"IndexZero", AUTOPARTS_TEXT("v 0 0 0\n\n\nf 0\n"), "in.obj:4: point 0 does not exist"},
+    {"RelativeIndexBeforeTheFirstPoint", AUTOPARTS_TEXT("v 0 0 0\nv 0 0 0\nf -1 -3\n"),
      "in.obj:3: point -3 is out of range"},
-    {"HugeIndex", TEXT("v 0 0 0\nf 1 99999999999999999999999\n"),
+    {"HugeIndex", AUTOPARTS_TEXT("v 0 0 0\nf 1 99999999999999999999999\n"),
      "in.obj:2: point 99999999999999999999999 is out of range"},
-    {"NotANumber", TEXT("v 0 0 0\nf 1 a\n"), "in.obj:2: malformed point reference \"a\" in 'f'"},
-    {"BadTextureReference", TEXT("v 0 0 0\nf 1/x\n"),
+    {"NotANumber", AUTOPARTS_TEXT("v 0 0 0\nf 1 a\n"),
+     "in.obj:2: malformed point reference \"a\" in 'f'"},
+    {"BadTextureReference", AUTOPARTS_TEXT("v 0 0 0\nf 1/x\n"),
      "in.obj:2: malformed point reference \"1/x\""},
-    {"SlashWithoutIndex", TEXT("v 0 0 0\nl 1/\n"), "in.obj:2: malformed point reference \"1/\""},
-    {"FaceWithoutPoints", TEXT("v 0 0 0\nf\n"), "in.obj:2: 'f' without points"},
-    {"LineNumberCountsContinuations", TEXT("v 0 0 0\nf 1 \\\n1\nf 2\n"),
+    {"SlashWithoutIndex", AUTOPARTS_TEXT("v 0 0 0\nl 1/\n"),
+     "in.obj:2: malformed point reference \"1/\""},
+    {"FaceWithoutPoints", AUTOPARTS_TEXT("v 0 0 0\nf\n"), "in.obj:2: 'f' without points"},
+    {"LineNumberCountsContinuations", AUTOPARTS_TEXT("v 0 0 0\nf 1 \\\n1\nf 2\n"),
      "in.obj:4: point 2 is out of range"},
-    {"ZeroByte", TEXT("v 0 0 0\nv 1\0 0 0\n"), "in.obj:2: not a text file"},
-    {"PngImage", TEXT("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "in.obj:3: not a text file"},
+    {"ZeroByte", AUTOPARTS_TEXT("v 0 0 0\nv 1\0 0 0\n"), "in.obj:2: not a text file"},
+    {"PngImage", AUTOPARTS_TEXT("\x89PNG\r\n\x1a\n\0\0\0\rIHDR"), "in.obj:3: not a text file"},
     {"NoSuchFile", nullptr, 0, "in.obj: cannot open: No such file or directory"},
     // A point is three numbers; words or a missing coordinate are not one.
-    {"PointOfWords", TEXT("v 0 0 0\nv foo bar baz\nf 1 2\n"),
+    {"PointOfWords", AUTOPARTS_TEXT("v 0 0 0\nv foo bar baz\nf 1 2\n"),
      "in.obj:2: 'v' needs three numbers (x y z), but \"foo\" is not a number"},
-    {"PointOfTwoNumbers", TEXT("v 0 0 0\nv 1 2\nf 1 2\n"),
+    {"PointOfTwoNumbers", AUTOPARTS_TEXT("v 0 0 0\nv 1 2\nf 1 2\n"),
      "in.obj:2: 'v' needs three numbers (x y z), but has 2"},
-    {"PointWithACommentForItsLastNumber", TEXT("v 1 2 # 3\n"),
+    {"PointWithACommentForItsLastNumber", AUTOPARTS_TEXT("v 1 2 # 3\n"),
      "in.obj:1: 'v' needs three numbers (x y z), but has 2"},
     // A field is read as the number it begins with; one that begins with none is refused.
-    {"PointWithAFieldBeginningWithoutANumber", TEXT("v 1 2 e3\n"),
+    {"PointWithAFieldBeginningWithoutANumber", AUTOPARTS_TEXT("v 1 2 e3\n"),
      "in.obj:1: 'v' needs three numbers (x y z), but \"e3\" is not a number"},
-    {"PointWithASignAlone", TEXT("v 1 - 3\n"),
+    {"PointWithASignAlone", AUTOPARTS_TEXT("v 1 - 3\n"),
      "in.obj:1: 'v' needs three numbers (x y z), but \"-\" is not a number"},
 };
 
@@ -308,11 +314,11 @@ class AutopartsUsage : public Autoparts, public testing::WithParamInterface<Usag
 
 TEST_P(AutopartsUsage, RefusesAndWritesNothing) {
   const UsageCase& c = GetParam();
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const ToolRun run = autoparts(c.arguments);
   EXPECT_EQ(run.status, c.status);
   EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-  EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(slurp(path("in.obj")), AUTOPARTS_THREE_TRIANGLES);
   EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
 }
 
@@ -341,11 +347,11 @@ TEST_F(Autoparts, InputThatIsNoFileIsRefused) {
 }
 
 TEST_F(Autoparts, InPlaceReplacesTheInputAndKeepsItsPermissions) {
-  const std::string input = put("in.obj", THREE_TRIANGLES);
+  const std::string input = put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   ::chmod(input.c_str(), 0640);
   const ToolRun run = autoparts("--in-place in.obj");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(slurp(input), THREE_POINTS_OUT
+  EXPECT_EQ(slurp(input), AUTOPARTS_THREE_POINTS_OUT
             "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
   struct stat status {};
   ASSERT_EQ(::stat(input.c_str(), &status), 0);
@@ -354,18 +360,18 @@ TEST_F(Autoparts, InPlaceReplacesTheInputAndKeepsItsPermissions) {
 }
 
 TEST_F(Autoparts, WithoutOutputWritesNothingButSummarises) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const ToolRun run = autoparts("in.obj");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("nothing written"), std::string::npos) << run.output;
-  EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(slurp(path("in.obj")), AUTOPARTS_THREE_TRIANGLES);
   EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
 }
 
 TEST_F(Autoparts, SummaryCountsAndPartTable) {
   // Quads A and C selected and joined by the unselected lid B: one part,
   // two polygons named, the lid's name not counted as kept (unselected).
-  put("in.obj", THREE_QUADS);
+  put("in.obj", AUTOPARTS_THREE_QUADS);
   const ToolRun run = autoparts("in.obj --select 1,3 --parts -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
   // The summary on standard error, the table of names on standard output.
@@ -390,14 +396,14 @@ TEST_F(Autoparts, SummaryCountsAndPartTable) {
 }
 
 TEST_F(Autoparts, WarnsOfASelectedGroupThatNoFaceHas) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const ToolRun run = autoparts("in.obj --select-group wheels --select-group wheel -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("warning: --select-group wheels: no face has that part name"),
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("--select-group wheel:"), std::string::npos) << run.output;
-  EXPECT_EQ(slurp(path("out.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(slurp(path("out.obj")), AUTOPARTS_THREE_TRIANGLES);
 }
 
 // With no face selected the host would count every face as selected: a
@@ -421,7 +427,7 @@ TEST_F(Autoparts, SelectionMatchingNoFaceIsRefused) {
        "autoparts: --select-group AutoPart00042: none of the 1 face chosen by --select has that "
        "part name\n"},
   };
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const ToolRun run = autoparts(std::string(c.options) + " in.obj -o out.obj");
@@ -435,7 +441,7 @@ TEST_F(Autoparts, SelectionMatchingNoFaceIsRefused) {
 // face and write the file unchanged (exit status 0), so it is refused, with
 // the layers the faces are on, whatever the selection.
 TEST_F(Autoparts, LayersWithoutFacesAreRefused) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   for (const char* options : {"--layers 2", "--layers 2-5,7", "--select 1 --layers 2",
                               "--select-group wheel --layers=3"}) {
     SCOPED_TRACE(options);
@@ -508,14 +514,14 @@ TEST_F(Autoparts, WarnsWhenPartNamesRepeat) {
 //   | `.      | `.      | `.
 //   1--2      4--5      7--8
 //   part 1    part 2    part 3
-#define THREE_STALE_TRIANGLES                                                         \
+#define AUTOPARTS_THREE_STALE_TRIANGLES                                               \
   "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 2 0 0\nv 3 0 0\nv 2 1 0\nv 4 0 0\nv 5 0 0\nv 4 1 0\n" \
   "g AutoPart00001\nf 1 2 3\nf 4 5 6\nf 7 8 9\n"
 
 // An automatic name left on unselected polygons of other parts than the
 // one the run gives it is told, with the parts and how to rename them all.
 TEST_F(Autoparts, WarnsWhenOneAutomaticNameStandsOnSeveralParts) {
-  put("in.obj", THREE_STALE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_STALE_TRIANGLES);
   const char* rename =
       "autoparts:   to rename them all, run again with them selected too (add --select-group "
       "AutoPart00001), or with no --select and --select-group\n";
@@ -600,17 +606,18 @@ TEST_F(Autoparts, WarnsOfTheSamplesSharedName) {
 //
 // The group keeps both parts from being named: the run says so, and how
 // to name them; with --rename-all each cube gets its own name.
-#define CUBE_FACES(a, b, c, d, e, f, g, h)                                                     \
+#define AUTOPARTS_CUBE_FACES(a, b, c, d, e, f, g, h)                                           \
   "f " #a " " #b " " #c " " #d "\nf " #e " " #f " " #g " " #h "\nf " #a " " #b " " #f " " #e   \
   "\nf " #b " " #c " " #g " " #f "\nf " #c " " #d " " #h " " #g "\nf " #d " " #a " " #e " " #h \
   "\n"
-#define TWO_CUBES_IN_ONE_GROUP                                                                     \
-  "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nv 0 1 0\nv 1 1 0\nv 1 1 1\nv 0 1 1\n"                       \
-  "v 3 0 0\nv 4 0 0\nv 4 0 1\nv 3 0 1\nv 3 1 0\nv 4 1 0\nv 4 1 1\nv 3 1 1\ng pCube1\n" CUBE_FACES( \
-      1, 2, 3, 4, 5, 6, 7, 8) CUBE_FACES(9, 10, 11, 12, 13, 14, 15, 16)
+#define AUTOPARTS_TWO_CUBES_IN_ONE_GROUP                                       \
+  "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nv 0 1 0\nv 1 1 0\nv 1 1 1\nv 0 1 1\n"   \
+  "v 3 0 0\nv 4 0 0\nv 4 0 1\nv 3 0 1\nv 3 1 0\nv 4 1 0\nv 4 1 1\nv 3 1 1\ng " \
+  "pCube1\n" AUTOPARTS_CUBE_FACES(1, 2, 3, 4, 5, 6, 7, 8)                      \
+      AUTOPARTS_CUBE_FACES(9, 10, 11, 12, 13, 14, 15, 16)
 
 TEST_F(Autoparts, SaysWhenTheUsersNamesKeepEveryPolygonFromBeingNamed) {
-  put("in.obj", TWO_CUBES_IN_ONE_GROUP);
+  put("in.obj", AUTOPARTS_TWO_CUBES_IN_ONE_GROUP);
   const ToolRun run = autoparts("in.obj -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("  parts found      2\n  polygons named   0\n"
@@ -624,7 +631,7 @@ TEST_F(Autoparts, SaysWhenTheUsersNamesKeepEveryPolygonFromBeingNamed) {
                             "with --select-group pCube1 only those of that name)\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(slurp(path("out.obj")), TWO_CUBES_IN_ONE_GROUP);
+  EXPECT_EQ(slurp(path("out.obj")), AUTOPARTS_TWO_CUBES_IN_ONE_GROUP);
 
   // The manual shows this run.
   const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
@@ -685,18 +692,18 @@ TEST_F(Autoparts, InPlaceOnAFileTheRunDoesNotChangeLeavesItUntouched) {
 
 // --rename-all replaces the user's names of the selected faces too.
 TEST_F(Autoparts, RenameAllReplacesUserNamesOfTheSelection) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   struct Case {
     const char* options;
     const char* expected;
   };
   const Case cases[] = {
-      {"--rename-all",
-       THREE_POINTS_OUT "g AutoPart00001\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
-                        "f 7 8 9\n"},
+      {"--rename-all", AUTOPARTS_THREE_POINTS_OUT
+       "g AutoPart00001\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
+       "f 7 8 9\n"},
       {"--rename-all --select 2-3",
-       THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
-                        "f 7 8 9\n"},
+       AUTOPARTS_THREE_POINTS_OUT "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\n"
+                                  "f 7 8 9\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -713,12 +720,12 @@ TEST_F(Autoparts, RenameAllReplacesUserNamesOfTheSelection) {
 //   4---3---6   8---9
 //   | a | b |   |lid|      a, b: part 1 (points 1-6)
 //   1---2---5   7--10      lid:  part 2 (points 7-10)
-#define TWO_PARTS_AND_A_LID                                                                    \
+#define AUTOPARTS_TWO_PARTS_AND_A_LID                                                          \
   "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\nv 3 0 0\nv 3 1 0\nv 4 1 0\nv 4 0 0\n" \
   "f 1 2 3 4\nf 2 5 6 3\ng lid\nf 7 10 9 8\n"
 
 TEST_F(Autoparts, ReportGivesEveryPartForScripts) {
-  put("in.obj", TWO_PARTS_AND_A_LID);
+  put("in.obj", AUTOPARTS_TWO_PARTS_AND_A_LID);
   const ToolRun json = autopartsOutput("in.obj --select 1,3 --report -");
   ASSERT_EQ(json.status, 0) << json.output;
   EXPECT_EQ(json.output,
@@ -778,7 +785,7 @@ TEST_F(Autoparts, ReportWritesNegativeZeroAsZero) {
 // The manual's examples of both forms are what the tool gives for the
 // input and command line the manual names (they were of two different runs).
 TEST_F(Autoparts, ManualsReportExamplesAreOneRunsOutput) {
-  put("in.obj", TWO_PARTS_AND_A_LID);
+  put("in.obj", AUTOPARTS_TWO_PARTS_AND_A_LID);
   const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
   ASSERT_FALSE(manual.empty());
   EXPECT_NE(manual.find("`autoparts in.obj --select 1,3 --report -` gives:"), std::string::npos);
@@ -812,7 +819,7 @@ TEST_F(Autoparts, ManualGivesEachParagraphHeadingOnce) {
 }
 
 TEST_F(Autoparts, ManualDocumentsEveryKeyOfTheReport) {
-  put("in.obj", TWO_PARTS_AND_A_LID);
+  put("in.obj", AUTOPARTS_TWO_PARTS_AND_A_LID);
   put("bad.obj", "v 0 0 0\nf 2\n");
   const std::string manual = slurp(fs::path(AUTOPARTS_SOURCE_DIR) / "docs" / "tool.md");
   const size_t table = manual.find("| Key | Meaning |");
@@ -959,7 +966,7 @@ TEST_F(Autoparts, ReportTextsAreValidJson) {
 // The same two squares with their own copies of the shared corners (2 and
 // 3 written again as 5 and 6): three parts, of which merging would make two.
 TEST_F(Autoparts, WeldingHintWhenCoincidentPointsWouldJoinParts) {
-  put("welded.obj", TWO_PARTS_AND_A_LID);
+  put("welded.obj", AUTOPARTS_TWO_PARTS_AND_A_LID);
   put("unwelded.obj",
       "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1 0 0\nv 1 1 0\nv 2 0 0\nv 2 1 0\n"
       "v 3 0 0\nv 3 1 0\nv 4 1 0\nv 4 0 0\n"
@@ -1089,7 +1096,7 @@ TEST_F(Autoparts, LargeFilesReadPositionsOnlyForTheCheckAnUnweldedMeshNeeds) {
 //   4---3 6---8    10--9
 //   |   | |   |    |lid|     5 and 6 at x = 1.001, 7 and 8 at x = 2,
 //   1---2 5---7    11--12    11 and 10 at x = 3
-#define TWO_SQUARES_NEARLY_MEETING                                                   \
+#define AUTOPARTS_TWO_SQUARES_NEARLY_MEETING                                         \
   "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 1.001 0 0\nv 1.001 1 0\nv 2 0 0\nv 2 1 0\n" \
   "v 3 1 0\nv 3 0 0\nv 4 1 0\nv 4 0 0\nf 1 2 3 4\nf 5 7 8 6\ng lid\nf 10 12 11 9\n"
 
@@ -1111,7 +1118,7 @@ std::string withoutGroups(const std::string& text) {
 // parts follow the distance (inclusive, the lid exactly 1 away), and the
 // written file keeps every point and face, only its names changing.
 TEST_F(Autoparts, WeldMergesPointsWithinTheDistanceForTheRun) {
-  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  put("in.obj", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
   const struct {
     const char* options;
     const char* parts;
@@ -1135,7 +1142,8 @@ TEST_F(Autoparts, WeldMergesPointsWithinTheDistanceForTheRun) {
         << run.output;
     EXPECT_EQ(run.output.find("--weld") != std::string::npos, c.merged[0] != '\0') << run.output;
     EXPECT_NE(run.output.find(c.merged), std::string::npos) << run.output;
-    EXPECT_EQ(withoutGroups(slurp(path("out.obj"))), withoutGroups(TWO_SQUARES_NEARLY_MEETING));
+    EXPECT_EQ(withoutGroups(slurp(path("out.obj"))),
+              withoutGroups(AUTOPARTS_TWO_SQUARES_NEARLY_MEETING));
   }
 }
 
@@ -1232,7 +1240,7 @@ TEST_F(Autoparts, WeldToleratesNoiseAndTheCheckWithIt) {
 // A distance that is no number, negative or not finite is refused before
 // any work, naming the option; a word after a bare --weld is an input.
 TEST_F(Autoparts, WeldRefusesWhatIsNoDistance) {
-  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  put("in.obj", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
   for (const char* value : {"-1", "-0.5", "1e-4x", "=abc", "=", "=nan", "=inf", "=-2", "=1e999"}) {
     SCOPED_TRACE(value);
     const std::string given = value[0] == '=' ? value + 1 : value;
@@ -1261,8 +1269,8 @@ TEST_F(Autoparts, WeldRefusesWhatIsNoDistance) {
 // it begins; a distance that names a file too is refused, not guessed; hex
 // and a distance too small to tell from 0 are refused.
 TEST_F(Autoparts, WeldNeverTakesAFileForItsDistance) {
-  put("01_body.obj", TWO_SQUARES_NEARLY_MEETING);
-  put("0.5", TWO_SQUARES_NEARLY_MEETING);
+  put("01_body.obj", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
+  put("0.5", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
   const ToolRun body = autoparts("--weld 01_body.obj -o out.obj");
   ASSERT_EQ(body.status, 0) << body.output;
   EXPECT_NE(body.output.find("autoparts: 01_body.obj (OBJ): 12 points"), std::string::npos)
@@ -1304,7 +1312,7 @@ TEST_F(Autoparts, WeldNeverTakesAFileForItsDistance) {
 // its diagonal is 4.12311, so 0.1% is 0.00412, more than the squares' gap
 // of 0.001, and 0.01% is less.
 TEST_F(Autoparts, WeldDistancesAreShownInPlainDigitsAndSharesOfTheModelsSize) {
-  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  put("in.obj", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
   const struct {
     const char* options;
     const char* parts;
@@ -1378,7 +1386,7 @@ TEST_F(Autoparts, WeldShareOfABoxBeyondADoubleIsRefused) {
 // distance that reaches the model's detail, told; 0.01 joins two squares
 // at their gap without merging a polygon's corners, and is not.
 TEST_F(Autoparts, WeldThatMergesTheDetailAwayIsTold) {
-  put("in.obj", TWO_SQUARES_NEARLY_MEETING);
+  put("in.obj", AUTOPARTS_TWO_SQUARES_NEARLY_MEETING);
   const ToolRun joined = autoparts("in.obj --weld 1");
   ASSERT_EQ(joined.status, 0) << joined.output;
   EXPECT_NE(joined.output.find("autoparts: warning: --weld 1 joined 3 of the 3 polygons into one "
@@ -1395,7 +1403,7 @@ TEST_F(Autoparts, WeldThatMergesTheDetailAwayIsTold) {
 // The report's format follows its name; a --report-format that contradicts
 // the name is refused before any work, and no report is written.
 TEST_F(Autoparts, ReportFormatFollowsTheReportsName) {
-  put("in.obj", TWO_PARTS_AND_A_LID);
+  put("in.obj", AUTOPARTS_TWO_PARTS_AND_A_LID);
   const ToolRun csv = autoparts("in.obj --report parts.csv");
   ASSERT_EQ(csv.status, 0) << csv.output;
   EXPECT_EQ(slurp(path("parts.csv")).rfind("input,number,name,polygons,", 0), 0u);
@@ -1420,19 +1428,19 @@ TEST_F(Autoparts, ReportFormatFollowsTheReportsName) {
 // module's fault, told once, whatever would have listed the parts, and
 // nothing is written.
 TEST_F(Autoparts, ModuleLeavingImpossiblePartNumbersIsTold) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   for (const char* options :
        {"", "-o out.obj", "--parts", "--preview p.png -o out.obj", "--in-place", "--timings"}) {
     SCOPED_TRACE(options[0] == '\0' ? "(no option)" : options);
     const ToolRun run =
-        autoparts(std::string("--module ") + WILD_PARTS_MODULE + " in.obj " + options);
+        autoparts(std::string("--module ") + AUTOPARTS_WILD_PARTS_MODULE + " in.obj " + options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output,
               "autoparts: in.obj: the module left part number 4294967295 on polygon 1, but a run "
               "numbers the parts of the 3 polygons it scans from 1 to 3: the module is faulty; "
               "nothing was written\n");
     EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
-    EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+    EXPECT_EQ(slurp(path("in.obj")), AUTOPARTS_THREE_TRIANGLES);
   }
 }
 
@@ -1440,7 +1448,7 @@ TEST_F(Autoparts, ModuleLeavingImpossiblePartNumbersIsTold) {
 // anything is written, naming the polygon and the name; one that reads back
 // as itself is written.
 TEST_F(Autoparts, ModulePartNamesAnObjGroupCannotHoldAreRefused) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const struct {
     int row;  // of the naming module's names
     const char* shown;
@@ -1459,26 +1467,27 @@ TEST_F(Autoparts, ModulePartNamesAnObjGroupCannotHoldAreRefused) {
       SCOPED_TRACE(std::string(c.shown) + " " + options);
       const ToolRun run = shell("FAKE_PART_NAME=" + std::to_string(c.row) + " '" +
                                 testsupport::ToolProcess::toolPath() + "' --module '" +
-                                NAMING_MODULE + "' in.obj " + options + " 2>&1");
+                                AUTOPARTS_NAMING_MODULE + "' in.obj " + options + " 2>&1");
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.output, std::string("autoparts: in.obj: polygon 1 has the part name ") +
                                 c.shown + ", which an OBJ group name cannot hold: " + c.why +
                                 "; nothing was written\n");
       EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
-      EXPECT_EQ(slurp(path("in.obj")), THREE_TRIANGLES);
+      EXPECT_EQ(slurp(path("in.obj")), AUTOPARTS_THREE_TRIANGLES);
     }
   }
   // A backslash within the name is a plain byte.
   const ToolRun run =
       shell("FAKE_PART_NAME=7 '" + std::string(testsupport::ToolProcess::toolPath()) +
-            "' --module '" + NAMING_MODULE + "' in.obj -o out.obj");
+            "' --module '" + AUTOPARTS_NAMING_MODULE + "' in.obj -o out.obj");
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(slurp(path("out.obj")), THREE_POINTS_OUT "g ok\\inside\nf 1 2 3\nf 4 5 6\nf 7 8 9\n");
+  EXPECT_EQ(slurp(path("out.obj")),
+            AUTOPARTS_THREE_POINTS_OUT "g ok\\inside\nf 1 2 3\nf 4 5 6\nf 7 8 9\n");
 }
 
 // A module whose edit the host could not keep is told by what it did.
 TEST_F(Autoparts, ModuleEditsNotKeptAreToldByWhatTheModuleDid) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const struct {
     const char* environment;
     const char* message;
@@ -1494,7 +1503,7 @@ TEST_F(Autoparts, ModuleEditsNotKeptAreToldByWhatTheModuleDid) {
     SCOPED_TRACE(c.environment);
     const ToolRun run = shell(std::string(c.environment) + " FAKE_PART_NAME=7 '" +
                               testsupport::ToolProcess::toolPath() + "' --module '" +
-                              NAMING_MODULE + "' in.obj -o out.obj 2>&1");
+                              AUTOPARTS_NAMING_MODULE + "' in.obj -o out.obj 2>&1");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, c.message);
     EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
@@ -1503,8 +1512,8 @@ TEST_F(Autoparts, ModuleEditsNotKeptAreToldByWhatTheModuleDid) {
 
 // Several inputs: each table of --parts under its file's name; one input: none.
 TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
-  put("a.obj", THREE_TRIANGLES);
-  put("c.obj", THREE_QUADS);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  put("c.obj", AUTOPARTS_THREE_QUADS);
   const char* tableA =
       "  part            polygons\n  wheel           1\n  AutoPart00002   1\n"
       "  AutoPart00003   1\n";
@@ -1524,8 +1533,8 @@ TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
 // Under -j the files run at once share one process: its peak memory is not
 // any one file's, and the timings say so.
 TEST_F(Autoparts, TimingsSayWhosePeakMemoryTheyShow) {
-  put("a.obj", THREE_TRIANGLES);
-  put("c.obj", THREE_QUADS);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  put("c.obj", AUTOPARTS_THREE_QUADS);
   struct Case {
     const char* arguments;
     const char* said;
@@ -1549,7 +1558,7 @@ TEST_F(Autoparts, TimingsSayWhosePeakMemoryTheyShow) {
 // --timings gives its steps on one line, the last, in the order they ran:
 // the weld before the records, the result before the preview, writing last.
 TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
-  put("a.obj", THREE_TRIANGLES);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
   struct Case {
     const char* arguments;
     const char* steps;  // the names before each time, in order
@@ -1587,8 +1596,8 @@ TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
 // in turn, every message line names its file (warnings, --select errors,
 // "nothing written", the summary's indented lines).
 TEST_F(Autoparts, EveryMessageLineOfSeveralInputsNamesItsFile) {
-  put("a.obj", THREE_TRIANGLES);
-  put("c.obj", THREE_QUADS);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  put("c.obj", AUTOPARTS_THREE_QUADS);
   put("b.obj", "v 0 0 0\nf 1\n");
   for (const char* jobs : {"", " -j 3"}) {
     SCOPED_TRACE(jobs[0] == '\0' ? "(one at a time)" : jobs);
@@ -1623,9 +1632,9 @@ TEST_F(Autoparts, EveryMessageLineOfSeveralInputsNamesItsFile) {
 // Several inputs: each gets its own summary and result, a bad one does not
 // stop the others, and the exit status is the worst of them.
 TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {
-  put("a.obj", THREE_TRIANGLES);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
   put("b.obj", "v 0 0 0\nf 2\n");
-  put("c.obj", THREE_QUADS);
+  put("c.obj", AUTOPARTS_THREE_QUADS);
   fs::create_directories(path("out"));
   for (const char* jobs : {"", " -j 1", " -j 3", " -j8"}) {
     SCOPED_TRACE(jobs[0] == '\0' ? "(one at a time)" : jobs);
@@ -1637,7 +1646,7 @@ TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {
     EXPECT_NE(run.output.find("autoparts: b.obj:2: point 2 is out of range"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("autoparts: c.obj (OBJ): 8 points"), std::string::npos) << run.output;
-    EXPECT_EQ(slurp(path("out/a.obj")), THREE_POINTS_OUT
+    EXPECT_EQ(slurp(path("out/a.obj")), AUTOPARTS_THREE_POINTS_OUT
               "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
     EXPECT_FALSE(fs::exists(path("out/b.obj")));
     EXPECT_TRUE(fs::exists(path("out/c.obj")));
@@ -1652,9 +1661,9 @@ TEST_F(Autoparts, SeveralInputsEachRunOnTheirOwn) {
 }
 
 TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
-  put("a.obj", THREE_TRIANGLES);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
   fs::create_directories(path("sub"));
-  put("sub/a.obj", THREE_TRIANGLES);
+  put("sub/a.obj", AUTOPARTS_THREE_TRIANGLES);
   fs::create_directories(path("out"));
   struct Case {
     const char* arguments;
@@ -1684,13 +1693,13 @@ TEST_F(Autoparts, SeveralInputsWithOneOutputFolderAreCheckedFirst) {
 // A missing output folder is made, the folders above it too, once every
 // check of the call has passed; one that cannot be made fails the call.
 TEST_F(Autoparts, OutputFolderIsMadeWhenMissing) {
-  put("a.obj", THREE_TRIANGLES);
-  put("c.obj", THREE_QUADS);
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  put("c.obj", AUTOPARTS_THREE_QUADS);
   for (const char* folder : {"new", "deep/er/folder/", "./a/../b"}) {
     SCOPED_TRACE(folder);
     const ToolRun run = autoparts(std::string("a.obj c.obj -j 2 --out-dir ") + folder);
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(slurp(path(std::string(folder) + "/a.obj")), THREE_POINTS_OUT
+    EXPECT_EQ(slurp(path(std::string(folder) + "/a.obj")), AUTOPARTS_THREE_POINTS_OUT
               "g wheel\nf 1 2 3\ng AutoPart00002\nf 4 5 6\ng AutoPart00003\nf 7 8 9\n");
     EXPECT_TRUE(fs::exists(path(std::string(folder) + "/c.obj")));
   }
@@ -1705,7 +1714,7 @@ TEST_F(Autoparts, OutputFolderIsMadeWhenMissing) {
   EXPECT_NE(under.output.find("autoparts: --out-dir a.obj/sub: cannot create the folder: "),
             std::string::npos)
       << under.output;
-  EXPECT_EQ(slurp(path("a.obj")), THREE_TRIANGLES);
+  EXPECT_EQ(slurp(path("a.obj")), AUTOPARTS_THREE_TRIANGLES);
 }
 
 // Parts of a file read, prepared and written on one thread or many: the
@@ -1734,7 +1743,7 @@ TEST_F(Autoparts, ThreadsAndHugePagesChangeNoByteOfTheOutput) {
 // threads each ran 40 times slower than the defaults): a file runs on no
 // more threads than there are cores, and a --threads lowered is said so.
 TEST_F(Autoparts, ThreadsBeyondTheCoresAreLoweredAndSaidSo) {
-  put("in.obj", THREE_TRIANGLES);
+  put("in.obj", AUTOPARTS_THREE_TRIANGLES);
   const unsigned cores = threads::defaultThreads();
   const std::string lowered = "autoparts: warning: --threads 1024: more than the " +
                               std::to_string(cores) +
@@ -1751,7 +1760,7 @@ TEST_F(Autoparts, ThreadsBeyondTheCoresAreLoweredAndSaidSo) {
       {"--threads 1024", cores < 1024},
       {"--threads 1024 -j 2 a.obj", cores < 1024},
   };
-  put("a.obj", THREE_QUADS);
+  put("a.obj", AUTOPARTS_THREE_QUADS);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const ToolRun run = autoparts("in.obj " + c.options);

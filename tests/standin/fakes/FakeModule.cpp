@@ -10,7 +10,7 @@ static int fakeActivate(int, GlobalFunc*, void*, void*) {
   return 0;
 }
 static void* fakeStartup(void) {
-#ifdef FAKE_STARTUP_NULL
+#ifdef AUTOPARTS_FAKE_STARTUP_NULL
   return nullptr;
 #else
   return reinterpret_cast<void*>(1);
@@ -19,7 +19,7 @@ static void* fakeStartup(void) {
 static void fakeShutdown(void*) {}
 
 static const st_ServerRecord fakeServers[] = {
-#ifdef FAKE_NO_SERVER
+#ifdef AUTOPARTS_FAKE_NO_SERVER
     {"MeshDataEdit", "SomethingElse", fakeActivate, nullptr},
     {"ObjectLoader", "VeskAutoParts", fakeActivate, nullptr},
 #else
@@ -28,20 +28,20 @@ static const st_ServerRecord fakeServers[] = {
     {nullptr, nullptr, nullptr, nullptr},
 };
 
-#ifndef FAKE_NO_DESCRIPTOR
+#ifndef AUTOPARTS_FAKE_NO_DESCRIPTOR
 __attribute__((visibility("default"))) extern const st_ModuleDescriptor _mod_descrip;
 const st_ModuleDescriptor _mod_descrip = {
-#ifdef FAKE_BAD_SYNC
+#ifdef AUTOPARTS_FAKE_BAD_SYNC
     0x12345678u,
 #else
     MOD_SYNC,
 #endif
-#ifdef FAKE_BAD_VERSION
+#ifdef AUTOPARTS_FAKE_BAD_VERSION
     2u,
 #else
     MOD_VERSION,
 #endif
-#ifdef FAKE_BAD_MACHINE
+#ifdef AUTOPARTS_FAKE_BAD_MACHINE
     MOD_MACHINE_WIN64 == MOD_MACHINE_NATIVE ? MOD_MACHINE_MACOSX_I386 : MOD_MACHINE_WIN64,
 #else
     MOD_MACHINE_NATIVE,

@@ -1,19 +1,19 @@
 // A module that keeps its edit but leaves a part number no run of the
-// plug-in gives in every polygon buffer (WILD_PART, 0xFFFFFFFF by
+// plug-in gives in every polygon buffer (AUTOPARTS_WILD_PART, 0xFFFFFFFF by
 // default), for the tool's refusal of a faulty module.
 #include <cstdint>
 #include <cstring>
 
 #include "host/ModuleDescriptor.h"
 
-#ifndef WILD_PART
-#define WILD_PART 0xFFFFFFFFu
+#ifndef AUTOPARTS_WILD_PART
+#define AUTOPARTS_WILD_PART 0xFFFFFFFFu
 #endif
 
 extern "C" {
 
 static EDError leaveWildPart(void*, const st_EDPolygonInfo* info) {
-  const uint32_t part = WILD_PART;
+  const uint32_t part = AUTOPARTS_WILD_PART;
   std::memcpy(info->userData, &part, sizeof part);
   return 0;
 }
