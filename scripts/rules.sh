@@ -6,6 +6,8 @@
 #     finds every function body over 60 lines, comments and blank lines
 #     included, in the sources and the headers they include; the functions
 #     of `long_functions` below are let through until they are split;
+#   - threads are started by threads/ alone: std::thread, std::jthread,
+#     std::async or a system's thread call elsewhere in the product fails;
 #   - every macro the project defines begins with AUTOPARTS_, in any source
 #     (#define) or build file (a compile definition); the host's published
 #     names (host/) and the C library's (macos/include/) are theirs, and
@@ -47,6 +49,16 @@ while read -r where lines; do
     status=1
   fi
 done <<<"${found}"
+
+# Threads, started in threads/ alone.
+mapfile -t product < <(git ls-files '*.h' '*.cpp' '*.c' | grep -Ev '^(tests|bench|fuzz|threads)/')
+started=$(grep -HnE 'std::(thread|jthread|async)\b|pthread_create|CreateThread|_beginthread' \
+  "${product[@]}" | grep -v 'std::thread::' || true)
+while IFS= read -r entry; do
+  [ -n "${entry}" ] || continue
+  echo "$(cut -d: -f1,2 <<<"${entry}"): a thread started outside threads/: take the call's ThreadPool"
+  status=1
+done <<<"${started}"
 
 # Macro names, in every source and build file of the project.
 mapfile -t sources < <(git ls-files '*.h' '*.hpp' '*.c' '*.cpp' | grep -Ev '^(host|macos/include)/')
