@@ -16,6 +16,9 @@
 #   register, or an immediate that points into __DATA) has a text rebase,
 #   in a section flagged S_ATTR_LOC_RELOC (LOC_RELOC), without which dyld
 #   faults writing read-only text.
+# - Every lazy pointer leads to a stub helper entry that pushes the offset
+#   of the lazy bind record binding that pointer, which dyld_stub_binder
+#   binds at the first call (the stand-in host binds them all at load).
 # - No text of the file names the source or the build folder.
 #
 #   cmake -DOBJDUMP=llvm-objdump -DNM=llvm-nm -DBUNDLE=<file>
@@ -307,6 +310,81 @@ foreach(word IN LISTS pointer_words)
   endif()
 endforeach()
 
+# Each lazy pointer's first call: its stub jumps through it to its stub
+# helper entry (its initial value), which pushes the offset of the lazy bind
+# stream's record that binds that very pointer for dyld_stub_binder.
+string(REGEX MATCH "lazy_bind_off ([0-9]+)\n +lazy_bind_size ([0-9]+)" info "${headers}")
+set(stream "")
+if(CMAKE_MATCH_2 GREATER 0)
+  file(READ ${BUNDLE} stream OFFSET ${CMAKE_MATCH_1} LIMIT ${CMAKE_MATCH_2} HEX)
+endif()
+string(LENGTH "${stream}" stream_end)
+set(at 0)
+set(record 0)
+while(at LESS stream_end)
+  next_byte(byte)
+  math(EXPR opcode "${byte} & 240")
+  math(EXPR immediate "${byte} & 15")
+  if(opcode EQUAL 0)
+    math(EXPR record "${at} / 2")  # done: the next record begins
+  elseif(opcode EQUAL 32 OR opcode EQUAL 96)
+    next_uleb(skipped)  # an ordinal or an addend
+  elseif(opcode EQUAL 64)
+    set(more 1)
+    while(more)
+      next_byte(character)
+      if(character EQUAL 0)
+        set(more 0)
+      endif()
+    endwhile()
+  elseif(opcode EQUAL 112)
+    next_uleb(offset)
+    list(GET segment_addresses ${immediate} base)
+    math(EXPR address "${base} + ${offset}")
+    set(record_of_${address} ${record})
+  elseif(NOT opcode EQUAL 16 AND NOT opcode EQUAL 48 AND NOT opcode EQUAL 80
+         AND NOT opcode EQUAL 144)
+    fail("the lazy bind stream holds the opcode ${byte}, which no lazy record has")
+  endif()
+endwhile()
+run(helper ${OBJDUMP} -d --section=__stub_helper ${BUNDLE})
+string(REGEX MATCHALL "\n +[0-9a-f]+: 68 [0-9a-f ]+\tpushl\t\\$[0-9]+" pushes "${helper}")
+foreach(push IN LISTS pushes)
+  string(REGEX REPLACE "^\n +([0-9a-f]+):.*\\$([0-9]+)$" "\\1;\\2" fields "${push}")
+  list(GET fields 0 entry)
+  list(GET fields 1 pushed)
+  math(EXPR entry "0x${entry}")
+  set(pushed_at_${entry} ${pushed})
+endforeach()
+run(slots ${OBJDUMP} --macho -s --section=__DATA,__la_symbol_ptr ${BUNDLE})
+string(REGEX MATCHALL "\n[0-9a-f]+\t[0-9a-f ]+" rows "${slots}")
+set(lazy_checked 0)
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "^\n([0-9a-f]+)\t(.*)$" "\\1;\\2" fields "${row}")
+  list(GET fields 0 address)
+  list(GET fields 1 row_bytes)
+  math(EXPR address "0x${address}")
+  string(REGEX MATCHALL "[0-9a-f][0-9a-f] [0-9a-f][0-9a-f] [0-9a-f][0-9a-f] [0-9a-f][0-9a-f]" words
+         "${row_bytes}")
+  foreach(word IN LISTS words)
+    string(REGEX REPLACE "(..) (..) (..) (..)" "0x\\4\\3\\2\\1" entry "${word}")
+    math(EXPR entry "${entry}")
+    math(EXPR shown "${address}" OUTPUT_FORMAT HEXADECIMAL)
+    if(NOT DEFINED record_of_${address} OR NOT DEFINED pushed_at_${entry})
+      fail("the lazy pointer at ${shown} has no lazy bind record or leads to no stub helper entry")
+    endif()
+    if(NOT pushed_at_${entry} EQUAL record_of_${address})
+      set(wrong "pushes ${pushed_at_${entry}}, not its record's offset ${record_of_${address}}")
+      fail("the lazy pointer at ${shown} leads to a stub helper entry that ${wrong}")
+    endif()
+    math(EXPR address "${address} + 4")
+    math(EXPR lazy_checked "${lazy_checked} + 1")
+  endforeach()
+endforeach()
+if(lazy_checked EQUAL 0)
+  fail("no lazy pointer read")
+endif()
+
 
 # No build path.
 file(STRINGS ${BUNDLE} texts)
@@ -319,4 +397,4 @@ foreach(text IN LISTS texts)
   endforeach()
 endforeach()
 list(LENGTH pointer_words words)
-message(STATUS "Mac i386 bundle: ${words} pointer slots bound or rebased, ${checked} absolute text operands rebased in flagged sections")
+message(STATUS "Mac i386 bundle: ${words} pointer slots bound or rebased, ${checked} absolute text operands rebased in flagged sections, ${lazy_checked} lazy pointers leading to their own records")
