@@ -505,11 +505,11 @@ bool findExport(const std::vector<uint8_t>& trie, const std::string& name, uint6
 // reached from the root once: a loop or a shared node is refused.
 [[maybe_unused]] bool checkTrie(const std::vector<uint8_t>& trie, std::string* error) {
   std::vector<bool> reached(trie.size(), false);
-  std::vector<uint64_t> pending;
+  std::vector<size_t> pending;
   if (!trie.empty()) pending.push_back(0);
   *error = "a node of the export trie runs outside it";
   while (!pending.empty()) {
-    const uint64_t node = pending.back();
+    const size_t node = pending.back();
     pending.pop_back();
     if (reached[node]) {
       *error = "the export trie reaches one of its nodes twice";
@@ -528,7 +528,7 @@ bool findExport(const std::vector<uint8_t>& trie, const std::string& name, uint6
       stream.at += length + 1;
       const uint64_t child = stream.uleb();
       if (!stream.ok || child >= trie.size()) return false;
-      pending.push_back(child);
+      pending.push_back(static_cast<size_t>(child));
     }
   }
   error->clear();
