@@ -27,6 +27,7 @@ constexpr uint32_t fileTypeBundle = 8;
 constexpr uint32_t headerSize = 28;
 constexpr uint32_t loadSegment = 0x1, loadLoadDylib = 0xc;
 constexpr uint32_t loadDyldInfo = 0x22, loadDyldInfoOnly = 0x80000022;
+constexpr uint32_t requiredByDyld = 0x80000000;  // LC_REQ_DYLD
 constexpr uint32_t pageSize = 4096;
 constexpr uint32_t largestImage = 256u << 20;  // no bundle of this module comes near
 constexpr uint32_t protectionWrite = 2;
@@ -158,6 +159,14 @@ bool readCommands(const std::vector<uint8_t>& bytes, Commands* commands, std::st
     }
     if (size < shortestCommand(file.u32(command))) {
       *error = "load command " + std::to_string(i) + " is too short for its kind";
+      return false;
+    }
+    // dyld refuses a command it must understand (LC_REQ_DYLD) and does not;
+    // of those, this host reads the dyld information alone (a weak, upward or
+    // re-exported library would also number the imports' libraries).
+    if ((file.u32(command) & requiredByDyld) != 0 && file.u32(command) != loadDyldInfoOnly) {
+      *error = "load command " + std::to_string(i) + " (" + hex(file.u32(command)) +
+               ") is one dyld must understand, which this host does not";
       return false;
     }
     if (!readCommand(file, command, commands, error)) return false;

@@ -307,3 +307,30 @@ TEST(MachOImage, RefusesAnExportTrieThatLoopsOrRunsOutsideItself) {
     expectRefused(c.what, withStream(bundle, info, 8, c.root), c.expected);
   }
 }
+
+// A command that dyld must understand (LC_REQ_DYLD) and this host does not
+// would have the bundle loaded here where dyld refuses it, or its imports
+// bound from libraries numbered otherwise.
+TEST(MachOImage, RefusesACommandDyldMustUnderstandThatItDoesNot) {
+  if (*AUTOPARTS_MAC_BUNDLE_FILE == '\0') GTEST_SKIP() << "no Mac bundle this build can use";
+  const Bytes bundle = builtBundle();
+  const size_t last = command(bundle, 0x29);    // LC_DATA_IN_CODE
+  const size_t library = command(bundle, 0xc);  // LC_LOAD_DYLIB of libSystem
+  ASSERT_NE(last, 0u);
+  ASSERT_NE(library, 0u);
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t kind;
+    const char* expected;
+  } cases[] = {
+      {"an unknown required command", last, 0x80000029, "load command 11 (0x80000029)"},
+      {"a weak library (LC_LOAD_WEAK_DYLIB)", library, 0x80000018, "(0x80000018)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = bundle;
+    setWord(&damaged, c.at, c.kind);
+    expectRefused(c.what, damaged, c.expected);
+  }
+}
