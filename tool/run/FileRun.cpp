@@ -288,7 +288,8 @@ int FileRun::readMesh(Progress& progress) {
 
 // The output keeps the input's format: a name that gives another one is
 // refused. A format the tool does not write is written as OBJ, to a name
-// that says so (or to standard output).
+// that says so (or to standard output), and never in place of its input,
+// even one named .obj: the file would lose its own format.
 int FileRun::checkOutputFormat() const {
   const DocumentFormat* named = output_.empty() ? nullptr : formatNamedBy(output_);
   if (named != nullptr && !namesOneFormat(*named)) named = nullptr;
@@ -296,7 +297,7 @@ int FileRun::checkOutputFormat() const {
   const char* written = document_->writtenFormatName();
   if (std::strcmp(format, written) != 0) {
     if (output_.empty() || output_ == "-" ||
-        (named != nullptr && std::strcmp(named->name, written) == 0)) {
+        (!options_.inPlace && named != nullptr && std::strcmp(named->name, written) == 0)) {
       return exitSuccess;
     }
     return fail(exitBadInput, output_ + ": " + input_ + " is " + format +

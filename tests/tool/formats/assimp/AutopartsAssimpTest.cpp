@@ -108,6 +108,24 @@ TEST_F(AutopartsAssimp, WritingBackInAForeignFormatIsRefused) {
   }
 }
 
+// A PLY file under an OBJ name is not replaced in place by an OBJ file,
+// which would lose the file's own format; -o to a new name writes it.
+TEST_F(AutopartsAssimp, AForeignFileNamedObjIsNotReplacedInPlace) {
+  put("scan.obj", twoParts);
+  const ToolRun inPlace = autoparts("scan.obj --in-place");
+  EXPECT_EQ(inPlace.status, 2);
+  EXPECT_NE(inPlace.output.find("scan.obj: scan.obj is PLY, which the tool does not write; its "
+                                "parts are written as OBJ: give an output name ending in .obj "
+                                "with -o instead of --in-place"),
+            std::string::npos)
+      << inPlace.output;
+  EXPECT_EQ(files(), std::vector<std::string>{"scan.obj"});
+  EXPECT_EQ(slurp(path("scan.obj")), twoParts);
+  const ToolRun written = autoparts("scan.obj -o out.obj");
+  ASSERT_EQ(written.status, 0) << written.output;
+  EXPECT_EQ(slurp(path("out.obj")), std::string(twoPartsObj).replace(15, 6, "scan.obj"));
+}
+
 // STL keeps no shared points: corners at one position are joined and said
 // so; a corner a rounding away from its twin is left apart and warned of.
 TEST_F(AutopartsAssimp, StlIsJoinedByPositionAndNearMissesAreWarnedOf) {
