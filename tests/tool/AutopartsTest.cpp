@@ -1510,6 +1510,32 @@ TEST_F(Autoparts, ModuleEditsNotKeptAreToldByWhatTheModuleDid) {
   }
 }
 
+// An input replaced after the call planned its files by a hard link to the
+// file its result would replace (done here by the module while the first
+// input runs) is the file read: the result is not renamed over it, and the
+// file keeps its bytes and both its names.
+TEST_F(Autoparts, AnInputSwappedForALinkToItsTargetIsNotReplacedByTheResult) {
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  std::filesystem::create_directory(path("src"));
+  std::filesystem::create_directory(path("od"));
+  put("src/b.obj", AUTOPARTS_THREE_TRIANGLES);
+  put("od/b.obj", AUTOPARTS_THREE_QUADS);
+  const ToolRun run =
+      shell("FAKE_PART_NAME=7 FAKE_COMMAND='ln -f od/b.obj src/b.obj 2>/dev/null || true' '" +
+            std::string(testsupport::ToolProcess::toolPath()) + "' --module '" +
+            AUTOPARTS_NAMING_MODULE + "' -j 1 a.obj src/b.obj --out-dir od 2>&1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("od/b.obj: is now one of the input files"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(slurp(path("od/b.obj")), AUTOPARTS_THREE_QUADS);
+  struct stat read {};
+  struct stat target {};
+  ASSERT_EQ(::stat(path("src/b.obj").c_str(), &read), 0);
+  ASSERT_EQ(::stat(path("od/b.obj").c_str(), &target), 0);
+  EXPECT_EQ(read.st_ino, target.st_ino);
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.obj", "od", "src"}));
+}
+
 // Several inputs: each table of --parts under its file's name; one input: none.
 TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
   put("a.obj", AUTOPARTS_THREE_TRIANGLES);

@@ -167,8 +167,8 @@ std::string AtomicOutput::inputInTheWay() const {
   for (const FileSystem::Identity& input : keptOff_) {
     if (input == there) {
       return shownName_ +
-             ": is now one of the input files (its folder was moved or replaced during the "
-             "run); this run's result was not written";
+             ": is now one of the input files (it, its folder or an input was moved, linked or "
+             "replaced during the run); this run's result was not written";
     }
   }
   return {};

@@ -380,9 +380,14 @@ std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string*
   if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
     return nullptr;
   }
+  // The file as opened, which may no longer be the one the call planned with.
+  FileSystem::Identity opened;
+  const bool identified = FileSystem::identity(input->fd(), &opened);
   std::unique_ptr<MeshDocument> document =
       format.readFile(input, error, progress, threads, positions, pool);
-  if (document != nullptr) document->noteInputStatus(status);
+  if (document == nullptr) return nullptr;
+  document->noteInputStatus(status);
+  if (identified) document->noteInputIdentity(opened);
   return document;
 }
 

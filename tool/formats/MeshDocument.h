@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -100,12 +101,17 @@ class MeshDocument {
   // notes it), so that --in-place replaces only the very file it read.
   const FileSystem::Status& inputStatus() const { return inputStatus_; }
   void noteInputStatus(const FileSystem::Status& status) { inputStatus_ = status; }
+  // Which file was read, as the system names it (on Windows too, where the
+  // status carries no identity); none for a document of bytes or a stream.
+  const std::optional<FileSystem::Identity>& inputIdentity() const { return inputIdentity_; }
+  void noteInputIdentity(const FileSystem::Identity& identity) { inputIdentity_ = identity; }
 
  protected:
   standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
 
  private:
   FileSystem::Status inputStatus_;  // the input as opened; default for a document of bytes
+  std::optional<FileSystem::Identity> inputIdentity_;  // the input as opened; empty: not a file
 };
 
 }  // namespace tool

@@ -563,6 +563,15 @@ int FileRun::drawPreview() {
   return exitSuccess;
 }
 
+std::vector<FileSystem::Identity> FileRun::keptOff(
+    const std::vector<FileSystem::Identity>& planned) const {
+  std::vector<FileSystem::Identity> files = planned;
+  if (document_ != nullptr && document_->inputIdentity()) {
+    files.push_back(*document_->inputIdentity());
+  }
+  return files;
+}
+
 // The picture in its file, through the folder the plan holds open for it.
 bool FileRun::writePicture(std::string* error) const {
   if (picture_.folder == nullptr) {
@@ -572,7 +581,7 @@ bool FileRun::writePicture(std::string* error) const {
   AtomicOutput out;
   const std::string name = picture_.file.substr(FileSystem::nameStart(picture_.file));
   if (!out.open(picture_.folder, name, picture_.file, error)) return false;
-  out.keepOff(picture_.keepOff);
+  out.keepOff(keptOff(picture_.keepOff));
   return preview::PreviewWriter::write(*result_, *document_, options_.previewOptions, picture_.file,
                                        error, &out);
 }
@@ -622,7 +631,7 @@ bool FileRun::writeFile(Progress& progress, std::string* error) const {
   // Replacing the input: only the file that was read, never one another run wrote meanwhile.
   if (options_.inPlace) file.replaceOnly(document_->inputStatus());
   // Never an input in the folder's place.
-  file.keepOff(target_.keepOff);
+  file.keepOff(keptOff(target_.keepOff));
   const bool written = writeCounted(file.stream(), progress, error);
   // The input closed before it may be replaced (Windows refuses an open file).
   document_->releaseInput();

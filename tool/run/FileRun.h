@@ -103,6 +103,9 @@ class FileRun {
   std::string timingsLine() const;
   void warnIfUnwritable() const;
   bool writePicture(std::string* error) const;  // the picture; false with `*error` set
+  // The files a rename of this run must not replace: `planned` and the
+  // input as it was opened, which a swap after the plan may have made another.
+  std::vector<FileSystem::Identity> keptOff(const std::vector<FileSystem::Identity>& planned) const;
   void summarise() const;
   int fail(int status, const std::string& message) const;
 

@@ -2,7 +2,9 @@
 // PART tag of its own choosing: the name of row FAKE_PART_NAME (an
 // environment variable, 0 by default) of `names`, for the tool's refusal of
 // names a file cannot hold. With FAKE_EDIT_OPEN set it returns without
-// ending its edit; with FAKE_NO_EDIT set it begins none.
+// ending its edit; with FAKE_NO_EDIT set it begins none. FAKE_COMMAND, when
+// set, is run by the shell at each activation, to change the files around a
+// run between its reading and its writing.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,9 @@ static EDError giveName(void* data, const st_EDPolygonInfo* info) {
 }
 
 static int namingActivate(int, GlobalFunc*, void* local, void*) {
+  if (const char* command = std::getenv("FAKE_COMMAND")) {
+    if (std::system(command) != 0) return 1;
+  }
   if (std::getenv("FAKE_NO_EDIT") != nullptr) return 0;
   const auto begin = reinterpret_cast<MeshEditBegin>(local);
   st_MeshEditOp* op = begin(0, 4, EDSELECT_USER);

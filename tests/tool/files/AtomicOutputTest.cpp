@@ -173,8 +173,8 @@ TEST_F(AtomicOutputFolder, AnInputInTheTargetsPlaceIsNeverReplaced) {
   fs::rename("od", "od.old");
   EXPECT_FALSE(output.commit(&error));
   EXPECT_EQ(error,
-            "od/a.obj: is now one of the input files (its folder was moved or replaced during the "
-            "run); this run's result was not written");
+            "od/a.obj: is now one of the input files (it, its folder or an input was moved, linked "
+            "or replaced during the run); this run's result was not written");
   EXPECT_EQ(textOf("od.old/a.obj"), "input\n");
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator("od.old")) {
