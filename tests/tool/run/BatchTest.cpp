@@ -41,11 +41,18 @@ std::vector<std::string> linesOf(const std::string& text) {
 }  // namespace
 
 TEST(Batch, EveryMessageLineOfSeveralFilesNamesItsFile) {
-  for (unsigned jobs : {1u, 2u, 4u}) {
-    SCOPED_TRACE("jobs " + std::to_string(jobs));
+  // The pool's workers as the tool gives them, fewer than the files at
+  // once, and none: files no worker takes run on the calling thread.
+  const struct {
+    unsigned jobs;
+    unsigned workers;
+  } cases[] = {{1, 0}, {2, 1}, {4, 3}, {4, 1}, {4, 0}};
+  for (const auto& c : cases) {
+    const unsigned jobs = c.jobs;
+    SCOPED_TRACE("jobs " + std::to_string(jobs) + ", workers " + std::to_string(c.workers));
     std::ostringstream messages;
     std::ostringstream data;
-    threads::ThreadPool pool(jobs - 1);
+    threads::ThreadPool pool(c.workers);
     Batch batch(pool, jobs, messages, data, [](size_t index) { return std::string(names[index]); });
     EXPECT_EQ(batch.run(4, fakeRun), 2);
     const std::vector<std::string> lines = linesOf(messages.str());
