@@ -26,7 +26,7 @@ EditElements::EditElements(const Mesh& mesh, bool hugePages, threads::ThreadPool
   };
   if (pool == nullptr) {
     layers(0, mesh.pointCount());
-    touch(0, polygonCount);
+    if (polygonCount > 0) touch(0, polygonCount);  // an empty mesh has no buffer to touch
   } else {
     const size_t runs = size_t{pool->workers()} + 1;
     pool->forEachRange(mesh.pointCount(), runs, layers);
