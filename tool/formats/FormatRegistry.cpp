@@ -41,8 +41,11 @@ bool recognisesOff(const unsigned char* head, size_t size) {
   return beginsWithWord(text, "OFF");
 }
 
+// A PLY header, after a UTF-8 byte-order mark where an editor put one.
 bool recognisesPly(const unsigned char* head, size_t size) {
-  return beginsWithWord(std::string_view(reinterpret_cast<const char*>(head), size), "ply");
+  std::string_view text(reinterpret_cast<const char*>(head), size);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  return beginsWithWord(text, "ply");
 }
 
 // An ASCII STL; a binary one has no signature (its header may even begin so).

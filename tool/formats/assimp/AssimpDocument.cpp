@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "tool/formats/assimp/AssimpInputSystem.h"
@@ -37,6 +38,17 @@ bool survivable(const std::string& bytes, const std::string& name, const std::st
     return false;
   }
   return true;
+}
+
+// The bytes assimp is given: past a UTF-8 byte-order mark before a PLY
+// header or glTF's JSON, which its readers of these formats refuse. Other
+// formats keep theirs (a binary STL's header may begin with any bytes, and
+// its size tells it).
+std::string_view servedBytes(const std::string& bytes, const std::string& format) {
+  std::string_view served = bytes;
+  const bool text = format == "PLY" || format == "glTF";
+  if (text && served.substr(0, 3) == "\xEF\xBB\xBF") served.remove_prefix(3);
+  return served;
 }
 
 // What assimp says, without its trailing line break.
@@ -80,7 +92,7 @@ std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
   if (!survivable(bytes, name, format, error)) return nullptr;
   // No step that changes polygons; only the check of the scene's structure.
   Assimp::Importer importer;
-  importer.SetIOHandler(new AssimpInputSystem(assimpName, bytes, companions));
+  importer.SetIOHandler(new AssimpInputSystem(assimpName, servedBytes(bytes, format), companions));
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const aiScene* scene = importer.ReadFile(assimpName, aiProcess_ValidateDataStructure);
   if (scene == nullptr) {

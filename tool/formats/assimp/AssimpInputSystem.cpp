@@ -8,7 +8,7 @@
 
 namespace tool {
 
-AssimpInputSystem::AssimpInputSystem(std::string name, const std::string& bytes, bool companions)
+AssimpInputSystem::AssimpInputSystem(std::string name, std::string_view bytes, bool companions)
     : name_(std::move(name)), bytes_(bytes), companions_(companions) {}
 
 bool AssimpInputSystem::isInput(const char* file) const {

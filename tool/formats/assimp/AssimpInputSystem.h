@@ -12,6 +12,7 @@
 #include <assimp/IOStream.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace tool {
 
@@ -20,7 +21,7 @@ class AssimpInputSystem : public Assimp::DefaultIOSystem {
   // Serves `bytes` (which must outlive the system, unchanged) as the file
   // `name`; other files are opened from the disk when `companions` is true,
   // else they do not exist.
-  AssimpInputSystem(std::string name, const std::string& bytes, bool companions);
+  AssimpInputSystem(std::string name, std::string_view bytes, bool companions);
 
   bool Exists(const char* file) const override;
   // The input's bytes, read only; another file as assimp's own system opens
@@ -31,9 +32,9 @@ class AssimpInputSystem : public Assimp::DefaultIOSystem {
  private:
   bool isInput(const char* file) const;
 
-  std::string name_;          // the input's name as assimp is given it
-  const std::string& bytes_;  // the input's bytes, never changed
-  bool companions_;           // whether other files are opened from the disk
+  std::string name_;        // the input's name as assimp is given it
+  std::string_view bytes_;  // the input's bytes, never changed
+  bool companions_;         // whether other files are opened from the disk
 };
 
 }  // namespace tool

@@ -204,4 +204,38 @@ TEST_F(AutopartsAssimp, ContentDecidesTheFormatUnderAnotherFormatsName) {
   }
 }
 
+// A text format's file that an editor saved with a UTF-8 byte-order mark is
+// read as its format, under its own name or an OBJ one, not as an OBJ file
+// of no polygons nor refused. The glTF holds one triangle in a data URI.
+TEST_F(AutopartsAssimp, TextFormatsAfterAByteOrderMarkAreRead) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string gltf =
+      "{\"asset\": {\"version\": \"2.0\"}, \"scene\": 0, \"scenes\": [{\"nodes\": [0]}],\n"
+      " \"nodes\": [{\"mesh\": 0}],\n"
+      " \"meshes\": [{\"primitives\": [{\"attributes\": {\"POSITION\": 0}}]}],\n"
+      " \"accessors\": [{\"bufferView\": 0, \"componentType\": 5126, \"count\": 3, "
+      "\"type\": \"VEC3\",\n  \"min\": [0, 0, 0], \"max\": [1, 1, 0]}],\n"
+      " \"bufferViews\": [{\"buffer\": 0, \"byteLength\": 36}],\n"
+      " \"buffers\": [{\"byteLength\": 36, \"uri\": "
+      "\"data:application/"
+      "octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA\"}]}\n";
+  const struct {
+    const char* name;
+    std::string content;
+    const char* summary;
+  } cases[] = {
+      {"marked.ply", mark + twoParts, "marked.ply (PLY): 9 points, 3 polygons"},
+      {"marked.obj", mark + twoParts, "marked.obj (PLY): 9 points, 3 polygons"},
+      {"marked.gltf", mark + gltf, "marked.gltf (glTF): 3 points, 1 polygon"},
+      {"unmarked.gltf", gltf, "unmarked.gltf (glTF): 3 points, 1 polygon"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c.name, c.content);
+    const ToolRun run = autoparts(c.name);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(c.summary), std::string::npos) << run.output;
+  }
+}
+
 }  // namespace tool
