@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tool/files/FileSystem.h"
+#include "tool/files/PortableFileName.h"
 
 namespace tool {
 
@@ -85,6 +86,15 @@ std::string brokenLink(int failure) {
 }  // namespace
 
 Verdict OutputTarget::check(const std::string& path, std::string* file, std::string* error) {
+#if defined(_WIN32)
+  // Windows opens its device for such a name in any folder (NUL, CON, COM1.png).
+  if (PortableFileName::deviceName(std::string_view(path).substr(FileSystem::nameStart(path)))) {
+    *error = path +
+             ": is the name of a Windows device, not a regular file; nothing was written (-o - "
+             "writes to standard output)";
+    return Verdict::refused;
+  }
+#endif
   FileSystem::Status status;
   if (!FileSystem::status(path, false, &status)) {
     if (errno != ENOENT) {

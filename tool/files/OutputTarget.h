@@ -8,7 +8,8 @@
 //   - a symbolic link is followed: the file it names is written and the
 //     link stays (a link to nothing is refused);
 //   - anything that exists and is not a regular file (a folder, a device,
-//     a FIFO, a socket) is refused; standard output is written with `-o -`;
+//     a FIFO, a socket) is refused, and on Windows a device's name (NUL,
+//     CON, COM1.png) in any folder; standard output is written with `-o -`;
 //   - a file with several hard links is refused, since replacing it would
 //     leave the other names with the old bytes;
 //   - a file or folder the user may not write is refused, as cp does, and

@@ -29,12 +29,13 @@ class PortableFileName {
   // '_' before it; a longer name is cut at a character's end; an empty one
   // is "_". A name already fit comes back as it is.
   static std::string of(std::string_view name, size_t limit = longest);
+  // Whether `name` (no folder) is one of Windows' device names before any
+  // extension, in any case, trailing spaces dropped (NUL, con.obj, COM1.png).
+  static bool deviceName(std::string_view name);
 
  private:
   // The bytes of the UTF-8 character at name[at], or 0 for none.
   static size_t characterSize(std::string_view name, size_t at);
-  // Whether `name` is one of Windows' device names before any extension.
-  static bool deviceName(std::string_view name);
 };
 
 }  // namespace tool

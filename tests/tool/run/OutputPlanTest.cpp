@@ -515,6 +515,36 @@ TEST_F(OutputPlanFolder, NamesInAnyCaseAreOneFileWhereTheSystemSaysSo) {
             "\xCF\x89.obj: is the output file \xCE\xA9.obj; give --report a file of its own");
 }
 
+// Windows opens a device for its names in any folder, an extension after
+// them or not: such a target is no file to replace, and is refused before
+// anything is read instead of failing at the end.
+TEST_F(OutputPlanFolder, WindowsDeviceNamesAreNoTargets) {
+#if !defined(_WIN32)
+  GTEST_SKIP() << "this system names its devices by path alone";
+#endif
+  const std::string device =
+      ": is the name of a Windows device, not a regular file; nothing was written (-o - writes to "
+      "standard output)";
+  OutputPlan plan;
+  std::string error;
+  // A file's result fails that file.
+  for (const char* name : {"NUL", "con.obj", "sub\\Aux.obj"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(OutputPlan::make(optionsOf(std::string("a.obj -o ") + name), &plan, &error),
+              exitSuccess)
+        << error;
+    EXPECT_EQ(plan.output(0).status, exitBadInput);
+    EXPECT_EQ(plan.output(0).error, name + device);
+  }
+  // The call's one report or picture refuses the call.
+  for (const char* option : {"--report sub\\Aux.json", "--preview COM1.png"}) {
+    SCOPED_TRACE(option);
+    EXPECT_EQ(OutputPlan::make(optionsOf(std::string("a.obj ") + option), &plan, &error),
+              exitBadInput);
+    EXPECT_EQ(error, std::string(option).substr(std::string(option).find(' ') + 1) + device);
+  }
+}
+
 }  // namespace
 
 }  // namespace tool
