@@ -21,7 +21,6 @@ uint32_t unionFindParts(const standin::Mesh& mesh, uint32_t* parts) {
   const uint32_t pointCount = mesh.pointCount();
   const uint32_t polygonCount = mesh.polygonCount();
   const uint32_t* points = mesh.allPolygonPoints();
-  const uint64_t* starts = mesh.polygonStarts();
   std::unique_ptr<uint32_t[]> parent(new uint32_t[pointCount]);
   std::unique_ptr<uint32_t[]> size(new uint32_t[pointCount]);
   std::unique_ptr<uint32_t[]> label(new uint32_t[pointCount]);
@@ -29,8 +28,8 @@ uint32_t unionFindParts(const standin::Mesh& mesh, uint32_t* parts) {
 
   // Join every polygon's points to its first, the smaller tree under the larger.
   for (uint32_t q = 0; q < polygonCount; ++q) {
-    const uint64_t begin = starts[q];
-    const uint64_t end = starts[q + 1];
+    const uint64_t begin = mesh.polygonStart(q);
+    const uint64_t end = mesh.polygonStart(q + 1);
     if (begin == end) continue;
     uint32_t a = findRoot(parent.get(), points[begin]);
     for (uint64_t i = begin + 1; i < end; ++i) {
@@ -45,11 +44,11 @@ uint32_t unionFindParts(const standin::Mesh& mesh, uint32_t* parts) {
   // Number the parts in the order their first polygons come.
   uint32_t partCount = 0;
   for (uint32_t q = 0; q < polygonCount; ++q) {
-    if (starts[q] == starts[q + 1]) {
+    if (mesh.polygonStart(q) == mesh.polygonStart(q + 1)) {
       parts[q] = ++partCount;
       continue;
     }
-    const uint32_t root = findRoot(parent.get(), points[starts[q]]);
+    const uint32_t root = findRoot(parent.get(), points[mesh.polygonStart(q)]);
     if (label[root] == 0) label[root] = ++partCount;
     parts[q] = label[root];
   }

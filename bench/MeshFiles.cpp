@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace bench {
 
@@ -25,11 +26,13 @@ bool writeBinaryMesh(const standin::Mesh& mesh, const std::string& path, std::st
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) return fail(path, error);
   const uint64_t counts[3] = {mesh.polygonCount(), mesh.pointCount(), mesh.positionCount()};
+  // Every polygon's start, whether the mesh keeps them or knows them from one size.
+  std::vector<uint64_t> starts(counts[0] + 1);
+  for (uint32_t q = 0; q < starts.size(); ++q) starts[q] = mesh.polygonStart(q);
   const bool written =
       std::fwrite("APMESH1\n", 1, 8, file.get()) == 8 &&
       std::fwrite(counts, sizeof counts, 1, file.get()) == 1 &&
-      std::fwrite(mesh.polygonStarts(), sizeof(uint64_t), counts[0] + 1, file.get()) ==
-          counts[0] + 1 &&
+      std::fwrite(starts.data(), sizeof(uint64_t), counts[0] + 1, file.get()) == counts[0] + 1 &&
       std::fwrite(mesh.allPolygonPoints(), sizeof(uint32_t), counts[2], file.get()) == counts[2];
   if (!written) return fail(path, error);
   if (std::fclose(file.release()) != 0) return fail(path, error);

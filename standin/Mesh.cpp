@@ -10,25 +10,62 @@ uint32_t Mesh::addPoint(int32_t layer) {
 
 uint32_t Mesh::addPoints(uint32_t count, int32_t layer) {
   const uint32_t first = pointCount();
-  pointLayers_.insert(pointLayers_.end(), count, layer);
-  if (!pointPresets_.empty()) pointPresets_.resize(pointLayers_.size(), 0);
+  // One layer for all points until a point is on another.
+  if (pointLayers_.empty() && count > 0 && layer != pointLayer_) {
+    if (first == 0)
+      pointLayer_ = layer;
+    else
+      keepPointLayers();
+  }
+  if (!pointLayers_.empty()) pointLayers_.insert(pointLayers_.end(), count, layer);
+  pointCount_ += count;
+  if (!pointPresets_.empty()) pointPresets_.resize(pointCount_, 0);
   return first;
 }
 
 uint32_t Mesh::addPolygon(const uint32_t* points, uint32_t count, bool selected,
                           std::optional<std::string_view> tag, int32_t layer) {
+  assert(appendedEnds_.empty() && "an append is ended before the mesh is used");
   const uint32_t number = polygonCount();
   for (uint32_t i = 0; i < count; ++i) {
     assert(points[i] < pointCount() && "a polygon uses points of the mesh only");
   }
+  // Offsets and layers written out only once polygons differ in them.
+  if (!keepsCommonSize(count)) keepStarts(number);
+  if (number == 0) commonSize_ = count;
+  if (polygonLayers_.empty() && layer != polygonLayer_) {
+    if (number == 0)
+      polygonLayer_ = layer;
+    else
+      keepPolygonLayers();
+  }
   polygonPoints_.insert(polygonPoints_.end(), points, points + count);
-  polygonStarts_.push_back(polygonPoints_.size());
+  if (!polygonStarts_.empty()) polygonStarts_.push_back(polygonPoints_.size());
   polygonFlags_.push_back(selected ? EDFLAG_SELECTED : 0);
-  polygonLayers_.push_back(layer);
+  if (!polygonLayers_.empty()) polygonLayers_.push_back(layer);
   if (!polygonTypes_.empty()) polygonTypes_.push_back(ED_TAG_FACE);
   if (!polygonSurfaces_.empty()) polygonSurfaces_.push_back(TagTable::none);
   polygonTags_.push_back(tag ? tags_.intern(*tag) : TagTable::none);
   return number;
+}
+
+bool Mesh::keepsCommonSize(uint32_t size) const {
+  // Empty polygons are always given offsets, so that a common size is never 0.
+  return polygonStarts_.empty() && size != 0 && (polygonCount() == 0 || size == commonSize_);
+}
+
+void Mesh::keepStarts(uint32_t polygons) {
+  if (!polygonStarts_.empty()) return;
+  polygonStarts_.resize(size_t{polygons} + 1);
+  for (uint32_t p = 0; p <= polygons; ++p) polygonStarts_[p] = uint64_t{p} * commonSize_;
+}
+
+void Mesh::keepPointLayers() {
+  pointLayers_.assign(pointCount_, pointLayer_);
+}
+
+void Mesh::keepPolygonLayers() {
+  polygonLayers_.assign(polygonCount(), polygonLayer_);
 }
 
 uint32_t Mesh::addPolygon(std::initializer_list<uint32_t> points, bool selected,
@@ -37,39 +74,67 @@ uint32_t Mesh::addPolygon(std::initializer_list<uint32_t> points, bool selected,
 }
 
 void Mesh::reserve(uint32_t points, uint32_t polygons, uint64_t positions) {
-  pointLayers_.reserve(points);
-  polygonStarts_.reserve(polygons + size_t{1});
+  // Layers and offsets are not reserved: most meshes never write them out.
+  (void)points;
   polygonPoints_.reserve(positions);
   polygonFlags_.reserve(polygons);
-  polygonLayers_.reserve(polygons);
   polygonTags_.reserve(polygons);
 }
 
 uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appended) {
+  assert(appendedEnds_.empty() && "one append at a time");
   const uint32_t first = polygonCount();
   const uint64_t firstPosition = positionCount();
   polygonPoints_.resize(firstPosition + positions);
-  polygonStarts_.resize(polygonStarts_.size() + count, firstPosition + positions);
+  appendedEnds_.assign(count, firstPosition + positions);
+  // The new polygons are on layer 1: the others' layer written out first if it is another.
+  if (polygonLayers_.empty() && polygonLayer_ != 1 && count > 0) {
+    if (first == 0)
+      polygonLayer_ = 1;
+    else
+      keepPolygonLayers();
+  }
   polygonFlags_.resize(polygonFlags_.size() + count, EDFLAG_SELECTED);
-  polygonLayers_.resize(polygonLayers_.size() + count, 1);
+  if (!polygonLayers_.empty()) polygonLayers_.resize(polygonLayers_.size() + count, 1);
   if (!polygonTypes_.empty()) polygonTypes_.resize(polygonTypes_.size() + count, ED_TAG_FACE);
   if (!polygonSurfaces_.empty()) {
     polygonSurfaces_.resize(polygonSurfaces_.size() + count, TagTable::none);
   }
   polygonTags_.resize(polygonTags_.size() + count, TagTable::none);
-  appended->ends = polygonStarts_.data() + first + 1;
+  appended->ends = appendedEnds_.data();
   appended->points = polygonPoints_.data() + firstPosition;
   appended->tags = polygonTags_.data() + first;
   return first;
 }
 
+void Mesh::endAppend() {
+  const auto count = static_cast<uint32_t>(appendedEnds_.size());
+  const uint32_t first = polygonCount() - count;
+  // The new polygons' sizes, against the common one.
+  uint64_t start = polygonStart(first);
+  bool common = polygonStarts_.empty();
+  for (uint32_t k = 0; k < count && common; ++k) {
+    const uint64_t size = appendedEnds_[k] - start;
+    common = appendedEnds_[k] > start && size == (first == 0 && k == 0 ? size : commonSize_);
+    if (first == 0 && k == 0) commonSize_ = static_cast<uint32_t>(size);
+    start = appendedEnds_[k];
+  }
+  if (!common) {
+    keepStarts(first);
+    polygonStarts_.insert(polygonStarts_.end(), appendedEnds_.begin(), appendedEnds_.end());
+  }
+  assert(polygonStart(polygonCount()) == positionCount() && "the last end is the positions' end");
+  std::vector<uint64_t>().swap(appendedEnds_);
+}
+
 const uint32_t* Mesh::polygonPoints(uint32_t polygon) const {
   assert(polygon < polygonCount() && "polygon number out of range");
-  return polygonPoints_.data() + polygonStarts_[polygon];
+  return polygonPoints_.data() + polygonStart(polygon);
 }
 
 uint32_t Mesh::polygonSize(uint32_t polygon) const {
   assert(polygon < polygonCount() && "polygon number out of range");
+  if (polygonStarts_.empty()) return commonSize_;
   return static_cast<uint32_t>(polygonStarts_[polygon + 1] - polygonStarts_[polygon]);
 }
 

@@ -7,6 +7,8 @@
 // either end), a layer, a type (a tag word: FACE unless the file says
 // otherwise), a surface ("Default" unless the file names one) and an
 // optional PART tag. Coordinates are not kept: nothing here needs them.
+// Layers and polygon offsets are written out only once they differ: a mesh
+// on one layer holds one layer number, a mesh of quads alone no offsets.
 #pragma once
 
 #include <cstdint>
@@ -37,15 +39,19 @@ class Mesh {
   // face of the default surface, on layer 1 and untagged; the caller must then write, for new
   // polygon k, its end offset (into allPolygonPoints(), nondecreasing, the last one the new
   // positionCount()) at ends[k], its tag id at tags[k], and every point number (each below
-  // pointCount()) in between. Returns the number of the first new polygon.
+  // pointCount()) in between, then call endAppend before any other use of the mesh. Returns
+  // the number of the first new polygon.
   struct Appended {
-    uint64_t* ends;    // count entries: polygonStarts() + first + 1
+    uint64_t* ends;    // count entries, each the new positionCount() until written
     uint32_t* points;  // positions entries: allPolygonPoints() + the old positionCount()
     int32_t* tags;     // count entries, TagTable::none until written
   };
   uint32_t appendPolygons(uint32_t count, uint64_t positions, Appended* appended);
+  // Takes in the ends written since appendPolygons: kept as offsets only if the
+  // polygons' sizes differ.
+  void endAppend();
 
-  uint32_t pointCount() const { return static_cast<uint32_t>(pointLayers_.size()); }
+  uint32_t pointCount() const { return pointCount_; }
   uint32_t polygonCount() const { return static_cast<uint32_t>(polygonFlags_.size()); }
   uint64_t positionCount() const { return polygonPoints_.size(); }
 
@@ -54,12 +60,26 @@ class Mesh {
   uint32_t polygonSize(uint32_t polygon) const;
   // Every polygon's point numbers back to back (positionCount() entries), and
   // polygonCount()+1 offsets into them: polygon p owns [starts[p], starts[p+1]).
-  // Valid until the next addPolygon.
+  // The offsets are null while every polygon has one size, commonPolygonSize():
+  // polygon p then owns [p * size, (p+1) * size). Valid until the next addPolygon.
   const uint32_t* allPolygonPoints() const { return polygonPoints_.data(); }
-  const uint64_t* polygonStarts() const { return polygonStarts_.data(); }
-  int32_t pointLayer(uint32_t point) const { return pointLayers_[point]; }
+  const uint64_t* polygonStarts() const {
+    return polygonStarts_.empty() ? nullptr : polygonStarts_.data();
+  }
+  // The size of every polygon (never 0) while polygonStarts() is null; meaningless otherwise.
+  uint32_t commonPolygonSize() const { return commonSize_; }
+  // Where polygon p's point numbers begin, for p up to polygonCount() (the end of the last).
+  uint64_t polygonStart(uint32_t polygon) const {
+    return polygonStarts_.empty() ? uint64_t{polygon} * commonSize_ : polygonStarts_[polygon];
+  }
+  int32_t pointLayer(uint32_t point) const {
+    return pointLayers_.empty() ? pointLayer_ : pointLayers_[point];
+  }
+  // One layer per point, or empty while every point is on one layer (pointLayer(0)).
   const std::vector<int32_t>& pointLayers() const { return pointLayers_; }
-  int32_t polygonLayer(uint32_t polygon) const { return polygonLayers_[polygon]; }
+  int32_t polygonLayer(uint32_t polygon) const {
+    return polygonLayers_.empty() ? polygonLayer_ : polygonLayers_[polygon];
+  }
   // Exchanges every polygon's point numbers with `points`, which must hold
   // positionCount() numbers, each below pointCount(): the polygons then use
   // other points (as after merging points), in the same places.
@@ -114,16 +134,28 @@ class Mesh {
   bool hasPointPresets() const { return !pointPresets_.empty(); }
 
  private:
-  std::vector<int32_t> pointLayers_;        // per point, 1-based layer
-  std::vector<uint32_t> pointPresets_;      // empty, or one initial buffer value per point
-  std::vector<uint64_t> polygonStarts_{0};  // polygonCount()+1 offsets into polygonPoints_
-  std::vector<uint32_t> polygonPoints_;     // point numbers, each below pointCount()
-  std::vector<uint8_t> polygonFlags_;       // per polygon, EDFLAG_* bits within polygonFlagBits
-  std::vector<EDTagType> polygonTypes_;     // empty while every polygon is a face, else per polygon
-  std::vector<int32_t> polygonSurfaces_;    // empty while none was set, else per polygon an id
-                                            // in surfaces_ or TagTable::none ("Default")
-  std::vector<int32_t> polygonLayers_;      // per polygon, 1-based layer
-  std::vector<int32_t> polygonTags_;        // per polygon, id in tags_ or TagTable::none
+  // Whether one more polygon of `size` points keeps every polygon of one size.
+  bool keepsCommonSize(uint32_t size) const;
+  // Writes out what a constant stood for: the first `polygons` polygons' offsets, the layers.
+  void keepStarts(uint32_t polygons);
+  void keepPointLayers();
+  void keepPolygonLayers();
+
+  uint32_t pointCount_ = 0;
+  int32_t pointLayer_ = 1;                // every point's layer while pointLayers_ is empty
+  std::vector<int32_t> pointLayers_;      // empty, or per point, 1-based layer
+  std::vector<uint32_t> pointPresets_;    // empty, or one initial buffer value per point
+  uint32_t commonSize_ = 0;               // every polygon's size while polygonStarts_ is empty
+  std::vector<uint64_t> polygonStarts_;   // empty, or polygonCount()+1 offsets into polygonPoints_
+  std::vector<uint64_t> appendedEnds_;    // the ends an unfinished appendPolygons asks for
+  std::vector<uint32_t> polygonPoints_;   // point numbers, each below pointCount()
+  std::vector<uint8_t> polygonFlags_;     // per polygon, EDFLAG_* bits within polygonFlagBits
+  std::vector<EDTagType> polygonTypes_;   // empty while every polygon is a face, else per polygon
+  std::vector<int32_t> polygonSurfaces_;  // empty while none was set, else per polygon an id
+                                          // in surfaces_ or TagTable::none ("Default")
+  int32_t polygonLayer_ = 1;              // every polygon's layer while polygonLayers_ is empty
+  std::vector<int32_t> polygonLayers_;    // empty, or per polygon, 1-based layer
+  std::vector<int32_t> polygonTags_;      // per polygon, id in tags_ or TagTable::none
   TagTable tags_;
   TagTable surfaces_;  // the surface names set
 };

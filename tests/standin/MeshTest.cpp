@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "standin/Mesh.h"
 
@@ -88,6 +90,7 @@ TEST(Mesh, AppendedPolygonsAreWhatTheReaderWrote) {
   appended.ends[0] = 2 + 3;
   appended.ends[1] = 2 + 5;
   appended.tags[1] = mesh.tags().intern("Wheel");
+  mesh.endAppend();
   ASSERT_EQ(mesh.polygonCount(), 3u);
   EXPECT_EQ(mesh.positionCount(), 7u);
   EXPECT_EQ(mesh.polygonSize(1), 3u);
@@ -130,6 +133,7 @@ TEST(Mesh, PolygonsKeepTheirFlagsTypesAndSurfacesApart) {
   standin::Mesh::Appended appended{};
   mesh.appendPolygons(1, 0, &appended);
   *appended.ends = mesh.positionCount();
+  mesh.endAppend();
   for (const uint32_t q : {2u, 3u}) {
     SCOPED_TRACE(testing::Message() << "polygon " << q);
     EXPECT_EQ(mesh.flags(q), EDFLAG_SELECTED);
@@ -138,4 +142,67 @@ TEST(Mesh, PolygonsKeepTheirFlagsTypesAndSurfacesApart) {
   }
   EXPECT_EQ(mesh.type(1), curve);
   EXPECT_EQ(mesh.surface(1), "Rim");
+}
+
+// Layers and offsets are written out only once the mesh needs them: the
+// values read back are the same however the mesh holds them.
+TEST(Mesh, LayersAndStartsAreKeptOnlyOnceTheyDiffer) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<uint32_t>> polygons;
+    std::vector<int32_t> layers;  // per polygon; its points are on its layer
+    bool startsKept;
+    bool layersKept;
+  };
+  const Case cases[] = {
+      {"quads on layer 1", {{0, 1, 2, 3}, {4, 5, 6, 7}}, {1, 1}, false, false},
+      {"quads on layer 2 alone", {{0, 1, 2, 3}, {4, 5, 6, 7}}, {2, 2}, false, false},
+      {"a triangle after quads", {{0, 1, 2, 3}, {4, 5, 6}}, {1, 1}, true, false},
+      {"an empty polygon alone", {{}}, {1}, true, false},
+      {"quads, the second on layer 2", {{0, 1, 2, 3}, {4, 5, 6, 7}}, {1, 2}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh;
+    uint64_t positions = 0;
+    for (size_t q = 0; q < c.polygons.size(); ++q) {
+      const auto size = static_cast<uint32_t>(c.polygons[q].size());
+      const uint32_t first = mesh.addPoints(size, c.layers[q]);
+      std::vector<uint32_t> points(size);
+      for (uint32_t i = 0; i < size; ++i) points[i] = first + i;
+      mesh.addPolygon(points.data(), size, true, std::nullopt, c.layers[q]);
+      EXPECT_EQ(mesh.polygonStart(static_cast<uint32_t>(q)), positions);
+      positions += size;
+    }
+    EXPECT_EQ(mesh.polygonStarts() != nullptr, c.startsKept);
+    EXPECT_EQ(!mesh.pointLayers().empty(), c.layersKept);
+    EXPECT_EQ(mesh.polygonStart(mesh.polygonCount()), positions);
+    for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+      EXPECT_EQ(mesh.polygonSize(q), c.polygons[q].size());
+      EXPECT_EQ(mesh.polygonLayer(q), c.layers[q]);
+      if (mesh.polygonSize(q) > 0) {
+        EXPECT_EQ(mesh.pointLayer(mesh.polygonPoints(q)[0]), c.layers[q]);
+      }
+    }
+  }
+}
+
+// Polygons appended for a reader keep one size unless their ends say otherwise.
+TEST(Mesh, AppendedPolygonsKeepStartsOnlyWhenTheirSizesDiffer) {
+  for (const uint64_t secondEnd : {uint64_t{8}, uint64_t{7}}) {
+    SCOPED_TRACE(testing::Message() << "second end " << secondEnd);
+    standin::Mesh mesh;
+    mesh.addPoints(8, 2);
+    mesh.addPolygon({0, 1, 2, 3}, true, std::nullopt, 2);
+    standin::Mesh::Appended appended{};
+    mesh.appendPolygons(1, secondEnd - 4, &appended);
+    for (uint32_t i = 0; i < secondEnd - 4; ++i) appended.points[i] = 4 + i;
+    *appended.ends = secondEnd;
+    mesh.endAppend();
+    EXPECT_EQ(mesh.polygonStarts() != nullptr, secondEnd != 8);
+    EXPECT_EQ(mesh.polygonSize(1), secondEnd - 4);
+    EXPECT_EQ(mesh.polygonPoints(1)[0], 4u);
+    EXPECT_EQ(mesh.polygonLayer(0), 2);
+    EXPECT_EQ(mesh.polygonLayer(1), 1);  // appended polygons are on layer 1
+  }
 }

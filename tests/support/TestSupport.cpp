@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -110,6 +111,34 @@ standin::Mesh quadsOnTwoLayers() {
   return mesh;
 }
 
+// quads() with its points and polygons on layer `top` from row `row` of the lattice on.
+standin::Mesh quadsFromLayer(uint32_t row, int32_t top) {
+  standin::Mesh mesh;
+  for (uint32_t r = 0; r < 3; ++r) mesh.addPoints(3, r >= row ? top : 1);
+  for (const auto& quad :
+       {std::vector<uint32_t>{0, 3, 4, 1}, {1, 4, 5, 2}, {3, 6, 7, 4}, {4, 7, 8, 5}}) {
+    mesh.addPolygon(quad.data(), 4, true, std::nullopt, quad[0] / 3 >= row ? top : 1);
+  }
+  return mesh;
+}
+
+//   0---1---2
+//   | 0 | 1 |     quads 0 and 1 added one by one, quad 2 and triangle 3 appended
+//   3---4---5     for a reader: the triangle's size the only one that differs
+//   | 2 |3/       (`last` 4: a quad, all of one size)
+//   6---7---8
+standin::Mesh appendedQuadsThen(uint32_t last) {
+  standin::Mesh mesh = meshFrom("0 3 4 1; 1 4 5 2", 9);
+  standin::Mesh::Appended appended{};
+  mesh.appendPolygons(2, 4 + last, &appended);
+  const uint32_t points[] = {3, 6, 7, 4, 4, 7, last == 4 ? 8u : 5u, 5};
+  std::copy(points, points + 4 + last, appended.points);
+  appended.ends[0] = 8 + 4;
+  appended.ends[1] = 8 + 4 + last;
+  mesh.endAppend();
+  return mesh;
+}
+
 // Polygons of `sizes` points each over 300 points, the lists spread and repeating.
 standin::Mesh sizes(std::initializer_list<uint32_t> sizes) {
   standin::Mesh mesh;
@@ -143,6 +172,11 @@ std::vector<MeshShape> meshShapes() {
                     })});
   shapes.push_back({"quads, one on layer 2", quadsOnTwoLayers()});
   shapes.push_back({"quads and triangles", meshFrom("0 3 4 1; 1 4 2; 3 6 7 4; 4 7 5")});
+  shapes.push_back({"quads on layer 3 alone, points too", quadsFromLayer(0, 3)});
+  shapes.push_back({"quads, points and polygons on two layers", quadsFromLayer(1, 2)});
+  shapes.push_back({"quads, then a triangle last", meshFrom("0 3 4 1; 1 4 5 2; 3 6 7 4; 4 7 5")});
+  shapes.push_back({"quads appended for a reader", appendedQuadsThen(4)});
+  shapes.push_back({"quads appended for a reader, a triangle last", appendedQuadsThen(3)});
   shapes.push_back(
       {"every size, long lists among them", sizes({0, 1, 2, 3, 4, 5, 63, 64, 65, 200})});
   shapes.push_back({"long lists alone", sizes({70, 70, 70})});

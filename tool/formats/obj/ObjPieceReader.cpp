@@ -318,6 +318,7 @@ bool ObjPieceReader::addPieces(const std::vector<Piece>& pieces, int32_t* groupI
       resolved[k] = resolve(pieces[k], placed[k], firstPosition, appended, &highest[k]) ? 1 : 0;
     }
   });
+  mesh_.endAppend();
   for (const int64_t index : highest) *laterPoint = std::max(*laterPoint, index);
   return std::find(resolved.begin(), resolved.end(), 0) == resolved.end();
 }

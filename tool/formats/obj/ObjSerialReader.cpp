@@ -106,6 +106,7 @@ void ObjSerialReader::addPolygon() {
   mesh_.appendPolygons(1, count, &appended);
   std::copy(points.begin(), points.end(), appended.points);
   *appended.tags = groupId_;
+  mesh_.endAppend();
 }
 
 void ObjSerialReader::keepStroke() {
