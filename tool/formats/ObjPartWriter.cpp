@@ -117,11 +117,35 @@ void ObjPartWriter::writePolygon(uint32_t polygon, std::string* line) const {
   *line += elements_.lineEnding;
 }
 
+void ObjPartWriter::appendLibrary(std::string_view statement, std::string* text) const {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  size_t at = 0;
+  while (at < statement.size() && blank(statement[at])) ++at;
+  while (at < statement.size() && !blank(statement[at])) ++at;  // the keyword
+  text->append(statement.substr(0, at));
+  for (;;) {
+    while (at < statement.size() && blank(statement[at])) text->push_back(statement[at++]);
+    if (at == statement.size()) return;
+    const size_t word = at;
+    while (at < statement.size() && !blank(statement[at])) ++at;
+    const std::string_view name = statement.substr(word, at - word);
+    // A comment ends the names; an absolute path (/x, \\server, C:) stays.
+    if (name[0] == '#') {
+      text->append(statement.substr(word));
+      return;
+    }
+    const bool absolute = name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':');
+    if (!absolute) text->append(libraryFolder_);
+    text->append(name);
+  }
+}
+
 void ObjPartWriter::write(const uint32_t* polygons, size_t count, std::ostream& out) {
   const std::string& ending = elements_.lineEnding;
   std::string text;
   for (const ObjElements::Span& library : elements_.libraries) {
-    text.append(elements_.textOf(library)).append(ending);
+    appendLibrary(elements_.textOf(library), &text);
+    text.append(ending);
   }
   // The elements in the order the polygons first use them.
   number(polygons, count);

@@ -591,7 +591,7 @@ bool FileRun::writePicture(std::string* error) const {
 int FileRun::splitParts(Progress& progress) {
   if (splitFolder_.path.empty()) return exitSuccess;
   std::string error;
-  PartSplit split(*result_, *document_, splitFolder_, guarded_);
+  PartSplit split(*result_, *document_, input_, splitFolder_, guarded_);
   const int status =
       split.write(result_->hasPositions() ? &result_->positions() : nullptr, progress, &error);
   if (status != exitSuccess) return fail(status, error);

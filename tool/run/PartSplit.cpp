@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 
 #include "tool/files/AtomicOutput.h"
@@ -141,6 +142,20 @@ std::string PartSplit::stopped(const std::string& reason, size_t done, size_t to
          std::to_string(total) + " parts written to " + folder_.path;
 }
 
+std::string PartSplit::libraryFolder() const {
+  namespace fs = std::filesystem;
+  std::string folder = folder_.file;
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  std::error_code failure;
+  const fs::path from = fs::absolute(fs::path(folder), failure).lexically_normal();
+  if (failure) return {};
+  const fs::path to = fs::absolute(fs::path(input_), failure).lexically_normal().parent_path();
+  if (failure) return {};
+  const fs::path between = to.lexically_relative(from);
+  if (between.empty() || between == ".") return {};
+  return between.generic_string() + "/";
+}
+
 int PartSplit::write(const std::vector<double>* positions, Progress& progress, std::string* error) {
   written_.clear();
   // Each part's file, checked before anything is made.
@@ -159,6 +174,7 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   }
   ObjPartWriter writer(document_);
   if (!writer.prepare(positions, error)) return exitBadInput;
+  writer.setLibraryFolder(libraryFolder());
   // The folder, held open from the plan, or made and held now.
   std::string reason;
   if (!folderExists && !FileSystem::makeFolders(folder_.file, &reason)) {

@@ -43,11 +43,12 @@ class Progress;
 class PartSplit {
  public:
   // The parts of `result`, a run of `document`'s mesh (its corners the
-  // file's own), into the folder `folder` (as planned, writable), never
-  // over a file of `guarded`. Each must outlive the split.
-  PartSplit(const RunResult& result, const MeshDocument& document, const OutputPlan::Target& folder,
-            const std::vector<FileSystem::Identity>& guarded)
-      : result_(result), document_(document), folder_(folder), guarded_(guarded) {}
+  // file's own) read from the file `input`, into the folder `folder` (as
+  // planned, writable), never over a file of `guarded`. Each must outlive
+  // the split.
+  PartSplit(const RunResult& result, const MeshDocument& document, const std::string& input,
+            const OutputPlan::Target& folder, const std::vector<FileSystem::Identity>& guarded)
+      : result_(result), document_(document), input_(input), folder_(folder), guarded_(guarded) {}
 
   // Writes every part's file, the points at `positions` where the format
   // needs them (three per point; null: read from the document).
@@ -76,11 +77,16 @@ class PartSplit {
   bool writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count, size_t part,
                  const std::string& name, const std::string& shown,
                  std::vector<FileSystem::Identity>* identities, std::string* error);
+  // The path from the parts' folder to the input's, ending in '/', that
+  // the input's relative library names need there; empty where the folders
+  // are one or have no relative path between them (two drives).
+  std::string libraryFolder() const;
   // The message of a failure after `done` of `total` parts were written.
   std::string stopped(const std::string& reason, size_t done, size_t total) const;
 
   const RunResult& result_;                           // the parts
   const MeshDocument& document_;                      // their file
+  const std::string& input_;                          // the input's path
   const OutputPlan::Target& folder_;                  // where their files go
   const std::vector<FileSystem::Identity>& guarded_;  // files no part may replace
   std::shared_ptr<const OutputFolder> held_;  // the folder, open while the files are written

@@ -277,4 +277,32 @@ TEST_F(PartSplitFolder, ASecondSplitReplacesItsOwnFilesOnly) {
   EXPECT_EQ(namesIn("parts/in").size(), 2u);
 }
 
+// A part's file lies in another folder than its input: the material
+// libraries the input names by a relative path are named from there, so
+// that the part keeps its materials; absolute paths and a comment stay.
+TEST_F(PartSplitFolder, LibrariesAreNamedFromThePartsFolder) {
+  fs::create_directories("models");
+  std::ofstream("models/in.obj", std::ios::binary)
+      << "mtllib a.mtl  /abs/b.mtl sub/c.mtl C:\\d.mtl # e.mtl\r\nv 0 0 0\r\nv 1 0 0\r\n"
+         "v 0 1 0\r\nf 1 2 3\r\n";
+  const struct {
+    const char* line;
+    const char* file;
+    const char* library;
+  } cases[] = {
+      {"models/in.obj --split parts", "parts/in/AutoPart00001.obj",
+       "mtllib ../../models/a.mtl  /abs/b.mtl ../../models/sub/c.mtl C:\\d.mtl # e.mtl\r\n"},
+      {"models/in.obj --split models/parts/", "models/parts/in/AutoPart00001.obj",
+       "mtllib ../../a.mtl  /abs/b.mtl ../../sub/c.mtl C:\\d.mtl # e.mtl\r\n"},
+      {"./models/../models/in.obj --split deep/er/", "deep/er/in/AutoPart00001.obj",
+       "mtllib ../../../models/a.mtl  /abs/b.mtl ../../../models/sub/c.mtl C:\\d.mtl # e.mtl\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(run(c.line), exitSuccess);
+    const std::string written = contentOf(c.file);
+    EXPECT_EQ(written.substr(0, written.find('\n') + 1), c.library);
+  }
+}
+
 }  // namespace tool
