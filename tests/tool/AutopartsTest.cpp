@@ -1536,6 +1536,24 @@ TEST_F(Autoparts, AnInputSwappedForALinkToItsTargetIsNotReplacedByTheResult) {
   EXPECT_EQ(files(), (std::vector<std::string>{"a.obj", "od", "src"}));
 }
 
+// The result's folder moved during the run (done here by the module) gets
+// the result, and the message says where it went instead of naming the
+// folder that now has the name.
+TEST_F(Autoparts, AResultWhoseFolderMovedDuringTheRunIsToldWhereItWent) {
+  put("a.obj", AUTOPARTS_THREE_TRIANGLES);
+  std::filesystem::create_directory(path("od"));
+  const ToolRun run = shell("FAKE_PART_NAME=7 FAKE_COMMAND='mv od od.old && mkdir od' '" +
+                            std::string(testsupport::ToolProcess::toolPath()) + "' --module '" +
+                            AUTOPARTS_NAMING_MODULE + "' a.obj --out-dir od 2>&1");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("autoparts: written to a.obj in the folder that was od/ when the run "
+                            "began (it was moved or replaced during the run)\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(std::filesystem::exists(path("od.old/a.obj")));
+  EXPECT_TRUE(std::filesystem::is_empty(path("od")));
+}
+
 // Several inputs: each table of --parts under its file's name; one input: none.
 TEST_F(Autoparts, PartTablesOfSeveralInputsNameTheirFiles) {
   put("a.obj", AUTOPARTS_THREE_TRIANGLES);

@@ -30,6 +30,14 @@ OutputFolder::~OutputFolder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+bool OutputFolder::moved() const {
+  // The folder held, against the one its name gives now.
+  FileSystem::Identity held;
+  FileSystem::Identity named;
+  if (fd_ < 0 || !FileSystem::identity(fd_, &held)) return false;
+  return !FileSystem::identity(path_, &named) || !(named == held);
+}
+
 std::string OutputFolder::pathOf(const std::string& name) const {
   const char last = path_.back();
   return path_ + (last == '/' || last == '\\' ? "" : "/") + name;

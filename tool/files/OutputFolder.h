@@ -47,6 +47,9 @@ class OutputFolder {
   // The identity of `name` itself in the folder (not following a link);
   // false when there is none or it cannot be told.
   bool identity(const std::string& name, FileSystem::Identity* identity) const;
+  // Whether path() no longer names the folder held open: it was moved or
+  // replaced since open(). False on Windows, where none is held.
+  bool moved() const;
 
  private:
   OutputFolder() = default;

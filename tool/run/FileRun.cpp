@@ -723,6 +723,12 @@ void FileRun::summarise() const {
   } else if (output_.empty() && splitFolder_.path.empty()) {
     warnIfUnwritable();
     out << "autoparts: nothing written (give -o FILE, --out-dir DIR or --in-place)\n";
+  } else if (!output_.empty() && target_.folder != nullptr && target_.folder->moved()) {
+    // Where the result went: the folder held, wherever it is now.
+    out << forStandardError("autoparts: written to " +
+                            target_.file.substr(FileSystem::nameStart(target_.file)) +
+                            " in the folder that was " + target_.folder->path() +
+                            " when the run began (it was moved or replaced during the run)\n");
   } else if (!output_.empty()) {
     out << forStandardError("autoparts: written to " + shownPath(output_) + "\n");
   }
