@@ -153,6 +153,13 @@ const MappingCase mappingCases[] = {
      "g\nsolid x\nv 0 0 0\ng AutoPart00001\nf 1\n"},
     {"GroupsInTheHeadOfABlankTextKept", "\ng AutoPart00009\nply\nv 0 0 0\nf 1\n", "",
      "\ng AutoPart00009\nply\nv 0 0 0\ng AutoPart00001\nf 1\n"},
+    // The same after a byte-order mark, which the formats' tests skip too.
+    {"GroupAfterAByteOrderMarkBeforeAnotherFormatsWordKept",
+     "\xEF\xBB\xBFg AutoPart00009\nsolid x\nv 0 0 0\nf 1\n", "",
+     "\xEF\xBB\xBFg AutoPart00009\nsolid x\nv 0 0 0\ng AutoPart00001\nf 1\n"},
+    {"GroupsAfterAByteOrderMarkAndABlankLineKept",
+     "\xEF\xBB\xBF\ng AutoPart00009\nply\nv 0 0 0\nf 1\n", "",
+     "\xEF\xBB\xBF\ng AutoPart00009\nply\nv 0 0 0\ng AutoPart00001\nf 1\n"},
 };
 
 class AutopartsMapping : public Autoparts, public testing::WithParamInterface<MappingCase> {};

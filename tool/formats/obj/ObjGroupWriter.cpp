@@ -130,13 +130,13 @@ bool ObjGroupWriter::groupFace(const ObjStatement& statement, std::string* fault
 }
 
 void ObjGroupWriter::holdFirstGroup(const ObjStatement& statement, int32_t id) {
-  if (written() != 0 || !state_.held.empty()) return;
+  if (!atHead() || !state_.held.empty()) return;
   state_.held.assign(statement.begin, statement.end);
   state_.heldId = id;
 }
 
 void ObjGroupWriter::keepHeldGroupBeforeForm(const ObjStatement& statement) {
-  if (written() != 0 || state_.held.empty()) return;
+  if (!atHead() || state_.held.empty()) return;
   if (beginsAsObj(statement) && !startsWithByteOrderMark(statement)) return;
   pending_ += state_.held;
   state_.current = state_.heldId;
@@ -169,7 +169,13 @@ void ObjGroupWriter::keepGroupBeforeBlankLine(const ObjStatement& statement) {
 }
 
 void ObjGroupWriter::append(const ObjStatement& statement) {
-  if (written() == 0) state_.formHead = startsWithForm(statement) || isBlank(statement);
+  // The head is told past a byte-order mark, as the formats' tests tell it.
+  const bool mark = statement.end - statement.begin == 3 && startsWithByteOrderMark(statement);
+  if (written() == 0 && mark) {
+    state_.markBytes = 3;
+  } else if (atHead()) {
+    state_.formHead = startsWithForm(statement) || isBlank(statement);
+  }
   state_.endsInLoneCr = statement.lineEnding() == "\r";
   state_.afterLoneCr.clear();
   pending_.append(statement.begin, statement.end);
@@ -186,8 +192,8 @@ bool ObjGroupWriter::sameChoices(const State& a, const State& b) {
     return false;
   }
   if (a.written >= headGuardBytes && b.written >= headGuardBytes) return true;
-  return a.written == b.written && a.formHead == b.formHead && a.held == b.held &&
-         a.heldId == b.heldId;
+  return a.written == b.written && a.formHead == b.formHead && a.markBytes == b.markBytes &&
+         a.held == b.held && a.heldId == b.heldId;
 }
 
 }  // namespace tool

@@ -42,6 +42,7 @@ class ObjGroupWriter {
     bool stated = false;         // a group statement has been written
     uint64_t written = 0;        // bytes of output so far
     bool formHead = false;       // the output begins with "FORM" or a blank line
+    uint64_t markBytes = 0;      // the byte-order mark it begins with: 0 or 3 bytes
     std::string held;            // a group dropped while nothing was written
     int32_t heldId = -1;         // its tag
     bool endsInLoneCr = false;   // the output so far ends in a line ending that is a lone CR
@@ -86,6 +87,8 @@ class ObjGroupWriter {
   static constexpr size_t flushBytes = 1 << 20;  // output handed on in pieces of about this size
 
   uint64_t written() const { return state_.written + pending_.size(); }
+  // Nothing written but a byte-order mark, which the formats' tests skip.
+  bool atHead() const { return written() == state_.markBytes; }
 
   // A group statement is kept only where it names the tag of the face that
   // follows and that tag is not in force already. False when dropped.
