@@ -7,6 +7,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <mutex>
 
 #include "tool/files/FileSystem.h"
@@ -31,8 +33,19 @@ struct Slot {
 Slot slots[PendingFiles::capacity];
 std::once_flag handlersInstalled;
 
+// Waits, a millisecond at a time and a second at most, for a slot that
+// another thread is filling in: its file may already be on the disk.
+void awaitFilled(const Slot& slot) {
+  struct timespec millisecond {};
+  millisecond.tv_nsec = 1000000;
+  for (int waited = 0; waited < 1000 && slot.state.load() == slotBusy; ++waited) {
+    ::nanosleep(&millisecond, nullptr);
+  }
+}
+
 extern "C" void removePendingAndDie(int signal) {
   for (Slot& slot : slots) {
+    awaitFilled(slot);
     if (slot.state.load() != slotArmed) continue;
     if (slot.folder >= 0) {
       ::unlinkat(slot.folder, slot.path, 0);
@@ -113,17 +126,8 @@ int PendingFiles::createWatched(std::string* pattern, int* slot) {
   *slot = none;
   return FileSystem::createUnique(pattern);
 #else
-  std::call_once(handlersInstalled, installAllHandlers);
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
-  const int fd = FileSystem::createUnique(pattern);
-  const int made = errno;
-  *slot = fd >= 0 ? watch(*pattern) : none;
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = made;
-  return fd;
+  return createInSlot(-1, pattern, slot,
+                      [](std::string* name) { return FileSystem::createUnique(name); });
 #endif
 }
 
@@ -132,17 +136,9 @@ int PendingFiles::createWatchedIn(int folder, std::string* pattern, int* slot) {
   *slot = none;
   return FileSystem::createUniqueIn(folder, pattern);
 #else
-  std::call_once(handlersInstalled, installAllHandlers);
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  ::pthread_sigmask(SIG_BLOCK, &all, &before);
-  const int fd = FileSystem::createUniqueIn(folder, pattern);
-  const int made = errno;
-  *slot = fd >= 0 ? watchIn(folder, *pattern) : none;
-  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  errno = made;
-  return fd;
+  return createInSlot(folder, pattern, slot, [folder](std::string* name) {
+    return FileSystem::createUniqueIn(folder, name);
+  });
 #endif
 }
 
@@ -158,17 +154,50 @@ int PendingFiles::watchIn(int folder, const std::string& path) {
 #else
   if (path.size() >= pathBytes) return none;
   std::call_once(handlersInstalled, installAllHandlers);
-  for (int i = 0; i < capacity; ++i) {
-    int expected = slotFree;
-    if (!slots[i].state.compare_exchange_strong(expected, slotBusy)) continue;
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].folder = folder;
-    slots[i].state.store(slotArmed);
-    return i;
-  }
-  return none;
+  const int i = takeSlot();
+  if (i != none) arm(i, folder, path);
+  return i;
 #endif
 }
+
+#if !defined(_WIN32)
+int PendingFiles::createInSlot(int folder, std::string* pattern, int* slot,
+                               const std::function<int(std::string*)>& create) {
+  std::call_once(handlersInstalled, installAllHandlers);
+  // The slot is taken before the file is made, so that a signal handled on
+  // any other thread meanwhile waits for it to be filled in.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  *slot = pattern->size() < pathBytes ? takeSlot() : none;
+  const int fd = create(pattern);
+  const int made = errno;
+  if (*slot != none && fd >= 0) {
+    arm(*slot, folder, *pattern);
+  } else if (*slot != none) {
+    forget(*slot);
+    *slot = none;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = made;
+  return fd;
+}
+
+int PendingFiles::takeSlot() {
+  for (int i = 0; i < capacity; ++i) {
+    int expected = slotFree;
+    if (slots[i].state.compare_exchange_strong(expected, slotBusy)) return i;
+  }
+  return none;
+}
+
+void PendingFiles::arm(int slot, int folder, const std::string& path) {
+  std::memcpy(slots[slot].path, path.c_str(), path.size() + 1);
+  slots[slot].folder = folder;
+  slots[slot].state.store(slotArmed);
+}
+#endif
 
 void PendingFiles::forget(int slot) {
 #if defined(_WIN32)

@@ -9,10 +9,13 @@
 // reports it. Signals that the caller's shell ignores stay ignored.
 //
 // Up to `capacity` files are watched at once, from any thread; the handlers
-// are installed by installHandlers() or at the first watch(). On Windows
-// nothing is watched.
+// are installed by installHandlers() or at the first watch(). A signal
+// handled on one thread while another is making a watched file waits (a
+// second at most) for that file's slot to be filled in. On Windows nothing
+// is watched.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace tool {
@@ -36,6 +39,15 @@ class PendingFiles {
   // (FileSystem::createUniqueIn), removed through that descriptor, which
   // must stay open until forget().
   static int createWatchedIn(int folder, std::string* pattern, int* slot);
+#if !defined(_WIN32)
+  // What createWatched() and createWatchedIn() do, the file made by
+  // `create` (a descriptor, `*pattern` then naming the file; or -1 with
+  // errno set): the slot is taken before the file is made and armed after,
+  // all with this thread's signals held. `folder` is -1 or the descriptor
+  // `*pattern` lies in.
+  static int createInSlot(int folder, std::string* pattern, int* slot,
+                          const std::function<int(std::string*)>& create);
+#endif
   // Watches the existing file `path` until forget(): its slot, or `none`.
   static int watch(const std::string& path);
   // Stops watching the file of `slot` (`none` is allowed and does nothing).
@@ -44,6 +56,12 @@ class PendingFiles {
  private:
   // Watches the file `path` in the folder open at `folder` (-1: `path` alone).
   static int watchIn(int folder, const std::string& path);
+#if !defined(_WIN32)
+  // A free slot, marked busy (being filled in), or `none`.
+  static int takeSlot();
+  // Fills in the busy `slot` with `path` in `folder` and arms it.
+  static void arm(int slot, int folder, const std::string& path);
+#endif
 };
 
 }  // namespace tool

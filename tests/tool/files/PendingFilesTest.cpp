@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "tool/files/FileSystem.h"
 
@@ -100,6 +102,46 @@ TEST(PendingFiles, AFileInAHeldFolderIsRemovedThroughItWhereverTheFolderWent) {
     EXPECT_EQ(fs::directory_iterator(root / "held"), fs::directory_iterator());
   }
   fs::remove_all(root);
+}
+
+// A signal handled on one thread while another thread has made its file
+// but not yet armed its slot waits for the slot, and the file still goes:
+//
+//   maker:    take slot -- create file ........ (200 ms) ........ arm
+//   signaled:                  file seen -- SIGTERM: handler waits -- removes
+TEST(PendingFiles, ASignalOnAnotherThreadWaitsForAFileBeingMade) {
+  const fs::path folder =
+      fs::path(testing::TempDir()) / ("autoparts-pending-made-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    struct sigaction current {};
+    ::sigaction(SIGTERM, nullptr, &current);
+    if (current.sa_handler != SIG_DFL) ::_exit(4);
+    PendingFiles::installHandlers();
+    std::string name = (folder / ".out.autoparts-XXXXXX").string();
+    std::thread maker([&name] {
+      int slot = PendingFiles::none;
+      PendingFiles::createInSlot(-1, &name, &slot, [](std::string* pattern) {
+        const int fd = FileSystem::createUnique(pattern);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return fd;
+      });
+    });
+    while (fs::directory_iterator(folder) == fs::directory_iterator()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::raise(SIGTERM);
+    maker.join();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!(WIFEXITED(status) && WEXITSTATUS(status) == 4)) {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(fs::directory_iterator(folder), fs::directory_iterator()) << "the file was left";
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
