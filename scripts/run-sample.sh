@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh base preview tool
+bash scripts/install-deps.sh base preview tool formats
 log=$(mktemp)
 trap 'rm -f "${log}"' EXIT
 if ! { cmake --preset default && cmake --build --preset default --target autoparts; } >"${log}" 2>&1; then
