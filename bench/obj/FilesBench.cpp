@@ -24,7 +24,6 @@
 // variable for the tool's processes only (GLIBC_TUNABLES=..., LD_PRELOAD=...)
 // to compare allocators and tunables; --threads is handed to the tool;
 // --tool and --module run another build (default: the one built beside).
-#include <tiny_obj_loader.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -38,6 +37,7 @@
 #include "bench/ProcessFigures.h"
 #include "bench/ToolRuns.h"
 #include "bench/obj/ObjBenchFiles.h"
+#include "bench/obj/TinyobjParse.h"
 
 namespace {
 
@@ -169,15 +169,7 @@ bool ensureFile(const BenchFile& file, const std::string& path, double scale,
 }
 
 int parseWithTinyobj(const std::string& path) {
-  tinyobj::attrib_t attrib;
-  std::vector<tinyobj::shape_t> shapes;
-  std::vector<tinyobj::material_t> materials;
-  std::string warn;
-  std::string err;
-  return tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr,
-                          /*triangulate=*/false)
-             ? 0
-             : 1;
+  return TinyobjParse::run(path) ? 0 : 1;
 }
 
 double median(std::vector<double> values) {

@@ -17,7 +17,6 @@
 // tool's own account of each step (--timings, best of the runs). With
 // --huge-pages the tool runs a second way, with --huge-pages; --threads N
 // is handed to the tool.
-#include <tiny_obj_loader.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -29,6 +28,7 @@
 #include "bench/ProcessFigures.h"
 #include "bench/ToolRuns.h"
 #include "bench/obj/ObjBenchFiles.h"
+#include "bench/obj/TinyobjParse.h"
 
 namespace {
 
@@ -48,17 +48,9 @@ bool makeFile(const std::string& path, uint64_t polygons, uint64_t side, bool un
 }
 
 int parseWithTinyobj(const std::string& path) {
-  tinyobj::attrib_t attrib;
-  std::vector<tinyobj::shape_t> shapes;
-  std::vector<tinyobj::material_t> materials;
-  std::string warn;
-  std::string err;
-  const bool ok = tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str(), nullptr,
-                                   /*triangulate=*/false);
-  size_t faces = 0;
-  for (const auto& shape : shapes) faces += shape.mesh.num_face_vertices.size();
-  std::fprintf(stderr, "  (tinyobjloader: %zu points, %zu faces)\n", attrib.vertices.size() / 3,
-               faces);
+  TinyobjParse::Counts counts;
+  const bool ok = TinyobjParse::run(path, &counts);
+  std::fprintf(stderr, "  (tinyobjloader: %zu points, %zu faces)\n", counts.points, counts.faces);
   return ok ? 0 : 1;
 }
 
