@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "tool/cli/RangeList.h"
+#include "tool/files/Failure.h"
 #include "tool/preview/PreviewOptions.h"
 #include "tool/results/ReportFormat.h"
 
 namespace tool {
-
-// What the tool returns to the shell.
-enum ExitStatus : int {
-  exitSuccess = 0,
-  exitFailure = 1,        // the run or the output failed (the input was fine)
-  exitBadInput = 2,       // bad command line, or an input file that cannot be read or is invalid
-  exitModuleFailure = 3,  // the plug-in module will not load
-};
 
 // The most files -j runs at once: each writes one temporary file at a time,
 // and PendingFiles watches 64 (so that no signal leaves one behind).

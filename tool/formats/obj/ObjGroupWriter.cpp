@@ -1,4 +1,5 @@
 #include "tool/formats/obj/ObjGroupWriter.h"
+#include "tool/files/Failure.h"
 
 #include <cstring>
 
@@ -73,7 +74,7 @@ bool ObjGroupWriter::take(const ObjStatement& statement, std::string* fault) {
 bool ObjGroupWriter::finish(std::string* error) {
   out_->write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
   if (state_.polygon != mesh_.polygonCount()) {
-    *error = name_ + ": the file changed while it was being worked on";
+    *error = changedWhileWorkedOn(name_);
     return false;
   }
   if (!*out_) {
@@ -112,7 +113,7 @@ bool ObjGroupWriter::keepGroup(const std::optional<std::string_view>& name,
 bool ObjGroupWriter::groupFace(const ObjStatement& statement, std::string* fault) {
   const standin::Mesh& mesh = mesh_;
   if (state_.polygon >= mesh.polygonCount()) {
-    *fault = name_ + ": the file changed while it was being worked on";
+    *fault = changedWhileWorkedOn(name_);
     return false;
   }
   const int32_t id = mesh.tagId(state_.polygon);

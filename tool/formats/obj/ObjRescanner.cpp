@@ -1,4 +1,5 @@
 #include "tool/formats/obj/ObjRescanner.h"
+#include "tool/files/Failure.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ using Grammar = ObjStatementGrammar;
 }  // namespace
 
 std::string ObjRescanner::changed() const {
-  return source_.name + ": the file changed while it was being worked on";
+  return changedWhileWorkedOn(source_.name);
 }
 
 bool ObjRescanner::rewindUnchanged(std::string* error) const {
