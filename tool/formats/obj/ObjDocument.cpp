@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "tool/files/DescriptorSource.h"
 #include "tool/files/InputFile.h"
 #include "tool/formats/obj/ObjElementReader.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
@@ -51,7 +52,8 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
     document->pieceStarts_.clear();
     error->clear();
     if (!input->rewind(error)) return nullptr;
-    ObjStatementReader reader(input->fd(), source.name);
+    DescriptorSource bytes(input->fd());
+    ObjStatementReader reader(bytes, source.name);
     if (!document->readSerially(reader, error, progress, source.size, positions)) return nullptr;
     source.contentHash = reader.contentHash();
   }

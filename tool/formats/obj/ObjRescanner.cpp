@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tool/files/DescriptorSource.h"
 #include "tool/files/FileSystem.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
@@ -49,7 +50,8 @@ bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
   }
   // The same open file from its start; it must still hold the bytes read.
   if (!rewindUnchanged(error)) return false;
-  ObjStatementReader reader(source_.input->fd(), source_.name);
+  DescriptorSource bytes(source_.input->fd());
+  ObjStatementReader reader(bytes, source_.name);
   ObjStatement statement;
   bool ok = true;
   while (ok && reader.next(&statement)) ok = visit(statement);

@@ -1,13 +1,10 @@
 #include "tool/formats/obj/ObjStatementReader.h"
 
-#include <unistd.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <cassert>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -41,8 +38,8 @@ size_t ObjWords::separatorAt(const char* p, const char* end) {
   return 0;
 }
 
-ObjStatementReader::ObjStatementReader(int fd, std::string name, size_t chunk)
-    : fd_(fd), chunk_(chunk), name_(std::move(name)) {
+ObjStatementReader::ObjStatementReader(ByteSource& source, std::string name, size_t chunk)
+    : source_(&source), chunk_(chunk), name_(std::move(name)) {
   assert(chunk > 0 && "a reader reads at least one byte at a time");
 }
 
@@ -70,21 +67,16 @@ bool ObjStatementReader::fill() {
   if (buffer_.size() < kept + chunk_) buffer_.resize(kept + chunk_);
   data_ = buffer_.data();
   // Read until the chunk is full or the file ends.
-  while (fill_ < buffer_.size()) {
-    const ssize_t got = ::read(fd_, buffer_.data() + fill_, buffer_.size() - fill_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error_ = name_ + ":" + std::to_string(line_) + ": cannot read: " + std::strerror(errno);
-      return false;
-    }
-    if (got == 0) {
-      atEnd_ = true;
-      break;
-    }
-    noteZero(fill_, fill_ + static_cast<size_t>(got));
-    hash_.add(buffer_.data() + fill_, static_cast<size_t>(got));
-    fill_ += static_cast<size_t>(got);
+  const size_t room = buffer_.size() - fill_;
+  const Outcome<size_t> got = source_->read(buffer_.data() + fill_, room);
+  if (!got) {
+    error_ = name_ + ":" + std::to_string(line_) + ": cannot read: " + got.failure().message;
+    return false;
   }
+  noteZero(fill_, fill_ + *got);
+  hash_.add(buffer_.data() + fill_, *got);
+  fill_ += *got;
+  atEnd_ = *got < room;
   return true;
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/files/ByteSource.h"
 #include "tool/formats/obj/ContentHash.h"
 
 namespace tool {
@@ -108,10 +109,9 @@ inline const char* ObjWords::plainRunEnd(const char* p, const char* end) {
 
 class ObjStatementReader {
  public:
-  // Reads the open file descriptor `fd` (not owned, not closed) from its
-  // current position, `chunk` bytes (> 0) at a time; `name` is used in
-  // messages.
-  ObjStatementReader(int fd, std::string name, size_t chunk = defaultChunk);
+  // Reads `source` (not owned; it outlives the reader) from where it
+  // stands, `chunk` bytes (> 0) at a time; `name` is used in messages.
+  ObjStatementReader(ByteSource& source, std::string name, size_t chunk = defaultChunk);
   // Walks `size` bytes at `data`, which must outlive the reader;
   // `inputStart` false for bytes from the middle of an input, where no
   // byte-order mark is looked for.
@@ -131,7 +131,7 @@ class ObjStatementReader {
   uint64_t consumed() const { return consumed_; }
   // The fingerprint of every byte read from the file so far (a file
   // reader's only; 0 for a byte range).
-  uint64_t contentHash() const { return fd_ < 0 ? 0 : hash_.value(); }
+  uint64_t contentHash() const { return source_ == nullptr ? 0 : hash_.value(); }
 
   static constexpr size_t defaultChunk = size_t{4} << 20;
 
@@ -144,26 +144,26 @@ class ObjStatementReader {
   bool findBreak(size_t from, size_t* ending, size_t* after) const;
   // The first LF or CR in data_[from, fill_), or fill_ when there is none.
   size_t firstBreakByte(size_t from) const;
-  bool takeByteOrderMark(ObjStatement* statement);      // true when the input starts with one
-  bool inputEnds() const { return atEnd_ || fd_ < 0; }  // no byte follows data_[fill_ - 1]
-  void failAtZero(const ObjStatement& statement);       // sets error_ for the zero byte in it
+  bool takeByteOrderMark(ObjStatement* statement);  // true when the input starts with one
+  bool inputEnds() const { return atEnd_ || source_ == nullptr; }  // nothing follows fill_
+  void failAtZero(const ObjStatement& statement);  // sets error_ for the zero byte in it
 
   static constexpr uint64_t noZero = UINT64_MAX;
 
-  int fd_ = -1;                  // the file, or -1 for a byte range
-  size_t chunk_ = defaultChunk;  // bytes read at a time; the buffer holds this plus a statement
-  std::string name_;             // for messages
-  std::vector<char> buffer_;     // file bytes [start_, fill_) not yet handed out
-  const char* data_ = nullptr;   // the bytes being split: buffer_ or the caller's range
-  size_t start_ = 0;             // first byte of data_ not handed out
-  size_t fill_ = 0;              // bytes valid in data_
-  bool atEnd_ = false;           // no byte follows data_[fill_ - 1]
-  uint64_t consumed_ = 0;        // input offset of data_[start_]
-  uint64_t line_ = 1;            // line number at data_[start_]
-  uint64_t zeroAt_ = noZero;     // input offset of the first zero byte read, if any
-  bool markChecked_ = false;     // the input's start was looked at for a byte-order mark
-  ContentHash hash_;             // of every byte read from fd_
-  std::string error_;            // set once next() fails
+  ByteSource* source_ = nullptr;  // the file, or null for a byte range
+  size_t chunk_ = defaultChunk;   // bytes read at a time; the buffer holds this plus a statement
+  std::string name_;              // for messages
+  std::vector<char> buffer_;      // file bytes [start_, fill_) not yet handed out
+  const char* data_ = nullptr;    // the bytes being split: buffer_ or the caller's range
+  size_t start_ = 0;              // first byte of data_ not handed out
+  size_t fill_ = 0;               // bytes valid in data_
+  bool atEnd_ = false;            // no byte follows data_[fill_ - 1]
+  uint64_t consumed_ = 0;         // input offset of data_[start_]
+  uint64_t line_ = 1;             // line number at data_[start_]
+  uint64_t zeroAt_ = noZero;      // input offset of the first zero byte read, if any
+  bool markChecked_ = false;      // the input's start was looked at for a byte-order mark
+  ContentHash hash_;              // of every byte read from source_
+  std::string error_;             // set once next() fails
 };
 
 }  // namespace tool

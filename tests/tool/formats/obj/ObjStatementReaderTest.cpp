@@ -1,12 +1,11 @@
-// Statements and words of OBJ text, from memory and from files read in
+// Statements and words of OBJ text, from memory and from sources read in
 // chunks of every awkward size.
 #include "tool/formats/obj/ObjStatementReader.h"
 
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "tool/files/MemorySource.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,18 +30,26 @@ std::vector<std::string> splitBytes(const std::string& text) {
   return split(reader);
 }
 
+// The statements of `text` read from a source `chunk` bytes at a time.
 std::vector<std::string> splitFile(const std::string& text, size_t chunk) {
-  char name[] = "/tmp/autoparts-reader-XXXXXX";
-  const int fd = ::mkstemp(name);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  ObjStatementReader reader(fd, "t.obj", chunk);
-  std::vector<std::string> out = split(reader);
-  ::close(fd);
-  ::unlink(name);
-  return out;
+  MemorySource bytes(text);
+  ObjStatementReader reader(bytes, "t.obj", chunk);
+  return split(reader);
 }
+
+// A source whose bytes cannot be read past the last whole buffer of its
+// first `good` ones.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string_view good) : good_(good) {}
+  Outcome<size_t> read(char* buffer, size_t capacity) override {
+    if (good_.left() < capacity) return Failure::ofInput("Input/output error");
+    return good_.read(buffer, capacity);
+  }
+
+ private:
+  MemorySource good_;
+};
 
 struct SplitCase {
   const char* name;
@@ -133,6 +140,16 @@ TEST(ObjStatementReader, ZeroByteInALaterChunkNamesItsLine) {
   const std::vector<std::string> out = splitFile(text, 7);
   ASSERT_EQ(out.size(), 101u);
   EXPECT_EQ(out.back(), "error: t.obj:101: not a text file (a zero byte at offset 804)");
+}
+
+// A read that fails is told with the line the reader stood at and the
+// system's reason; what was handed out before stays handed out.
+TEST(ObjStatementReader, ReadFailureNamesTheLineReachedAndTheReason) {
+  FailingSource bytes("v 0 0 0\nv 1 0 0\nf 1 2");
+  ObjStatementReader reader(bytes, "t.obj", 8);
+  EXPECT_EQ(split(reader),
+            (std::vector<std::string>{"1|v 0 0 0\n|\n", "2|v 1 0 0\n|\n",
+                                      "error: t.obj:3: cannot read: Input/output error"}));
 }
 
 struct WordsCase {
