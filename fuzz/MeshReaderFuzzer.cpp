@@ -51,23 +51,26 @@ void expectSameMesh(const standin::Mesh& read, const standin::Mesh& reread) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string error;
   const char* bytes = reinterpret_cast<const char*>(data);
-  std::unique_ptr<tool::MeshDocument> document = tool::readDocument(bytes, size, "input", &error);
-  if (document == nullptr) {
-    if (error.empty()) fail("refused without a message");
+  tool::Outcome<std::unique_ptr<tool::MeshDocument>> read =
+      tool::readDocument(bytes, size, "input");
+  if (!read) {
+    if (read.failure().message.empty()) fail("refused without a message");
     return 0;
   }
+  const std::unique_ptr<tool::MeshDocument>& document = *read;
 
   // What was accepted writes back ...
   std::ostringstream out;
-  if (!document->write(out, &error)) fail("accepted, but cannot be written: " + error);
+  const tool::Outcome<void> wrote = document->write(out);
+  if (!wrote) fail("accepted, but cannot be written: " + wrote.failure().message);
   const std::string written = out.str();
 
   // ... and reads back the same.
-  std::unique_ptr<tool::MeshDocument> reread =
-      tool::readDocument(written.data(), written.size(), "written", &error);
-  if (reread == nullptr) fail("the written file is refused: " + error);
+  const tool::Outcome<std::unique_ptr<tool::MeshDocument>> back =
+      tool::readDocument(written.data(), written.size(), "written");
+  if (!back) fail("the written file is refused: " + back.failure().message);
+  const std::unique_ptr<tool::MeshDocument>& reread = *back;
   if (std::string(reread->formatName()) != document->formatName()) {
     fail(std::string("read as ") + document->formatName() + ", written file read as " +
          reread->formatName());

@@ -53,12 +53,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The positions, as a run that reports or draws holds them.
-  std::vector<double> positions;
-  if (!document->takePointPositions(&positions, &error)) {
-    std::fprintf(stderr, "autoparts-format-read: %s\n", error.c_str());
+  const tool::Outcome<std::vector<double>> positions = document->takePointPositions();
+  if (!positions) {
+    std::fprintf(stderr, "autoparts-format-read: %s\n", positions.failure().message.c_str());
     return 1;
   }
   std::printf("%u points, %u polygons, %zu coordinates\n", document->mesh().pointCount(),
-              document->mesh().polygonCount(), positions.size());
+              document->mesh().polygonCount(), positions->size());
   return 0;
 }

@@ -124,73 +124,86 @@ std::string foreignName(size_t kind, const std::string& path) {
   return name;
 }
 
+// A reader's document, or its message as the input's failure.
+template <typename Document>
+Outcome<std::unique_ptr<MeshDocument>> readOrFail(std::unique_ptr<Document> document,
+                                                  std::string error) {
+  if (document == nullptr) return Failure::ofInput(std::move(error));
+  return std::unique_ptr<MeshDocument>(std::move(document));
+}
+
 // Each format's readers, with the document type the registry hands out.
 template <typename Document>
-std::unique_ptr<MeshDocument> readFileAs(const std::shared_ptr<InputFile>& input,
-                                         std::string* error, const ProgressCallback& progress,
-                                         unsigned threads, bool positions,
-                                         threads::ThreadPool* pool) {
+Outcome<std::unique_ptr<MeshDocument>> readFileAs(const std::shared_ptr<InputFile>& input,
+                                                  const ProgressCallback& progress,
+                                                  unsigned threads, bool positions,
+                                                  threads::ThreadPool* pool) {
+  std::string error;
   // Only the OBJ reader reads in pieces on several threads, and reads the
   // file again for the positions unless it kept them.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
-    return Document::readOpened(input, error, progress, threads, positions, pool);
+    auto document = Document::readOpened(input, &error, progress, threads, positions, pool);
+    return readOrFail(std::move(document), std::move(error));
   } else {
     static_cast<void>(threads);
     static_cast<void>(pool);
     static_cast<void>(positions);
-    return Document::readOpened(input, error, progress);
+    auto document = Document::readOpened(input, &error, progress);
+    return readOrFail(std::move(document), std::move(error));
   }
 }
 
 template <typename Document>
-std::unique_ptr<MeshDocument> readBytesAs(std::string bytes, const std::string& name,
-                                          std::string* error) {
-  return Document::readOwnedBytes(std::move(bytes), name, error);
+Outcome<std::unique_ptr<MeshDocument>> readBytesAs(std::string bytes, const std::string& name) {
+  std::string error;
+  auto document = Document::readOwnedBytes(std::move(bytes), name, &error);
+  return readOrFail(std::move(document), std::move(error));
 }
 
 #if AUTOPARTS_WITH_ASSIMP
 std::string assimpEnding(size_t kind, const std::string& path);
 
 template <size_t Kind>
-std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
-                                              std::string* error, const ProgressCallback& progress,
-                                              unsigned /*threads*/, bool /*positions*/,
-                                              threads::ThreadPool* /*pool*/) {
-  return AssimpDocument::readOpened(input, foreignName(Kind, input->name()),
-                                    assimpEnding(Kind, input->name()), error, progress);
+Outcome<std::unique_ptr<MeshDocument>> readForeignFile(const std::shared_ptr<InputFile>& input,
+                                                       const ProgressCallback& progress,
+                                                       unsigned /*threads*/, bool /*positions*/,
+                                                       threads::ThreadPool* /*pool*/) {
+  std::string error;
+  auto document = AssimpDocument::readOpened(input, foreignName(Kind, input->name()),
+                                             assimpEnding(Kind, input->name()), &error, progress);
+  return readOrFail(std::move(document), std::move(error));
 }
 
 const char* extensionOf(const char* name);
 
 template <size_t Kind>
-std::unique_ptr<MeshDocument> readForeignBytes(std::string bytes, const std::string& name,
-                                               std::string* error) {
-  return AssimpDocument::readOwnedBytes(std::move(bytes), name, foreignName(Kind, name),
-                                        extensionOf(foreignNames[Kind]), error);
+Outcome<std::unique_ptr<MeshDocument>> readForeignBytes(std::string bytes,
+                                                        const std::string& name) {
+  std::string error;
+  auto document = AssimpDocument::readOwnedBytes(std::move(bytes), name, foreignName(Kind, name),
+                                                 extensionOf(foreignNames[Kind]), &error);
+  return readOrFail(std::move(document), std::move(error));
 }
 #else
 // A build without assimp names the format it cannot read.
-std::string unreadable(size_t kind, const std::string& name) {
-  return name + ": the file is " + foreignName(kind, name) +
-         ", which this build of the tool cannot read (it was built without assimp); "
-         "only OBJ and LWO2 files are read";
+Failure unreadable(size_t kind, const std::string& name) {
+  return Failure::ofInput(name + ": the file is " + foreignName(kind, name) +
+                          ", which this build of the tool cannot read (it was built without "
+                          "assimp); only OBJ and LWO2 files are read");
 }
 
 template <size_t Kind>
-std::unique_ptr<MeshDocument> readForeignFile(const std::shared_ptr<InputFile>& input,
-                                              std::string* error,
-                                              const ProgressCallback& /*progress*/,
-                                              unsigned /*threads*/, bool /*positions*/,
-                                              threads::ThreadPool* /*pool*/) {
-  *error = unreadable(Kind, input->name());
-  return nullptr;
+Outcome<std::unique_ptr<MeshDocument>> readForeignFile(const std::shared_ptr<InputFile>& input,
+                                                       const ProgressCallback& /*progress*/,
+                                                       unsigned /*threads*/, bool /*positions*/,
+                                                       threads::ThreadPool* /*pool*/) {
+  return unreadable(Kind, input->name());
 }
 
 template <size_t Kind>
-std::unique_ptr<MeshDocument> readForeignBytes(std::string /*bytes*/, const std::string& name,
-                                               std::string* error) {
-  *error = unreadable(Kind, name);
-  return nullptr;
+Outcome<std::unique_ptr<MeshDocument>> readForeignBytes(std::string /*bytes*/,
+                                                        const std::string& name) {
+  return unreadable(Kind, name);
 }
 #endif
 
@@ -338,66 +351,68 @@ bool readsFormat(const DocumentFormat& format) {
 namespace {
 
 // The content decides the format, but a name that promises a signature must
-// keep it. False with `*error` set when the name says another format.
-bool agreesWithName(const std::string& path, const std::string& name, const DocumentFormat& format,
-                    size_t size, std::string* error) {
+// keep it: a failure when the name says another format.
+Outcome<void> agreesWithName(const std::string& path, const std::string& name,
+                             const DocumentFormat& format, size_t size) {
   const DocumentFormat* named = formatNamedBy(path);
-  if (named == nullptr || named == &format || named == &obj() || toldByName(*named)) return true;
-  *error = name + ": the name says " + named->name + " (" + named->extension + "), but " +
-           (size == 0 ? std::string("the file is empty")
-                      : std::string("the content is not ") + named->name +
-                            " (formats are told by content, and the tool does not convert them)");
-  return false;
+  if (named == nullptr || named == &format || named == &obj() || toldByName(*named)) return {};
+  return Failure::ofInput(
+      name + ": the name says " + named->name + " (" + named->extension + "), but " +
+      (size == 0 ? std::string("the file is empty")
+                 : std::string("the content is not ") + named->name +
+                       " (formats are told by content, and the tool does not convert them)"));
+}
+
+// A stream is read once: whole, then told by its first bytes.
+Outcome<std::unique_ptr<MeshDocument>> readStream(const std::string& path, InputFile& input,
+                                                  const ProgressCallback& progress) {
+  std::string bytes;
+  std::string error;
+  if (!input.readRest(&bytes, &error, progress)) return Failure::ofInput(std::move(error));
+  const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
+  const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes), path);
+  Outcome<void> agrees = agreesWithName(path, input.name(), format, bytes.size());
+  if (!agrees) return std::move(agrees).failure();
+  return format.readBytes(std::move(bytes), input.name());
 }
 
 }  // namespace
 
-std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ProgressCallback& progress, unsigned threads,
-                                           bool positions, threads::ThreadPool* pool) {
-  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
-  if (input == nullptr) return nullptr;
+Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
+                                                    const ProgressCallback& progress,
+                                                    unsigned threads, bool positions,
+                                                    threads::ThreadPool* pool) {
+  std::string error;
+  const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
+  if (input == nullptr) return Failure::ofInput(std::move(error));
   const FileSystem::Status& status = input->status();
   // A device is refused whether it is named or on standard input (/dev/zero never ends).
   if (!status.regular && !status.stream && !status.folder) {
-    *error = input->name() + ": not a regular file";
-    return nullptr;
+    return Failure::ofInput(input->name() + ": not a regular file");
   }
-  if (!input->rereadable()) {
-    // A stream is read once: whole, then told by its first bytes.
-    std::string bytes;
-    if (!input->readRest(&bytes, error, progress)) return nullptr;
-    const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
-    const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes), path);
-    if (!agreesWithName(path, input->name(), format, bytes.size(), error)) return nullptr;
-    return format.readBytes(std::move(bytes), input->name(), error);
-  }
+  if (!input->rereadable()) return readStream(path, *input, progress);
   // A file: its first bytes tell the format, whose reader starts again from the start.
   unsigned char head[headBytes];
   const int64_t size = FileSystem::readFully(input->fd(), head, headBytes);
-  if (size < 0) {
-    *error = input->name() + ": cannot read: " + std::strerror(errno);
-    return nullptr;
-  }
+  if (size < 0) return Failure::ofInput(input->name() + ": cannot read: " + std::strerror(errno));
   const DocumentFormat& format = formatOf(head, static_cast<size_t>(size), path);
-  if (!agreesWithName(path, input->name(), format, static_cast<size_t>(size), error)) {
-    return nullptr;
-  }
+  Outcome<void> agrees = agreesWithName(path, input->name(), format, static_cast<size_t>(size));
+  if (!agrees) return std::move(agrees).failure();
   // The file as opened, which may no longer be the one the call planned with.
   FileSystem::Identity opened;
   const bool identified = FileSystem::identity(input->fd(), &opened);
-  std::unique_ptr<MeshDocument> document =
-      format.readFile(input, error, progress, threads, positions, pool);
-  if (document == nullptr) return nullptr;
-  document->noteInputStatus(status);
-  if (identified) document->noteInputIdentity(opened);
+  Outcome<std::unique_ptr<MeshDocument>> document =
+      format.readFile(input, progress, threads, positions, pool);
+  if (!document) return document;
+  (*document)->noteInputStatus(status);
+  if (identified) (*document)->noteInputIdentity(opened);
   return document;
 }
 
-std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
-                                           std::string* error) {
+Outcome<std::unique_ptr<MeshDocument>> readDocument(const char* data, size_t size,
+                                                    const std::string& name) {
   const auto* head = reinterpret_cast<const unsigned char*>(data);
-  return formatOf(head, std::min(size, headBytes)).readBytes(std::string(data, size), name, error);
+  return formatOf(head, std::min(size, headBytes)).readBytes(std::string(data, size), name);
 }
 
 }  // namespace tool

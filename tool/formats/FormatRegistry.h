@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "tool/files/Failure.h"
 #include "tool/files/InputFile.h"
 #include "tool/files/ProgressCallback.h"
 #include "tool/formats/MeshDocument.h"
@@ -38,8 +39,8 @@ struct DocumentFormat {
   // told by its name alone.
   bool (*recognises)(const unsigned char* head, size_t size);
   // Reads the open file `input` (a regular file: from its start, and the
-  // document may read it again to write; else a stream at its start). Null
-  // with `*error` set to a message that names the file and the place of the
+  // document may read it again to write; else a stream at its start). A
+  // failure (status 2) whose message names the file and the place of the
   // fault in the format's own terms: a line in a text format
   // ("FILE:LINE: what", OBJ), a byte offset in a binary one
   // ("FILE: offset N (0xN): what", LWO2). `threads` (>= 1) may read and
@@ -47,13 +48,12 @@ struct DocumentFormat {
   // thread), where the format can. With `positions` the document
   // keeps the points' coordinates as it reads them, where the format would
   // otherwise read the file again for them (MeshDocument::takePointPositions).
-  std::unique_ptr<MeshDocument> (*readFile)(const std::shared_ptr<InputFile>& input,
-                                            std::string* error, const ProgressCallback& progress,
-                                            unsigned threads, bool positions,
-                                            threads::ThreadPool* pool);
+  Outcome<std::unique_ptr<MeshDocument>> (*readFile)(const std::shared_ptr<InputFile>& input,
+                                                     const ProgressCallback& progress,
+                                                     unsigned threads, bool positions,
+                                                     threads::ThreadPool* pool);
   // Reads `bytes`, which the document takes over, named `name` in messages.
-  std::unique_ptr<MeshDocument> (*readBytes)(std::string bytes, const std::string& name,
-                                             std::string* error);
+  Outcome<std::unique_ptr<MeshDocument>> (*readBytes)(std::string bytes, const std::string& name);
 };
 
 // The known formats, in the order in which they are tried; `count` set to their number.
@@ -89,15 +89,16 @@ bool readsFormat(const DocumentFormat& format);
 // Devices and folders are refused; a file whose name gives the extension of
 // a format with a signature (.lwo) but whose content lacks it is refused,
 // rather than read as another format; a file in a format of assimp's in a
-// build without it is refused, naming the format. Null with `*error` set, as a format's
-// readFile sets it, when the file cannot be read or is not a valid mesh file.
-std::unique_ptr<MeshDocument> readDocument(const std::string& path, std::string* error,
-                                           const ProgressCallback& progress = {},
-                                           unsigned threads = 1, bool positions = false,
-                                           threads::ThreadPool* pool = nullptr);
+// build without it is refused, naming the format. A failure (status 2), as a
+// format's readFile gives it, when the file cannot be read or is not a valid
+// mesh file.
+Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
+                                                    const ProgressCallback& progress = {},
+                                                    unsigned threads = 1, bool positions = false,
+                                                    threads::ThreadPool* pool = nullptr);
 
 // Reads bytes in the format their content names (a fuzzer's entry point).
-std::unique_ptr<MeshDocument> readDocument(const char* data, size_t size, const std::string& name,
-                                           std::string* error);
+Outcome<std::unique_ptr<MeshDocument>> readDocument(const char* data, size_t size,
+                                                    const std::string& name);
 
 }  // namespace tool

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/files/Failure.h"
 #include "tool/files/FileSystem.h"
 #include "tool/formats/ObjElements.h"
 
@@ -47,23 +48,20 @@ class MeshDocument {
   standin::Mesh& mesh() { return mesh_; }
   const standin::Mesh& mesh() const { return mesh_; }
 
-  // Three coordinates per point, in point order, for pictures. False with
-  // `*error` set when the file's coordinates cannot be read as numbers.
-  virtual bool pointPositions(std::vector<double>* xyz, std::string* error) const = 0;
+  // Three coordinates per point, in point order, for pictures; a failure
+  // (status 1) when the file's coordinates cannot be read as numbers.
+  virtual Outcome<std::vector<double>> pointPositions() const = 0;
 
   // The same, handed over: positions that the document kept while reading
-  // are moved to `*xyz` (the document then keeps none); otherwise they are
-  // read as pointPositions() reads them.
-  virtual bool takePointPositions(std::vector<double>* xyz, std::string* error) {
-    return pointPositions(xyz, error);
-  }
+  // are moved out (the document then keeps none); otherwise they are read
+  // as pointPositions() reads them.
+  virtual Outcome<std::vector<double>> takePointPositions() { return pointPositions(); }
 
   // How each polygon is drawn, one entry per polygon, or none at all when
-  // every polygon is a surface. False with `*error` set when the file
-  // cannot be read again.
-  virtual bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* /*error*/) const {
-    strokes->clear();
-    return true;
+  // every polygon is a surface; a failure (status 1) when the file cannot
+  // be read again.
+  virtual Outcome<std::vector<PolygonStroke>> polygonStrokes() const {
+    return std::vector<PolygonStroke>();
   }
 
   // The names the file gives its layers, as (layer, name) in file order; a
@@ -75,22 +73,21 @@ class MeshDocument {
   // gives them. Otherwise a part written as OBJ (--split) holds the mesh's
   // points, at their positions, and polygons alone.
   virtual bool hasObjStatements() const { return false; }
-  // Those statements, where hasObjStatements(); false with `*error` set
-  // when the file cannot be read again or names an element it lacks.
-  virtual bool objStatements(ObjElements* /*elements*/, std::string* error) const {
-    *error = std::string(formatName()) + " files hold no OBJ statements";
-    return false;
+  // Those statements, where hasObjStatements(); a failure (status 1) when
+  // the file cannot be read again or names an element it lacks.
+  virtual Outcome<ObjElements> objStatements() const {
+    return Failure::ofRun(std::string(formatName()) + " files hold no OBJ statements");
   }
 
   // Whether write() could store the mesh's current tags in this format, as
-  // far as that can be told without writing: false with `*reason` set
-  // ("FILE: what does not fit") when the format cannot hold them. A dry
-  // run tells the user so.
-  virtual bool writable(std::string* /*reason*/) const { return true; }
+  // far as that can be told without writing: a failure (status 1) whose
+  // message is the reason ("FILE: what does not fit") when the format
+  // cannot hold them. A dry run tells the user so.
+  virtual Outcome<void> writable() const { return {}; }
 
-  // Writes the file with the mesh's current tags. False with `*error` set
+  // Writes the file with the mesh's current tags; a failure (status 1)
   // when the output cannot be made (nothing is then promised of `out`).
-  virtual bool write(std::ostream& out, std::string* error) const = 0;
+  virtual Outcome<void> write(std::ostream& out) const = 0;
 
   // Closes the input file the document reads again to write, once it has
   // been written for the last time: Windows refuses to replace a file that

@@ -38,25 +38,32 @@ char keywordOf(PolygonStroke stroke, uint32_t size) {
 
 }  // namespace
 
-bool ObjPartWriter::prepare(const std::vector<double>* positions, std::string* error) {
-  const bool ok = document_.hasObjStatements() ? document_.objStatements(&elements_, error)
-                                               : elementsOfMesh(positions, error);
-  if (!ok) return false;
+Outcome<void> ObjPartWriter::prepare(const std::vector<double>* positions) {
+  if (document_.hasObjStatements()) {
+    Outcome<ObjElements> statements = document_.objStatements();
+    if (!statements) return std::move(statements).failure();
+    elements_ = std::move(*statements);
+  } else {
+    Outcome<void> made = elementsOfMesh(positions);
+    if (!made) return made;
+  }
   renumbered_[0].assign(elements_.points.size(), 0);
   renumbered_[1].assign(elements_.textures.size(), 0);
   renumbered_[2].assign(elements_.normals.size(), 0);
-  return true;
+  return {};
 }
 
-bool ObjPartWriter::elementsOfMesh(const std::vector<double>* positions, std::string* error) {
+Outcome<void> ObjPartWriter::elementsOfMesh(const std::vector<double>* positions) {
   const standin::Mesh& mesh = document_.mesh();
-  std::vector<double> read;
+  Outcome<std::vector<double>> read = std::vector<double>();
   if (positions == nullptr) {
-    if (!document_.pointPositions(&read, error)) return false;
-    positions = &read;
+    read = document_.pointPositions();
+    if (!read) return std::move(read).failure();
+    positions = &*read;
   }
-  std::vector<PolygonStroke> strokes;
-  if (!document_.polygonStrokes(&strokes, error)) return false;
+  const Outcome<std::vector<PolygonStroke>> drawn = document_.polygonStrokes();
+  if (!drawn) return drawn.failure();
+  const std::vector<PolygonStroke>& strokes = *drawn;
   assert(positions->size() == size_t{3} * mesh.pointCount() && "three coordinates per point");
   elements_ = ObjElements();
   // Each point as `v x y z`.
@@ -79,7 +86,7 @@ bool ObjPartWriter::elementsOfMesh(const std::vector<double>* positions, std::st
     const PolygonStroke stroke = strokes.empty() ? PolygonStroke::surface : strokes[polygon];
     elements_.keywords.push_back(keywordOf(stroke, size));
   }
-  return true;
+  return {};
 }
 
 void ObjPartWriter::number(const uint32_t* polygons, size_t count) {

@@ -37,8 +37,8 @@ class ObjPartWriter {
 
   // Gathers what every part's file takes from the document, once: its OBJ
   // statements, or its points at `positions` (three per point; null: read
-  // from the document). False with `*error` set when they cannot be read.
-  bool prepare(const std::vector<double>* positions, std::string* error);
+  // from the document). A failure (status 1) when they cannot be read.
+  Outcome<void> prepare(const std::vector<double>* positions);
 
   // Writes the `count` polygons at `polygons` (numbers below the mesh's
   // polygon count, each once) to `out`, after prepare() succeeded.
@@ -52,7 +52,7 @@ class ObjPartWriter {
 
  private:
   // The elements of a document without OBJ statements, from its mesh.
-  bool elementsOfMesh(const std::vector<double>* positions, std::string* error);
+  Outcome<void> elementsOfMesh(const std::vector<double>* positions);
   // Numbers the elements the polygons use, in order of first use, into order_.
   void number(const uint32_t* polygons, size_t count);
   // An `mtllib` statement with its relative names under libraryFolder_.

@@ -14,10 +14,9 @@ bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
                           const PreviewOptions& options, const std::string& path,
                           std::string* error, AtomicOutput* out) {
   assert(result.hasPositions() && "the picture needs the points' positions");
-  std::vector<PolygonStroke> strokes;
-  std::string problem;
-  if (!document.polygonStrokes(&strokes, &problem)) {
-    *error = "preview " + path + ": " + problem;
+  const Outcome<std::vector<PolygonStroke>> strokes = document.polygonStrokes();
+  if (!strokes) {
+    *error = "preview " + path + ": " + strokes.failure().message;
     return false;
   }
 
@@ -31,7 +30,7 @@ bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
 
   PreviewRenderer renderer(options);
   const std::vector<double>& positions = options.up == PreviewUp::z ? turned : result.positions();
-  const PreviewImage image = renderer.render(result, positions, strokes);
+  const PreviewImage image = renderer.render(result, positions, *strokes);
   return out != nullptr ? image.writePng(out, path, error) : image.writePng(path, error);
 }
 

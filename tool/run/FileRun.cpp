@@ -136,7 +136,13 @@ bool countedRight(const MeshDocument& document, const std::vector<double>& xyz,
 // those the document kept while reading handed over; false with `*error`
 // set when they cannot be read.
 bool takePositions(MeshDocument& document, std::vector<double>* xyz, std::string* error) {
-  return document.takePointPositions(xyz, error) && countedRight(document, *xyz, error);
+  Outcome<std::vector<double>> taken = document.takePointPositions();
+  if (!taken) {
+    *error = taken.failure().message;
+    return false;
+  }
+  *xyz = std::move(*taken);
+  return countedRight(document, *xyz, error);
 }
 
 // What the memory figures are: each file's own when one runs at a time;
@@ -266,10 +272,11 @@ int FileRun::readMesh(Progress& progress) {
   std::string error;
   progress.start("reading " + forStandardError(shownInput(input_)));
   inputBytes_ = FileSystem::sizeOf(input_);
-  document_ = readDocument(input_, &error, progress.callback(), threadsOf(options_),
-                           positionsWanted(), &pool_);
+  Outcome<std::unique_ptr<MeshDocument>> read =
+      readDocument(input_, progress.callback(), threadsOf(options_), positionsWanted(), &pool_);
   progress.finish();
-  if (document_ == nullptr) return fail(exitBadInput, error);
+  if (!read) return fail(read.failure().status, read.failure().message);
+  document_ = std::move(*read);
   read_ = timer.finish();
   const int status = checkOutputFormat();
   if (status != exitSuccess) return status;
@@ -603,7 +610,9 @@ int FileRun::splitParts(Progress& progress) {
 bool FileRun::writeCounted(std::ostream& out, Progress& progress, std::string* error) const {
   ProgressStreambuf counter(out.rdbuf(), &progress, inputBytes_);
   std::ostream counted(&counter);
-  return document_->write(counted, error) && counted.flush();
+  const Outcome<void> written = document_->write(counted);
+  if (!written) *error = written.failure().message;
+  return written.ok() && counted.flush();
 }
 
 // The result on standard output, for a pipe.
@@ -690,9 +699,9 @@ std::string FileRun::timingsLine() const {
 
 // A dry run says when writing its result would fail, as -o would find.
 void FileRun::warnIfUnwritable() const {
-  std::string reason;
-  if (document_->writable(&reason)) return;
-  messages_ << forStandardError("autoparts: warning: " + reason +
+  const Outcome<void> writable = document_->writable();
+  if (writable) return;
+  messages_ << forStandardError("autoparts: warning: " + writable.failure().message +
                                 "; writing the result would fail\n");
 }
 

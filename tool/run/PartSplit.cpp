@@ -173,7 +173,11 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
     files_ = paths;
   }
   ObjPartWriter writer(document_);
-  if (!writer.prepare(positions, error)) return exitBadInput;
+  const Outcome<void> prepared = writer.prepare(positions);
+  if (!prepared) {
+    *error = prepared.failure().message;
+    return exitBadInput;
+  }
   writer.setLibraryFolder(libraryFolder());
   // The folder, held open from the plan, or made and held now.
   std::string reason;

@@ -99,18 +99,18 @@ TEST(FormatRegistry, FormatNamedByKnowsEveryExtensionOfAFormat) {
 TEST(FormatRegistry, ReadDocumentNeverReadsAnotherFormatAsObj) {
   const testsupport::WorkingFolder folder("registry");
   std::ofstream("cube.off") << "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
-  std::string error;
-  const auto document = readDocument("cube.off", &error);
+  const auto document = readDocument("cube.off");
   const DocumentFormat* off = formatNamedBy("cube.off");
   ASSERT_NE(off, nullptr);
   if (readsFormat(*off)) {
-    ASSERT_NE(document, nullptr) << error;
-    EXPECT_STREQ(document->formatName(), "OFF");
-    EXPECT_STREQ(document->writtenFormatName(), "OBJ");
-    EXPECT_EQ(document->mesh().polygonCount(), 1u);
+    ASSERT_TRUE(document.ok()) << document.failure().message;
+    EXPECT_STREQ((*document)->formatName(), "OFF");
+    EXPECT_STREQ((*document)->writtenFormatName(), "OBJ");
+    EXPECT_EQ((*document)->mesh().polygonCount(), 1u);
   } else {
-    EXPECT_EQ(document, nullptr);
-    EXPECT_EQ(error,
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.failure().status, exitBadInput);
+    EXPECT_EQ(document.failure().message,
               "cube.off: the file is OFF, which this build of the tool cannot read (it was built "
               "without assimp); only OBJ and LWO2 files are read");
   }
@@ -121,9 +121,10 @@ TEST(FormatRegistry, ReadDocumentNeverReadsAnotherFormatAsObj) {
 TEST(FormatRegistry, ReadDocumentRefusesANameWhoseSignatureIsMissing) {
   const testsupport::WorkingFolder folder("registry");
   std::ofstream("fake.ply") << "v 0 0 0\nf 1\n";
-  std::string error;
-  EXPECT_EQ(readDocument("fake.ply", &error), nullptr);
-  EXPECT_EQ(error,
+  const auto document = readDocument("fake.ply");
+  ASSERT_FALSE(document.ok());
+  EXPECT_EQ(document.failure().status, exitBadInput);
+  EXPECT_EQ(document.failure().message,
             "fake.ply: the name says PLY (.ply), but the content is not PLY (formats are told by "
             "content, and the tool does not convert them)");
 }

@@ -21,10 +21,10 @@ namespace {
 // would leave them.
 std::unique_ptr<MeshDocument> documentOf(const std::string& text,
                                          const std::vector<std::string>& tags) {
-  std::string error;
-  std::unique_ptr<MeshDocument> document = readDocument(text.data(), text.size(), "in.obj", &error);
-  EXPECT_NE(document, nullptr) << error;
-  if (document == nullptr) return nullptr;
+  Outcome<std::unique_ptr<MeshDocument>> read = readDocument(text.data(), text.size(), "in.obj");
+  EXPECT_TRUE(read.ok()) << read.failure().message;
+  if (!read) return nullptr;
+  std::unique_ptr<MeshDocument> document = std::move(*read);
   for (uint32_t polygon = 0; polygon < tags.size(); ++polygon) {
     document->mesh().setTag(polygon, tags[polygon].empty()
                                          ? std::nullopt
@@ -36,8 +36,8 @@ std::unique_ptr<MeshDocument> documentOf(const std::string& text,
 // The file the polygons `polygons` of `document` make.
 std::string partFile(const MeshDocument& document, const std::vector<uint32_t>& polygons) {
   ObjPartWriter writer(document);
-  std::string error;
-  EXPECT_TRUE(writer.prepare(nullptr, &error)) << error;
+  const Outcome<void> prepared = writer.prepare(nullptr);
+  EXPECT_TRUE(prepared.ok()) << prepared.failure().message;
   std::ostringstream out;
   writer.write(polygons.data(), polygons.size(), out);
   return out.str();
@@ -142,8 +142,8 @@ TEST(ObjPartWriter, OneWriterWritesEveryPartAfterTheOther) {
   const auto document = documentOf(twoTriangles, {"AutoPart00001", "AutoPart00002"});
   ASSERT_NE(document, nullptr);
   ObjPartWriter writer(*document);
-  std::string error;
-  ASSERT_TRUE(writer.prepare(nullptr, &error)) << error;
+  const Outcome<void> prepared = writer.prepare(nullptr);
+  ASSERT_TRUE(prepared.ok()) << prepared.failure().message;
   for (const PartCase& c : {partCases[1], partCases[0], partCases[1]}) {
     SCOPED_TRACE(c.what);
     std::ostringstream out;
@@ -161,9 +161,9 @@ TEST(ObjPartWriter, LwoPartsHoldPointsAndPolygonsAlone) {
   using namespace lwo2bytes;
   const std::string bytes = form({layr(0), pnts(4), pols({{0, 1, 3}, {1, 2}}), layr(1), pnts(3),
                                   pols({{0, 1}}, "CURV"), pols({{2}}, "MBAL")});
-  std::string error;
-  const auto document = readDocument(bytes.data(), bytes.size(), "in.lwo", &error);
-  ASSERT_NE(document, nullptr) << error;
+  const auto read = readDocument(bytes.data(), bytes.size(), "in.lwo");
+  ASSERT_TRUE(read.ok()) << read.failure().message;
+  const std::unique_ptr<MeshDocument>& document = *read;
   EXPECT_EQ(partFile(*document, {0, 1}), "v 0 0 0\nv 1 2 3\nv 3 6 9\nv 2 4 6\nf 1 2 3\nl 2 4\n");
   EXPECT_EQ(partFile(*document, {2, 3}), "v 0 0 0\nv 1 2 3\nv 2 4 6\nl 1 2\np 3\n");
 }

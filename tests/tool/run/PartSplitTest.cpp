@@ -136,9 +136,9 @@ size_t partsOf(const standin::Mesh& mesh) {
 TEST_F(PartSplitFolder, EveryFileOfTheSampleIsOneWholePart) {
   fs::copy_file(std::string(AUTOPARTS_SOURCE_DIR) + "/samples/workshop.obj", "in.obj");
   ASSERT_EQ(run("in.obj --split parts -o named.obj"), exitSuccess);
-  std::string error;
-  const auto named = readDocument("named.obj", &error);
-  ASSERT_NE(named, nullptr) << error;
+  const auto namedRead = readDocument("named.obj");
+  ASSERT_TRUE(namedRead.ok()) << namedRead.failure().message;
+  const std::unique_ptr<MeshDocument>& named = *namedRead;
   std::vector<std::string> namesBefore;
   for (uint32_t p = 0; p < named->mesh().polygonCount(); ++p) {
     namesBefore.push_back(named->mesh().tag(p) ? *named->mesh().tag(p) : "");
@@ -146,8 +146,9 @@ TEST_F(PartSplitFolder, EveryFileOfTheSampleIsOneWholePart) {
   std::vector<std::string> namesAfter;
   for (const std::string& file : namesIn("parts/in")) {
     SCOPED_TRACE(file);
-    const auto part = readDocument("parts/in/" + file, &error);
-    ASSERT_NE(part, nullptr) << error;
+    const auto partRead = readDocument("parts/in/" + file);
+    ASSERT_TRUE(partRead.ok()) << partRead.failure().message;
+    const std::unique_ptr<MeshDocument>& part = *partRead;
     const standin::Mesh& mesh = part->mesh();
     EXPECT_EQ(partsOf(mesh), 1u);
     std::vector<bool> used(mesh.pointCount(), false);

@@ -110,24 +110,21 @@ std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
   return document;
 }
 
-bool AssimpDocument::pointPositions(std::vector<double>* xyz, std::string* /*error*/) const {
-  *xyz = positions_;
-  return true;
+Outcome<std::vector<double>> AssimpDocument::pointPositions() const {
+  return positions_;
 }
 
-bool AssimpDocument::polygonStrokes(std::vector<PolygonStroke>* strokes,
-                                    std::string* /*error*/) const {
-  *strokes = strokes_;
-  return true;
+Outcome<std::vector<PolygonStroke>> AssimpDocument::polygonStrokes() const {
+  return strokes_;
 }
 
-bool AssimpDocument::write(std::ostream& out, std::string* error) const {
+Outcome<void> AssimpDocument::write(std::ostream& out) const {
   std::string source = name_ + " (" + format_ + ")";
   std::replace(source.begin(), source.end(), '\n', ' ');
   std::replace(source.begin(), source.end(), '\r', ' ');
-  if (ObjMeshWriter::write(mesh_, positions_, source, out, error)) return true;
-  *error = name_ + ": " + *error;
-  return false;
+  std::string error;
+  if (ObjMeshWriter::write(mesh_, positions_, source, out, &error)) return {};
+  return Failure::ofRun(name_ + ": " + error);
 }
 
 std::string AssimpDocument::readingNote() const {

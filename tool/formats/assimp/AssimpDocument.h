@@ -48,10 +48,10 @@ class AssimpDocument : public MeshDocument {
 
   const char* formatName() const override { return format_.c_str(); }
   const char* writtenFormatName() const override { return "OBJ"; }
-  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
-  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  Outcome<std::vector<double>> pointPositions() const override;
+  Outcome<std::vector<PolygonStroke>> polygonStrokes() const override;
   // Writes the OBJ file; fails only when a tag holds a line break.
-  bool write(std::ostream& out, std::string* error) const override;
+  Outcome<void> write(std::ostream& out) const override;
   std::string readingNote() const override;
   double weldingCheckDistance() const override;
 

@@ -488,27 +488,26 @@ void Lwo2Document::readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& bloc
   }
 }
 
-bool Lwo2Document::pointPositions(std::vector<double>* xyz, std::string* /*error*/) const {
+Outcome<std::vector<double>> Lwo2Document::pointPositions() const {
   // Big-endian IEEE floats, three per point, in PNTS order, each exact as a double.
-  xyz->clear();
-  xyz->reserve(size_t{3} * mesh_.pointCount());
+  std::vector<double> xyz;
+  xyz.reserve(size_t{3} * mesh_.pointCount());
   for (uint32_t c : pointChunks_) {
     const std::string_view floats = data(chunks_[c]);
     for (size_t at = 0; at + 4 <= floats.size(); at += 4) {
       const uint32_t bits = be32(floats.data() + at);
       float value;
       std::memcpy(&value, &bits, sizeof value);
-      xyz->push_back(value);
+      xyz.push_back(value);
     }
   }
-  return true;
+  return xyz;
 }
 
-bool Lwo2Document::polygonStrokes(std::vector<PolygonStroke>* strokes,
-                                  std::string* /*error*/) const {
+Outcome<std::vector<PolygonStroke>> Lwo2Document::polygonStrokes() const {
   // A POLS chunk's type, its first four bytes, says what its polygons are:
   // curves and bones are lines, metaballs points, the rest surfaces.
-  strokes->clear();
+  std::vector<PolygonStroke> strokes;
   for (const PolygonBlock& block : blocks_) {
     const std::string_view bytes = data(chunks_[block.chunk]);
     const uint32_t type = bytes.size() >= 4 ? be32(bytes.data()) : 0;
@@ -517,10 +516,10 @@ bool Lwo2Document::polygonStrokes(std::vector<PolygonStroke>* strokes,
                                  : type == fourCC("MBAL") ? PolygonStroke::dots
                                                           : PolygonStroke::surface;
     if (stroke == PolygonStroke::surface) continue;
-    if (strokes->empty()) strokes->assign(mesh_.polygonCount(), PolygonStroke::surface);
-    std::fill_n(strokes->begin() + block.firstPolygon, block.polygonCount, stroke);
+    if (strokes.empty()) strokes.assign(mesh_.polygonCount(), PolygonStroke::surface);
+    std::fill_n(strokes.begin() + block.firstPolygon, block.polygonCount, stroke);
   }
-  return true;
+  return strokes;
 }
 
 // What write() puts out, worked out before the first byte is written.
@@ -735,26 +734,21 @@ bool Lwo2Document::planWrite(WritePlan* plan, std::string* error) const {
   return planFormSize(plan, error);
 }
 
-bool Lwo2Document::writable(std::string* reason) const {
-  assert(reason != nullptr && "writable reports through reason");
+Outcome<void> Lwo2Document::writable() const {
   WritePlan plan;
-  return planWrite(&plan, reason);
+  std::string reason;
+  if (!planWrite(&plan, &reason)) return Failure::ofRun(std::move(reason));
+  return {};
 }
 
-bool Lwo2Document::write(std::ostream& out, std::string* error) const {
-  assert(error != nullptr && "write reports through error");
+Outcome<void> Lwo2Document::write(std::ostream& out) const {
   // Everything is planned first, so that a refusal writes nothing.
   WritePlan plan;
-  if (!planWrite(&plan, error)) {
-    *error += "; nothing was written";
-    return false;
-  }
+  std::string error;
+  if (!planWrite(&plan, &error)) return Failure::ofRun(error + "; nothing was written");
   writePlanned(plan, out);
-  if (!out) {
-    *error = name_ + ": the written object could not be stored";
-    return false;
-  }
-  return true;
+  if (!out) return Failure::ofRun(name_ + ": the written object could not be stored");
+  return {};
 }
 
 }  // namespace tool

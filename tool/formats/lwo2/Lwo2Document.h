@@ -87,10 +87,10 @@ class Lwo2Document : public MeshDocument {
                                                       std::string* error);
 
   const char* formatName() const override { return "LWO2"; }
-  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
-  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
-  bool writable(std::string* reason) const override;
-  bool write(std::ostream& out, std::string* error) const override;
+  Outcome<std::vector<double>> pointPositions() const override;
+  Outcome<std::vector<PolygonStroke>> polygonStrokes() const override;
+  Outcome<void> writable() const override;
+  Outcome<void> write(std::ostream& out) const override;
   // Each LAYR chunk's layer and name (empty when it has none).
   std::vector<std::pair<int32_t, std::string>> layerNames() const override { return layerNames_; }
 

@@ -117,27 +117,31 @@ void ObjDocument::releaseInput() {
   source_.input.reset();
 }
 
-bool ObjDocument::pointPositions(std::vector<double>* xyz, std::string* error) const {
-  if (positions_) {
-    *xyz = *positions_;
-    return true;
+Outcome<std::vector<double>> ObjDocument::pointPositions() const {
+  if (positions_) return *positions_;
+  std::vector<double> xyz;
+  std::string error;
+  if (!ObjRescanner(source_).positions(mesh_.pointCount(), &xyz, &error)) {
+    return Failure::ofRun(std::move(error));
   }
-  return ObjRescanner(source_).positions(mesh_.pointCount(), xyz, error);
+  return xyz;
 }
 
-bool ObjDocument::takePointPositions(std::vector<double>* xyz, std::string* error) {
-  if (!positions_) return pointPositions(xyz, error);
-  *xyz = std::move(*positions_);
+Outcome<std::vector<double>> ObjDocument::takePointPositions() {
+  if (!positions_) return pointPositions();
+  std::vector<double> xyz = std::move(*positions_);
   positions_.reset();
-  return true;
+  return xyz;
 }
 
-bool ObjDocument::polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const {
-  if (strokes_) {
-    *strokes = *strokes_;
-    return true;
+Outcome<std::vector<PolygonStroke>> ObjDocument::polygonStrokes() const {
+  if (strokes_) return *strokes_;
+  std::vector<PolygonStroke> strokes;
+  std::string error;
+  if (!ObjRescanner(source_).strokes(mesh_.polygonCount(), &strokes, &error)) {
+    return Failure::ofRun(std::move(error));
   }
-  return ObjRescanner(source_).strokes(mesh_.polygonCount(), strokes, error);
+  return strokes;
 }
 
 namespace {
@@ -167,7 +171,7 @@ std::string quotedName(const std::string& text) {
 
 }  // namespace
 
-bool ObjDocument::writable(std::string* reason) const {
+Outcome<void> ObjDocument::writable() const {
   // Each name given since reading checked once, at its first polygon.
   std::vector<uint8_t> checked(static_cast<size_t>(mesh_.tags().size()), 0);
   for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
@@ -179,36 +183,43 @@ bool ObjDocument::writable(std::string* reason) const {
     const std::string& text = mesh_.tags().text(id);
     const char* fault = ObjStatementGrammar::groupNameFault(text);
     if (fault == nullptr) continue;
-    *reason = source_.name + ": polygon " + std::to_string(uint64_t{q} + 1) +
-              " has the part name " + quotedName(text) +
-              ", which an OBJ group name cannot hold: " + fault;
-    return false;
+    return Failure::ofRun(source_.name + ": polygon " + std::to_string(uint64_t{q} + 1) +
+                          " has the part name " + quotedName(text) +
+                          ", which an OBJ group name cannot hold: " + fault);
   }
-  return true;
+  return {};
 }
 
-bool ObjDocument::objStatements(ObjElements* elements, std::string* error) const {
-  return ObjElementReader(source_, mesh_, lineEnding_).read(elements, error);
+Outcome<ObjElements> ObjDocument::objStatements() const {
+  ObjElements elements;
+  std::string error;
+  if (!ObjElementReader(source_, mesh_, lineEnding_).read(&elements, &error)) {
+    return Failure::ofRun(std::move(error));
+  }
+  return elements;
 }
 
-bool ObjDocument::write(std::ostream& out, std::string* error) const {
+Outcome<void> ObjDocument::write(std::ostream& out) const {
   // Part names a group line cannot hold refuse the whole file.
-  if (!writable(error)) {
-    *error += "; nothing was written";
-    return false;
-  }
+  Outcome<void> fits = writable();
+  if (!fits) return Failure::ofRun(std::move(fits).failure().message + "; nothing was written");
+  std::string error;
   // In the pieces it was read in, or in one pass.
   if (threads_ > 1 && source_.input != nullptr && !pieceStarts_.empty()) {
-    return ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, *pool_, threads_)
-        .write(out, error);
+    if (ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, *pool_, threads_)
+            .write(out, &error)) {
+      return {};
+    }
+    return Failure::ofRun(std::move(error));
   }
   ObjGroupWriter writer(mesh_, source_.name, lineEnding_, &out);
   std::string fault;
   const bool ok = ObjRescanner(source_).rescan(
       [&writer, &fault](const ObjStatement& statement) { return writer.take(statement, &fault); },
-      error);
-  if (!fault.empty()) *error = fault;
-  return ok && writer.finish(error);
+      &error);
+  if (!fault.empty()) error = fault;
+  if (ok && writer.finish(&error)) return {};
+  return Failure::ofRun(std::move(error));
 }
 
 }  // namespace tool

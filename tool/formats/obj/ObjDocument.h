@@ -88,21 +88,21 @@ class ObjDocument : public MeshDocument {
 
   const char* formatName() const override { return "OBJ"; }
   // Those kept while reading (a copy), else read again from the input.
-  bool pointPositions(std::vector<double>* xyz, std::string* error) const override;
+  Outcome<std::vector<double>> pointPositions() const override;
   // Those kept while reading, handed over; else read again.
-  bool takePointPositions(std::vector<double>* xyz, std::string* error) override;
+  Outcome<std::vector<double>> takePointPositions() override;
   // Those kept while reading, else read again from the input.
-  bool polygonStrokes(std::vector<PolygonStroke>* strokes, std::string* error) const override;
+  Outcome<std::vector<PolygonStroke>> polygonStrokes() const override;
   bool hasObjStatements() const override { return true; }
   // Read again from the input (ObjElementReader).
-  bool objStatements(ObjElements* elements, std::string* error) const override;
-  // False, with `*reason` naming the first polygon and its part name, when
-  // a part name given since reading cannot be an OBJ group name
+  Outcome<ObjElements> objStatements() const override;
+  // A failure naming the first polygon and its part name when a part name
+  // given since reading cannot be an OBJ group name
   // (ObjStatementGrammar::groupNameFault). Names the file itself held stand
   // in its own group statements, which writing keeps as they were.
-  bool writable(std::string* reason) const override;
+  Outcome<void> writable() const override;
   // Refuses, as writable() does, before writing anything.
-  bool write(std::ostream& out, std::string* error) const override;
+  Outcome<void> write(std::ostream& out) const override;
   void releaseInput() override;
 
  private:

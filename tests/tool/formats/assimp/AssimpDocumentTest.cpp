@@ -117,9 +117,9 @@ TEST(AssimpDocument, ReadKeepsPolygonsAsWrittenAndPointsAsTheFileSharesThem) {
     ASSERT_NE(document, nullptr) << error;
     EXPECT_EQ(document->mesh().pointCount(), c.points);
     EXPECT_EQ(polygonsOf(document->mesh()), c.polygons);
-    std::vector<PolygonStroke> strokes;
-    ASSERT_TRUE(document->polygonStrokes(&strokes, &error));
-    EXPECT_EQ(strokes, c.strokes);
+    const Outcome<std::vector<PolygonStroke>> strokes = document->polygonStrokes();
+    ASSERT_TRUE(strokes.ok());
+    EXPECT_EQ(*strokes, c.strokes);
     EXPECT_EQ(document->joinedCorners(), c.joinedCorners);
     EXPECT_EQ(document->readingNote().empty(), c.joinedCorners == 0) << document->readingNote();
     EXPECT_EQ(document->weldingCheckDistance() > 0, c.joinedCorners > 0);
@@ -139,7 +139,8 @@ TEST(AssimpDocument, WriteGivesObjThatReadsBackTheSame) {
       mesh.setTag(p, p == 0 ? "AutoPart00001" : "wheel");
     }
     std::ostringstream out;
-    ASSERT_TRUE(document->write(out, &error)) << error;
+    const Outcome<void> wrote = document->write(out);
+    ASSERT_TRUE(wrote.ok()) << wrote.failure().message;
     const auto obj = ObjDocument::readOwnedBytes(out.str(), "out.obj", &error);
     ASSERT_NE(obj, nullptr) << error << "\n" << out.str();
     EXPECT_EQ(obj->mesh().pointCount(), mesh.pointCount());
@@ -148,11 +149,11 @@ TEST(AssimpDocument, WriteGivesObjThatReadsBackTheSame) {
       ASSERT_NE(obj->mesh().tag(p), nullptr);
       EXPECT_EQ(*obj->mesh().tag(p), *mesh.tag(p));
     }
-    std::vector<double> before;
-    std::vector<double> after;
-    ASSERT_TRUE(document->pointPositions(&before, &error));
-    ASSERT_TRUE(obj->pointPositions(&after, &error)) << error;
-    EXPECT_EQ(after, before);
+    const Outcome<std::vector<double>> before = document->pointPositions();
+    const Outcome<std::vector<double>> after = obj->pointPositions();
+    ASSERT_TRUE(before.ok());
+    ASSERT_TRUE(after.ok()) << after.failure().message;
+    EXPECT_EQ(*after, *before);
   }
 }
 

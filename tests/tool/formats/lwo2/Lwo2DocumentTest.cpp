@@ -31,8 +31,8 @@ std::unique_ptr<Lwo2Document> readOk(const std::string& bytes) {
 
 std::string written(const Lwo2Document& document) {
   std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(document.write(out, &error)) << error;
+  const Outcome<void> wrote = document.write(out);
+  EXPECT_TRUE(wrote.ok()) << (wrote ? "" : wrote.failure().message);
   return out.str();
 }
 
@@ -93,9 +93,9 @@ TEST(Lwo2Document, ReadsPointsAndPolygonsLayerByLayer) {
   EXPECT_EQ(tagsOf(mesh), (std::vector<std::string>{"wheel", "AutoPart00009", "-", "-"}));
   EXPECT_EQ(document->tagNames(), (std::vector<std::string>{"Default", "wheel", "AutoPart00009"}));
 
-  std::vector<double> xyz;
-  std::string error;
-  ASSERT_TRUE(document->pointPositions(&xyz, &error));
+  const Outcome<std::vector<double>> read = document->pointPositions();
+  ASSERT_TRUE(read.ok());
+  const std::vector<double>& xyz = *read;
   ASSERT_EQ(xyz.size(), 24u);
   EXPECT_EQ((std::vector<double>(xyz.begin() + 9, xyz.begin() + 18)),
             (std::vector<double>{3, 6, 9, 4, 8, 12, 0, 0, 0}));
@@ -295,9 +295,9 @@ TEST(Lwo2Document, WriteFailuresAreReported) {
     document->mesh().setTag(p, "name" + std::to_string(p));
   }
   std::ostringstream out;
-  std::string error;
-  EXPECT_FALSE(document->write(out, &error));
-  EXPECT_EQ(error,
+  const Outcome<void> refused = document->write(out);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.failure().message,
             "t.lwo: the object needs more than 65536 tag names, more than LWO2 can index; "
             "nothing was written");
 
@@ -305,9 +305,10 @@ TEST(Lwo2Document, WriteFailuresAreReported) {
   auto small = readOk(form({pnts(1), pols({{0}})}));
   ASSERT_NE(small, nullptr);
   std::ofstream closed;
-  error.clear();
-  EXPECT_FALSE(small->write(closed, &error));
-  EXPECT_NE(error.find("t.lwo: "), std::string::npos) << error;
+  const Outcome<void> unstored = small->write(closed);
+  ASSERT_FALSE(unstored.ok());
+  EXPECT_NE(unstored.failure().message.find("t.lwo: "), std::string::npos)
+      << unstored.failure().message;
 }
 
 // Each bad file gives a message that names the file and the offset where
@@ -324,13 +325,13 @@ TEST(Lwo2Document, PartNamesATagCannotHoldAreRefusedBeforeWriting) {
   const char* message =
       "t.lwo: polygon 2 has the part name \"b\\0c\", which an LWO2 tag cannot hold: it holds a "
       "zero byte";
-  std::string reason;
-  EXPECT_FALSE(document->writable(&reason));
-  EXPECT_EQ(reason, message);
+  const Outcome<void> writable = document->writable();
+  ASSERT_FALSE(writable.ok());
+  EXPECT_EQ(writable.failure().message, message);
   std::ostringstream out;
-  std::string error;
-  EXPECT_FALSE(document->write(out, &error));
-  EXPECT_EQ(error, std::string(message) + "; nothing was written");
+  const Outcome<void> wrote = document->write(out);
+  ASSERT_FALSE(wrote.ok());
+  EXPECT_EQ(wrote.failure().message, std::string(message) + "; nothing was written");
   EXPECT_EQ(out.str(), "");
   // Spaces, line breaks and an empty name are names a tag holds.
   for (const char* name : {"two words", "line\nbreak", "cr\r", ""}) {
@@ -544,10 +545,11 @@ TEST(Lwo2Document, RealFilesKeepEverySurfaceReference) {
       const std::string& tag = *back->mesh().tag(p);
       EXPECT_TRUE(tag.rfind("AutoPart", 0) == 0 || tag == tagsOf(again->mesh())[p]) << tag;
     }
-    std::vector<double> xyzIn, xyzOut;
-    ASSERT_TRUE(document->pointPositions(&xyzIn, &error));
-    ASSERT_TRUE(back->pointPositions(&xyzOut, &error));
-    EXPECT_EQ(xyzIn, xyzOut);
+    const Outcome<std::vector<double>> xyzIn = document->pointPositions();
+    const Outcome<std::vector<double>> xyzOut = back->pointPositions();
+    ASSERT_TRUE(xyzIn.ok());
+    ASSERT_TRUE(xyzOut.ok());
+    EXPECT_EQ(*xyzIn, *xyzOut);
   }
 }
 
@@ -595,8 +597,9 @@ TEST(Lwo2Document, StrokesFollowThePolygonType) {
     std::string error;
     const auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
     ASSERT_NE(document, nullptr) << error;
-    std::vector<PolygonStroke> strokes;
-    ASSERT_TRUE(document->polygonStrokes(&strokes, &error)) << error;
+    const Outcome<std::vector<PolygonStroke>> drawn = document->polygonStrokes();
+    ASSERT_TRUE(drawn.ok()) << drawn.failure().message;
+    const std::vector<PolygonStroke>& strokes = *drawn;
     const std::vector<PolygonStroke> all{PolygonStroke::surface, c.stroke, c.stroke};
     EXPECT_EQ(strokes, c.stroke == PolygonStroke::surface ? std::vector<PolygonStroke>{} : all);
   }

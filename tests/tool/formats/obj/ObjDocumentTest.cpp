@@ -110,9 +110,9 @@ TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
   std::string error;
   const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
   ASSERT_NE(document, nullptr) << error;
-  std::vector<double> xyz;
-  ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
-  EXPECT_EQ(xyz, (std::vector<double>{1, 2, 3, -1.5, 20, 0.25}));
+  const Outcome<std::vector<double>> xyz = document->pointPositions();
+  ASSERT_TRUE(xyz.ok()) << xyz.failure().message;
+  EXPECT_EQ(*xyz, (std::vector<double>{1, 2, 3, -1.5, 20, 0.25}));
 
   // A point without three numbers is refused when the file is read.
   const std::string bad = "v 1 2 3\nv 1 x 3\n";
@@ -158,8 +158,9 @@ TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
     std::string error;
     const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
     ASSERT_NE(document, nullptr) << error;
-    std::vector<double> xyz;
-    ASSERT_TRUE(document->pointPositions(&xyz, &error)) << error;
+    const Outcome<std::vector<double>> read = document->pointPositions();
+    ASSERT_TRUE(read.ok()) << read.failure().message;
+    const std::vector<double>& xyz = *read;
     ASSERT_EQ(xyz.size(), 3u);
     EXPECT_EQ(xyz[0], c.value);
     EXPECT_EQ(std::signbit(xyz[0]), std::signbit(c.value));
@@ -233,8 +234,8 @@ std::string tempPath(const std::string& name) {
 // The text the document writes; a failed write fails the test.
 std::string writtenText(const ObjDocument& document) {
   std::ostringstream out;
-  std::string error;
-  EXPECT_TRUE(document.write(out, &error)) << error;
+  const Outcome<void> wrote = document.write(out);
+  EXPECT_TRUE(wrote.ok()) << wrote.failure().message;
   return out.str();
 }
 
@@ -284,12 +285,15 @@ TEST(ObjDocument, NameTheFileHoldsWritesBackWhereTheSameNameGivenByARunIsRefused
   ASSERT_NE(document, nullptr) << error;
   ASSERT_NE(document->mesh().tag(0), nullptr);
   EXPECT_EQ(*document->mesh().tag(0), "rim\\");
-  EXPECT_TRUE(document->writable(&error)) << error;
+  const Outcome<void> holds = document->writable();
+  EXPECT_TRUE(holds.ok()) << holds.failure().message;
   EXPECT_EQ(writtenText(*document), text);
 
   document->mesh().setTag(1, std::string_view("AutoPart\\"));
-  EXPECT_FALSE(document->writable(&error));
-  EXPECT_NE(error.find("polygon 2"), std::string::npos) << error;
+  const Outcome<void> refused = document->writable();
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.failure().message.find("polygon 2"), std::string::npos)
+      << refused.failure().message;
 }
 
 #if !defined(_WIN32)
@@ -322,12 +326,13 @@ TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewByte
     const struct timespec times[2] = {read.st_atim, read.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     std::ostringstream out;
-    const bool written = document->write(out, &error);
+    const Outcome<void> written = document->write(out);
     if (c.inPlace) {
-      EXPECT_FALSE(written);
-      EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+      ASSERT_FALSE(written.ok());
+      EXPECT_EQ(written.failure().message,
+                path + ": the file changed while it was being worked on");
     } else {
-      ASSERT_TRUE(written) << error;
+      ASSERT_TRUE(written.ok()) << written.failure().message;
       EXPECT_EQ(out.str(), was);
     }
   }
@@ -343,8 +348,9 @@ TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
   ASSERT_NE(document, nullptr) << error;
   std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\nf 1\n";
   std::ostringstream out;
-  EXPECT_FALSE(document->write(out, &error));
-  EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+  const Outcome<void> written = document->write(out);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.failure().message, path + ": the file changed while it was being worked on");
   std::remove(path.c_str());
 }
 
@@ -477,8 +483,9 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
     const struct timespec times[2] = {read.st_atim, read.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     std::ostringstream out;
-    EXPECT_FALSE(document->write(out, &error));
-    EXPECT_EQ(error, path + ": the file changed while it was being worked on");
+    const Outcome<void> written = document->write(out);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.failure().message, path + ": the file changed while it was being worked on");
   }
   std::remove(path.c_str());
 }
@@ -510,8 +517,9 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
     ASSERT_EQ(::dup2(writeOnly, input->fd()), input->fd());
     ::close(writeOnly);
     std::ostringstream out;
-    EXPECT_FALSE(document->write(out, &error));
-    EXPECT_EQ(error, path + c.message);
+    const Outcome<void> written = document->write(out);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.failure().message, path + c.message);
   }
   std::remove(path.c_str());
 }
@@ -526,11 +534,13 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   std::string error;
   const auto reread = ObjDocument::readFile(path, &error, {}, 1);
   ASSERT_NE(reread, nullptr) << error;
-  std::vector<double> expected;
-  ASSERT_TRUE(reread->pointPositions(&expected, &error)) << error;
+  const Outcome<std::vector<double>> positionsRead = reread->pointPositions();
+  ASSERT_TRUE(positionsRead.ok()) << positionsRead.failure().message;
+  const std::vector<double>& expected = *positionsRead;
   ASSERT_EQ(expected.size(), size_t{3} * reread->mesh().pointCount());
-  std::vector<PolygonStroke> strokes;
-  ASSERT_TRUE(reread->polygonStrokes(&strokes, &error)) << error;
+  const Outcome<std::vector<PolygonStroke>> strokesRead = reread->polygonStrokes();
+  ASSERT_TRUE(strokesRead.ok()) << strokesRead.failure().message;
+  const std::vector<PolygonStroke>& strokes = *strokesRead;
   ASSERT_EQ(strokes.size(), reread->mesh().polygonCount());
   EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::dots), 3600);
   EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::line), 3600);
@@ -539,12 +549,12 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
     const auto kept = ObjDocument::readFile(path, &error, {}, threads, true, &testPool());
     ASSERT_NE(kept, nullptr) << error;
     kept->releaseInput();
-    std::vector<double> positions;
-    ASSERT_TRUE(kept->takePointPositions(&positions, &error)) << error;
-    EXPECT_EQ(positions, expected);
-    std::vector<PolygonStroke> keptStrokes;
-    ASSERT_TRUE(kept->polygonStrokes(&keptStrokes, &error)) << error;
-    EXPECT_EQ(keptStrokes, strokes);
+    const Outcome<std::vector<double>> positions = kept->takePointPositions();
+    ASSERT_TRUE(positions.ok()) << positions.failure().message;
+    EXPECT_EQ(*positions, expected);
+    const Outcome<std::vector<PolygonStroke>> keptStrokes = kept->polygonStrokes();
+    ASSERT_TRUE(keptStrokes.ok()) << keptStrokes.failure().message;
+    EXPECT_EQ(*keptStrokes, strokes);
   }
   std::remove(path.c_str());
 }

@@ -34,9 +34,9 @@ TEST(ObjElementReader, ElementsTheFileLacksAreToldWithTheirLine) {
     std::string error;
     const auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
     ASSERT_NE(document, nullptr) << error;
-    ObjElements elements;
-    EXPECT_EQ(document->objStatements(&elements, &error), *c.message == '\0');
-    EXPECT_EQ(error, c.message);
+    const Outcome<ObjElements> elements = document->objStatements();
+    EXPECT_EQ(elements.ok(), *c.message == '\0');
+    EXPECT_EQ(elements ? std::string() : elements.failure().message, c.message);
   }
 }
 
