@@ -11,26 +11,24 @@ namespace standin {
 EditElements::EditElements(const Mesh& mesh, bool hugePages, threads::ThreadPool* pool)
     : mesh_(mesh),
       points_(mesh.pointCount(), hugePages),
-      polygonBuffers_(mesh.polygonCount(), hugePages),
-      polygonFlags_(mesh.polygonCount(), 0) {
+      polygonBuffers_(mesh.polygonCount(), hugePages) {
   pointBase_ = reinterpret_cast<uintptr_t>(points_.data());
   const uint32_t polygonCount = mesh.polygonCount();
-  // The points' layers, and a first touch of the polygon buffers, so that begin finds them mapped.
-  const auto layers = [this](size_t begin, size_t end) {
-    for (size_t p = begin; p < end; ++p) {
-      points_.data()[p].layer = mesh_.pointLayer(static_cast<uint32_t>(p));
-    }
+  // A first touch of the buffers, so that begin finds them mapped.
+  const auto touchPoints = [this](size_t begin, size_t end) {
+    std::memset(points_.data() + begin, 0, (end - begin) * sizeof(PointRecord));
   };
-  const auto touch = [this](size_t begin, size_t end) {
+  const auto touchPolygons = [this](size_t begin, size_t end) {
     std::memset(polygonBuffers_.data() + begin, 0, (end - begin) * sizeof(uint32_t));
   };
   if (pool == nullptr) {
-    layers(0, mesh.pointCount());
-    if (polygonCount > 0) touch(0, polygonCount);  // an empty mesh has no buffer to touch
+    // An empty mesh has no buffer to touch.
+    if (mesh.pointCount() > 0) touchPoints(0, mesh.pointCount());
+    if (polygonCount > 0) touchPolygons(0, polygonCount);
   } else {
     const size_t runs = size_t{pool->workers()} + 1;
-    pool->forEachRange(mesh.pointCount(), runs, layers);
-    pool->forEachRange(polygonCount, runs, touch);
+    pool->forEachRange(mesh.pointCount(), runs, touchPoints);
+    pool->forEachRange(polygonCount, runs, touchPolygons);
   }
   // Whether a lookup can show one layer without reading the mesh's, and
   // find the point list without reading its offset (every polygon of one size).
@@ -115,7 +113,7 @@ st_EDPolygonInfo* EditElements::showPlainly(uint32_t polygon, PolygonView* view)
                   : bytes > 4 ? static_cast<void*>(polygonSpill_.data() + polygon * bytes)
                               : static_cast<void*>(&polygonBuffers_[polygon]);
   info.layer = mesh_.polygonLayer(polygon);
-  info.flags = polygonFlags_[polygon] | ruleSelected_;
+  info.flags = flags_[polygon] | ruleSelected_;
   info.surface = mesh_.surface(polygon).c_str();
   info.type = mesh_.type(polygon);
   return &info;
@@ -141,6 +139,10 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   placeBuffers();
   starts_ = mesh_.polygonStarts();
   numbers_ = mesh_.allPolygonPoints();
+  std::vector<uint8_t>().swap(flagsAtBegin_);
+  flags_ = mesh_.allPolygonFlags();
+  pointLayers_ = mesh_.pointLayers().empty() ? nullptr : mesh_.pointLayers().data();
+  pointLayer_ = mesh_.pointLayer(0);
   clearPointBuffers();
   clearPolygonBuffers(select, coverage);
   // The mesh holds no selection of points, so the user selected none of them.
@@ -184,6 +186,12 @@ void EditElements::placeBuffers() {
   }
 }
 
+void EditElements::keepFlagsAtBegin() {
+  if (!flagsAtBegin_.empty() || polygonBuffers_.size() == 0) return;
+  flagsAtBegin_.assign(flags_, flags_ + polygonBuffers_.size());
+  flags_ = flagsAtBegin_.data();
+}
+
 void EditElements::close() {
   pointLimit_ = 0;
   polygonLimit_ = 0;
@@ -206,18 +214,16 @@ void EditElements::clearPointBuffers() {
 }
 
 void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& coverage) {
-  // One pass: each buffer zeroed, each polygon's flags taken from the mesh,
-  // whether the user selected any of the covered polygons, and which bits
-  // some (every) polygon carries.
+  // One pass: each buffer zeroed, whether the user selected any of the
+  // covered polygons, and which bits some (every) polygon carries.
   uint32_t* const buffers = polygonBuffers_.data();
   const size_t count = polygonBuffers_.size();
   bool anySelected = false;
   int someFlags = 0;
   int everyFlags = Mesh::polygonFlagBits;
   for (uint32_t q = 0; q < count; ++q) {
-    const int flags = mesh_.flags(q);
+    const int flags = flags_[q];
     buffers[q] = 0;
-    polygonFlags_[q] = static_cast<uint8_t>(flags);
     anySelected = anySelected || ((flags & EDFLAG_SELECTED) != 0 && coverage.polygon(q));
     someFlags |= flags;
     everyFlags &= flags;

@@ -1,23 +1,26 @@
 // EditElements: the points and polygons of a mesh as an edit shows them.
 //
-// Keeps what the mesh lacks and nothing more: each point's buffer and
-// layer, eight bytes to a point (a point's identity is its address, eight
-// to a cache line, so the lookups of neighbouring points share lines), and
+// Keeps what the mesh lacks and nothing more: each point's buffer of four
+// bytes (a point's identity is its address, sixteen to a cache line, so the
+// lookups of neighbouring points share lines; its layer is the mesh's), and
 // each polygon's buffer of four bytes (a polygon's identity is its
-// buffer's address). Buffers asked for wider than four bytes lie in spill
-// arrays beside them. No record is kept per polygon: the st_EDPolygonInfo
-// that a scan or a lookup hands out is filled from the mesh's arrays at
-// that call, in one of two records (the scan's and the lookup's) that the
-// next call of the same kind refills; its point list lies in storage of the
-// same record (for a polygon of more than 64 points, in a list made once),
-// so it stays readable while points are looked up. Likewise
-// one st_EDPointInfo for the point scan and one for lookups, whose position
-// is the caller's coordinates when it gives them (0, 0, 0 otherwise). Identities are
-// checked by range: a lookup costs a subtraction and a compare. Each call
-// is a few dozen instructions (a plug-in makes one per polygon corner, twice
-// over): the lookups and the scan's record are compiled into the Host's
-// entry points, where every buffer is found by a multiplication set up at
-// open(), and the points of triangles and quads are written out, not counted.
+// buffer's address). The polygons' flags are the mesh's own, read in place
+// during the edit; a copy of them is made only when the edit's end is about
+// to clear the mesh's selection, for what the edit began with. Buffers
+// asked for wider than four bytes lie in spill arrays beside them. No record
+// is kept per polygon: the st_EDPolygonInfo that a scan or a lookup hands
+// out is filled from the mesh's arrays at that call, in one of two records
+// (the scan's and the lookup's) that the next call of the same kind refills;
+// its point list lies in storage of the same record (for a polygon of more
+// than 64 points, in a list made once), so it stays readable while points
+// are looked up. Likewise one st_EDPointInfo for the point scan and one for
+// lookups, whose position is the caller's coordinates when it gives them
+// (0, 0, 0 otherwise). Identities are checked by range: a lookup costs a
+// subtraction and a compare. Each call is a few dozen instructions (a
+// plug-in makes one per polygon corner, twice over): the lookups and the
+// scan's record are compiled into the Host's entry points, where every
+// buffer is found by a multiplication set up at open(), and the points of
+// triangles and quads are written out, not counted.
 //
 // A polygon's record has one plain path (showPlainly: every member read from
 // the mesh and the edit, as the polygons no fast path takes get it) and three
@@ -95,16 +98,20 @@ class EditElements {
 
   // Whether the open (or last) edit flags the polygon selected.
   bool selected(uint32_t polygon) const {
-    return allSelected_ || (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0;
+    return allSelected_ || (flags_[polygon] & EDFLAG_SELECTED) != 0;
   }
   // Whether the user had selected the polygon when the open (or last) edit began.
   bool userSelected(uint32_t polygon) const {
-    return (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0;
+    return flags_ != nullptr && (flags_[polygon] & EDFLAG_SELECTED) != 0;
   }
   // The EDFLAG_* bits the open (or last) edit shows for the polygon.
   int polygonFlags(uint32_t polygon) const {
-    return shownFlags_ >= 0 ? shownFlags_ : polygonFlags_[polygon] | ruleSelected_;
+    return shownFlags_ >= 0 ? shownFlags_ : flags_[polygon] | ruleSelected_;
   }
+  // Copies the mesh's polygon flags, which the caller is about to change
+  // (the edit being over), so that the members above keep answering for the
+  // edit. May throw std::bad_alloc; nothing is then changed.
+  void keepFlagsAtBegin();
   // The polygon's record as the plain path makes it, every member from the
   // mesh and the edit's flags, with none of the fast paths the scan and
   // polyInfo take: what they must show. Refilled by the next call.
@@ -121,11 +128,10 @@ class EditElements {
   bool huge() const { return points_.huge() || polygonBuffers_.huge(); }
 
  private:
-  // A point's buffer (when the edit asked for 4 bytes or fewer) and layer;
-  // the point's identity is its address.
+  // A point's buffer (when the edit asked for 4 bytes or fewer); the
+  // point's identity is its address.
   struct PointRecord {
     alignas(4) unsigned char buffer[4];
-    int32_t layer;  // the mesh point's layer
   };
   // A polygon of more points than this keeps its point identities in
   // longIdentities_, made once, so that no view needs room for the longest
@@ -216,10 +222,14 @@ class EditElements {
   AUTOPARTS_STANDIN_INLINE void prefetchPoints(uint32_t polygon) const;
 
   const Mesh& mesh_;
-  RecordArray<PointRecord> points_;       // one per mesh point, in mesh order; never resized
-  RecordArray<uint32_t> polygonBuffers_;  // one per mesh polygon, in mesh order; never resized
-  std::vector<uint8_t> polygonFlags_;     // per polygon, the mesh's EDFLAG_* bits as the edit began
-  std::vector<unsigned char> pointSpill_;    // buffers of edits asking for more than 4 bytes
+  RecordArray<PointRecord> points_;        // one per mesh point, in mesh order; never resized
+  RecordArray<uint32_t> polygonBuffers_;   // one per mesh polygon, in mesh order; never resized
+  const uint8_t* flags_ = nullptr;         // per polygon, EDFLAG_* bits as the last edit began:
+                                           // the mesh's own, or flagsAtBegin_'s once kept
+  std::vector<uint8_t> flagsAtBegin_;      // empty, or the mesh's flags as the last edit began
+  const int32_t* pointLayers_ = nullptr;   // per point, its layer; null: every point on pointLayer_
+  int32_t pointLayer_ = 1;                 // every point's layer while pointLayers_ is null
+  std::vector<unsigned char> pointSpill_;  // buffers of edits asking for more than 4 bytes
   std::vector<unsigned char> polygonSpill_;  // likewise for polygons
   const uint64_t* starts_ = nullptr;         // the mesh's polygon offsets, from open()
   const uint32_t* numbers_ = nullptr;        // the mesh's polygon point numbers, from open()
@@ -307,11 +317,11 @@ AUTOPARTS_STANDIN_INLINE st_EDPointInfo* EditElements::lookUpPlacedPoint(
 template <st_EDPointInfo EditElements::*view>
 AUTOPARTS_STANDIN_INLINE void EditElements::showPoint(const st_GCorePoint* identity,
                                                       uint32_t point) {
-  // The usual buffer of 1 to 4 bytes lies in the record itself, beside the layer.
+  // The usual buffer of 1 to 4 bytes is the record itself; the layer is the mesh's.
   st_EDPointInfo& info = this->*view;
   info.pnt = const_cast<st_GCorePoint*>(identity);
   info.userData = pointUserData(point);
-  info.layer = points_.data()[point].layer;
+  info.layer = pointLayers_ == nullptr ? pointLayer_ : pointLayers_[point];
   info.flags = pointFlags_;
 }
 

@@ -171,16 +171,19 @@ void Host::finish(EDError error, int selm) {
   report.doneSelm = selm;
   close();
   if (error != EDERR_NONE) return;
+  // A kept edit may ask for the user's selection to go; the edit adds no
+  // elements for EDDONE_SELECT_NEW to select. The flags the edit began with
+  // are copied first, for selectedAtBegin.
+  const bool clear = (selm & EDDONE_CLEAR_SELECTION) != 0;
   try {
+    if (clear) elements_.keepFlagsAtBegin();
     tags_.commit();
   } catch (const std::bad_alloc&) {
     outOfMemory();  // the mesh keeps its old tags, and its selection
     return;
   }
   report.committed = true;
-  // A kept edit may ask for the user's selection to go; the edit adds no
-  // elements for EDDONE_SELECT_NEW to select.
-  if ((selm & EDDONE_CLEAR_SELECTION) != 0) mesh_.clearSelection();
+  if (clear) mesh_.clearSelection();
 }
 
 int Host::pointCount(st_EDState* state, EltOpLayer layer, int mode) {

@@ -18,7 +18,7 @@
 // user's selection as it is.
 //
 // A polygon's identity is its number (the address of its buffer), a
-// point's the address of its eight-byte record of buffer and layer, so a
+// point's the address of its four-byte record (its buffer), so a
 // lookup costs a range check; the records a scan, pointInfo or polyInfo
 // hands out are filled from the mesh's arrays at that call and stay valid
 // as the interface says (until the next call of the same operation; a

@@ -94,6 +94,8 @@ class Mesh {
   static constexpr int polygonFlagBits =
       EDFLAG_SELECTED | EDFLAG_DELETED | EDFLAG_CURVE_START | EDFLAG_CURVE_END;
   int flags(uint32_t polygon) const { return polygonFlags_[polygon]; }
+  // Every polygon's flags at once, polygonCount() entries; valid until the next addPolygon.
+  const uint8_t* allPolygonFlags() const { return polygonFlags_.data(); }
   void setFlags(uint32_t polygon, int flags);
 
   // The polygon's type, a tag word (ED_TAG_FACE, 'CURV', 'PTCH', ...).

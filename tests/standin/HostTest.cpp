@@ -446,7 +446,7 @@ TEST(Host, AddressesInsideRecordsAreNotIdentities) {
     ASSERT_EQ(seen.size(), 2u);
     auto* polygon = reinterpret_cast<char*>(seen[1]->pol);
     auto* point = reinterpret_cast<char*>(seen[1]->points[0]);
-    // Inside a polygon's record, at its point list, just past the last one.
+    // Inside a polygon's record, at its point list, just past the last one; inside a point's.
     for (const ptrdiff_t shift : {8, 16, 40}) {
       SCOPED_TRACE(testing::Message() << "shift " << shift);
       EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(polygon + shift)),
@@ -454,7 +454,7 @@ TEST(Host, AddressesInsideRecordsAreNotIdentities) {
           << shift;
     }
     EXPECT_EQ(op->polyInfo(op->state, reinterpret_cast<st_GCorePolygon*>(polygon + 4096)), nullptr);
-    EXPECT_EQ(op->pointInfo(op->state, reinterpret_cast<st_GCorePoint*>(point + 4)), nullptr);
+    EXPECT_EQ(op->pointInfo(op->state, reinterpret_cast<st_GCorePoint*>(point + 2)), nullptr);
     // The record a lookup shows is the point's, whatever was looked up before.
     st_EDPointInfo* first = op->pointInfo(op->state, seen[0]->points[1]);
     ASSERT_NE(first, nullptr);
