@@ -17,8 +17,12 @@
 #include "threads/ThreadPool.h"
 #include "tool/cli/Options.h"
 #include "tool/files/FileStreambuf.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/Paths.h"
 #include "tool/files/PendingFiles.h"
+#include "tool/process/Console.h"
+#include "tool/process/ProcessMemory.h"
+#include "tool/process/RunningProgram.h"
+#include "tool/process/StandardStreams.h"
 #include "tool/run/Batch.h"
 #include "tool/run/FileRun.h"
 #include "tool/run/Messages.h"
@@ -32,12 +36,14 @@ namespace {
 // The module that came with this program: next to it, where an installed
 // tool has it (lib/autoparts/ beside bin/), or where the build puts it.
 std::string defaultModulePath(const char* argv0) {
-  const std::string folder = FileSystem::programFolder(argv0);
+  const std::string program = RunningProgram::path(argv0);
+  const size_t nameStart = Paths::nameStart(program);
+  const std::string folder = nameStart == 0 ? "." : program.substr(0, nameStart - 1);
   const std::string candidates[] = {folder + "/" + AUTOPARTS_MODULE_FILE,
                                     folder + "/" + AUTOPARTS_MODULE_FROM_INSTALLED_TOOL,
                                     folder + "/" + AUTOPARTS_MODULE_FROM_TOOL};
   for (const std::string& candidate : candidates) {
-    if (FileSystem::readable(candidate)) return candidate;
+    if (Paths::readable(candidate)) return candidate;
   }
   return candidates[2];
 }
@@ -121,11 +127,11 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
 // Standard input and output are bytes from the start (on Windows not text
 // mode, which would turn each LF of a report, a listing or a mesh into CR LF).
 int runTool(int argc, char** argv) {
-  FileSystem::holdClosedStandardStreams();
-  FileSystem::binaryStandardStreams();
+  StandardStreams::holdClosed();
+  StandardStreams::makeBinary();
   PendingFiles::installHandlers();
   // The threads that read and build a file free what they allocated for it.
-  FileSystem::shareOneAllocatorArena();
+  ProcessMemory::shareOneArena();
   FileStreambuf outBuffer(STDOUT_FILENO);
   std::ostream out(&outBuffer);
   std::ostream* const tied = std::cerr.tie(&out);
@@ -150,11 +156,11 @@ int main(int argc, char** argv) {
 #endif
   try {
 #if defined(_WIN32)
-    std::vector<std::string> arguments = tool::FileSystem::utf8Arguments(argc, wideArgv);
+    std::vector<std::string> arguments = tool::Console::utf8Arguments(argc, wideArgv);
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(&argument[0]);
     argv.push_back(nullptr);
-    tool::FileSystem::showUtf8OnConsole();
+    tool::Console::showUtf8();
     return tool::runTool(argc, argv.data());
 #else
     return tool::runTool(argc, argv);

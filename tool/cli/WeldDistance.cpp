@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileStatus.h"
 
 namespace tool {
 
@@ -87,8 +87,8 @@ bool WeldDistance::takesWord(const char* name, const char* word, bool* taken, st
   const auto digitOrPoint = [](char c) { return isDigit(c) || c == '.'; };
   const bool numberLike =
       digitOrPoint(word[0]) || ((word[0] == '-' || word[0] == '+') && digitOrPoint(word[1]));
-  FileSystem::Status status;
-  const bool file = numberLike && FileSystem::status(word, true, &status);
+  FileStatus status;
+  const bool file = numberLike && FileStatus::of(word, true, &status);
   *taken = numberLike && !file;
   if (file && wholeDistance(word)) {
     *error = std::string(name) + " " + word + ": " + word + " is a file too; give " + name + "=" +

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/Descriptors.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileLock.h"
+#include "tool/files/FileStatus.h"
+#include "tool/files/Paths.h"
 #include "tool/files/PendingFiles.h"
 
 namespace tool {
@@ -44,11 +48,11 @@ void AtomicOutput::discard() {
 }
 
 std::string AtomicOutput::temporaryPattern(const std::string& target) {
-  const size_t nameStart = FileSystem::nameStart(target);
+  const size_t nameStart = Paths::nameStart(target);
   const std::string folder = target.substr(0, nameStart);
   const std::string name = target.substr(nameStart);
   const size_t added = 1 + sizeof temporarySuffix - 1;
-  const size_t limit = FileSystem::nameLimit(folder);
+  const size_t limit = Paths::nameLimit(folder);
   const size_t kept = limit > added ? cutAtCharacter(name, limit - added) : 0;
   return folder + "." + name.substr(0, kept) + temporarySuffix;
 }
@@ -56,7 +60,7 @@ std::string AtomicOutput::temporaryPattern(const std::string& target) {
 bool AtomicOutput::open(const std::string& target, const std::string& shownName,
                         std::string* error) {
   // The target's folder, opened now.
-  const size_t nameStart = FileSystem::nameStart(target);
+  const size_t nameStart = Paths::nameStart(target);
   const std::shared_ptr<const OutputFolder> folder =
       OutputFolder::open(nameStart == 0 ? "." : target.substr(0, nameStart));
   if (folder == nullptr) {
@@ -77,7 +81,7 @@ bool AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder, const
   shownName_ = shownName;
   // The temporary's name beside the target, made in the folder itself.
   const std::string pattern = temporaryPattern(target_);
-  std::string temporary = pattern.substr(FileSystem::nameStart(pattern));
+  std::string temporary = pattern.substr(Paths::nameStart(pattern));
   fd_ = folder_->createWatched(&temporary, &pending_);
   if (fd_ < 0) {
     *error = shownName_ + ": cannot create a file in its folder: " + std::strerror(errno);
@@ -90,7 +94,7 @@ bool AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder, const
   return true;
 }
 
-void AtomicOutput::keepOff(const std::vector<FileSystem::Identity>& inputs) {
+void AtomicOutput::keepOff(const std::vector<FileIdentity>& inputs) {
   keptOff_ = inputs;
 }
 
@@ -99,7 +103,7 @@ std::string AtomicOutput::writeError() const {
   return shownName_ + ": cannot write: " + std::strerror(buffer_.failure());
 }
 
-void AtomicOutput::replaceOnly(const FileSystem::Status& read, int lockWaitMilliseconds) {
+void AtomicOutput::replaceOnly(const FileStatus& read, int lockWaitMilliseconds) {
   guarded_ = true;
   read_ = read;
   lockWait_ = lockWaitMilliseconds;
@@ -108,7 +112,7 @@ void AtomicOutput::replaceOnly(const FileSystem::Status& read, int lockWaitMilli
 namespace {
 
 // Whether `now` is the file `read` told of, with nothing written to it since.
-bool sameFileUnchanged(const FileSystem::Status& now, const FileSystem::Status& read) {
+bool sameFileUnchanged(const FileStatus& now, const FileStatus& read) {
   return now.device == read.device && now.inode == read.inode && now.size == read.size &&
          now.modified == read.modified;
 }
@@ -121,7 +125,7 @@ std::string seconds(int milliseconds) {
 }
 
 // What a file that is not regular is, from its status.
-const char* kindOfStatus(const FileSystem::Status& status) {
+const char* kindOfStatus(const FileStatus& status) {
   if (status.folder) return "a folder";
   if (status.stream) return "a FIFO or socket";
   return "a device or other special file";
@@ -131,8 +135,8 @@ const char* kindOfStatus(const FileSystem::Status& status) {
 
 std::string AtomicOutput::lockedCheck(int* lock) const {
   const std::string notWritten = "; this run's result was not written";
-  FileSystem::Status held;
-  if (!FileSystem::lock(target_, lockWait_, &held, lock)) {
+  FileStatus held;
+  if (!FileLock::lock(target_, lockWait_, &held, lock)) {
     if (errno == EWOULDBLOCK) {
       return shownName_ + ": another program holds a lock on it and did not let go within " +
              seconds(lockWait_) + " s" + notWritten +
@@ -145,8 +149,8 @@ std::string AtomicOutput::lockedCheck(int* lock) const {
     return shownName_ + ": is no longer the regular file that was read: it is now " +
            kindOfStatus(held) + notWritten;
   }
-  FileSystem::Status named;
-  if (!FileSystem::status(target_, false, &named)) {
+  FileStatus named;
+  if (!FileStatus::of(target_, false, &named)) {
     return shownName_ +
            ": cannot tell whether it changed before replacing it: " + std::strerror(errno) +
            notWritten;
@@ -162,9 +166,9 @@ std::string AtomicOutput::lockedCheck(int* lock) const {
 
 std::string AtomicOutput::inputInTheWay() const {
   // The file the rename would replace, itself (a link is replaced, not followed).
-  FileSystem::Identity there;
+  FileIdentity there;
   if (keptOff_.empty() || !folder_->identity(name_, &there)) return {};
-  for (const FileSystem::Identity& input : keptOff_) {
+  for (const FileIdentity& input : keptOff_) {
     if (input == there) {
       return shownName_ +
              ": is now one of the input files (it, its folder or an input was moved, linked or "
@@ -189,7 +193,7 @@ std::string AtomicOutput::replaceChecked() {
   if (reason.empty() && !folder_->replace(temporary_, name_, &why)) {
     reason = shownName_ + ": cannot replace: " + why;
   }
-  FileSystem::unlock(lock);
+  FileLock::unlock(lock);
   return reason;
 }
 
@@ -197,13 +201,13 @@ bool AtomicOutput::commit(std::string* error) {
   // Everything written and on the disk first.
   stream_.flush();
   std::string reason = writeError();
-  FileSystem::Status replaced;
+  FileStatus replaced;
   if (folder_->status(name_, true, &replaced)) {
-    FileSystem::takeOver(fd_, replaced);
+    Descriptors::takeOver(fd_, replaced);
   } else {
-    FileSystem::setPermissions(fd_, FileSystem::newFilePermissions());
+    Descriptors::setPermissions(fd_, Descriptors::newFilePermissions());
   }
-  if (reason.empty() && !FileSystem::flushToDisk(fd_)) {
+  if (reason.empty() && !Descriptors::flushToDisk(fd_)) {
     reason = shownName_ + ": cannot write: " + std::strerror(errno);
   }
   const int closed = ::close(fd_);

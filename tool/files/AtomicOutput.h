@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
 #include "tool/files/FileStreambuf.h"
-#include "tool/files/FileSystem.h"
 #include "tool/files/OutputFolder.h"
 
 namespace tool {
@@ -62,12 +63,11 @@ class AtomicOutput {
   // program holds is waited for `lockWaitMilliseconds` at most; the commit
   // then fails, saying so. The target is opened without blocking, so that
   // a FIFO put in its place is refused, not waited on.
-  void replaceOnly(const FileSystem::Status& read,
-                   int lockWaitMilliseconds = defaultLockWaitMilliseconds);
+  void replaceOnly(const FileStatus& read, int lockWaitMilliseconds = defaultLockWaitMilliseconds);
   // From now on commit() never renames over a file that is one of
   // `inputs` (a folder moved or swapped for an input's during the run); it
   // fails instead. The check is made just before the rename.
-  void keepOff(const std::vector<FileSystem::Identity>& inputs);
+  void keepOff(const std::vector<FileIdentity>& inputs);
   // Flushes the temporary file to the disk and renames it onto the target.
   // False with `*error` set ("NAME: cannot write: REASON"), and the
   // temporary file removed, on any failure.
@@ -90,11 +90,11 @@ class AtomicOutput {
   std::string target_;                          // the same as a path, for the lock and messages
   std::string shownName_;                       // the target as messages name it
   std::string temporary_;  // the file written, a name in folder_; empty when there is none
-  std::vector<FileSystem::Identity> keptOff_;  // files the rename must not replace
-  int fd_ = -1;                                // open on temporary_ between open() and commit()
-  int pending_ = -1;                           // the PendingFiles slot of temporary_
-  bool guarded_ = false;     // replaceOnly() was called: `read_` must still be the target
-  FileSystem::Status read_;  // the file the target must still be, when guarded_
+  std::vector<FileIdentity> keptOff_;  // files the rename must not replace
+  int fd_ = -1;                        // open on temporary_ between open() and commit()
+  int pending_ = -1;                   // the PendingFiles slot of temporary_
+  bool guarded_ = false;               // replaceOnly() was called: `read_` must still be the target
+  FileStatus read_;                    // the file the target must still be, when guarded_
   int lockWait_ = defaultLockWaitMilliseconds;  // for another program's lock, when guarded_
   FileStreambuf buffer_;                        // writes to fd_
   std::ostream stream_{&buffer_};               // over buffer_

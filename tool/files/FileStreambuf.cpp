@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cerrno>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/Descriptors.h"
 
 namespace tool {
 
@@ -33,14 +33,14 @@ void FileStreambuf::writeBehind(uint64_t bytes) {
 
 bool FileStreambuf::put(const char* bytes, size_t size) {
   if (fd_ < 0) errno = EBADF;
-  if (fd_ < 0 || !FileSystem::writeFully(fd_, bytes, size)) {
+  if (fd_ < 0 || !Descriptors::writeFully(fd_, bytes, size)) {
     failure_ = errno != 0 ? errno : EIO;
     return false;
   }
   written_ += size;
   // The bytes of the last steps on their way to the disk while more are written.
   if (behindEvery_ > 0 && written_ - behindStarted_ >= behindEvery_) {
-    FileSystem::startWritingToDisk(fd_, behindStarted_, written_ - behindStarted_);
+    Descriptors::startWritingToDisk(fd_, behindStarted_, written_ - behindStarted_);
     behindStarted_ = written_;
   }
   return true;

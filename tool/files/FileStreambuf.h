@@ -21,7 +21,7 @@ class FileStreambuf : public std::streambuf {
   // Writes to `fd` from now on; the buffer must be empty (after a flush).
   void attach(int fd);
   // From now on, each time another `bytes` (> 0) have been written, asks
-  // the system to start putting them on the disk (FileSystem::
+  // the system to start putting them on the disk (Descriptors::
   // startWritingToDisk), so that a flush to the disk at the end has little
   // left to wait for. For a file written from its start after attach(): the
   // bytes written are its offsets.

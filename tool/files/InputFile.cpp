@@ -1,4 +1,6 @@
 #include "tool/files/InputFile.h"
+#include "tool/files/Descriptors.h"
+#include "tool/process/StandardStreams.h"
 
 #include <unistd.h>
 
@@ -17,16 +19,16 @@ constexpr size_t readBlock = size_t{8} << 20;  // bytes read at a time by readRe
 std::shared_ptr<InputFile> InputFile::open(const std::string& path, std::string* error) {
   std::shared_ptr<InputFile> input(new InputFile());
   if (path == standardInputName) {
-    FileSystem::binaryStandardStreams();
+    StandardStreams::makeBinary();
     input->name_ = "standard input";
     input->fd_ = STDIN_FILENO;
     input->standardInput_ = true;
   } else {
     input->name_ = path;
-    input->fd_ = FileSystem::openForReading(path, error);
+    input->fd_ = Descriptors::openForReading(path, error);
     if (input->fd_ < 0) return nullptr;
   }
-  if (!FileSystem::status(input->fd_, &input->status_)) {
+  if (!FileStatus::of(input->fd_, &input->status_)) {
     *error = input->name_ + ": cannot read: " + std::strerror(errno);
     return nullptr;
   }
@@ -38,7 +40,7 @@ InputFile::~InputFile() {
 }
 
 bool InputFile::rewind(std::string* error) const {
-  if (rereadable() && FileSystem::rewind(fd_)) return true;
+  if (rereadable() && Descriptors::rewind(fd_)) return true;
   *error = name_ + ": cannot read it again: " + (rereadable() ? std::strerror(errno) : "a stream");
   return false;
 }
@@ -50,7 +52,7 @@ bool InputFile::readRest(std::string* bytes, std::string* error,
   for (;;) {
     const size_t done = bytes->size();
     bytes->resize(done + readBlock);
-    const int64_t got = FileSystem::readFully(fd_, &(*bytes)[done], readBlock);
+    const int64_t got = Descriptors::readFully(fd_, &(*bytes)[done], readBlock);
     if (got < 0) {
       *error = name_ + ": cannot read: " + std::strerror(errno);
       bytes->resize(done);

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileStatus.h"
 #include "tool/files/ProgressCallback.h"
 
 namespace tool {
@@ -36,7 +36,7 @@ class InputFile {
   const std::string& name() const { return name_; }
   int fd() const { return fd_; }
   // What fstat told when the file was opened.
-  const FileSystem::Status& status() const { return status_; }
+  const FileStatus& status() const { return status_; }
   // Whether rewind() gives the same file's bytes again (a regular file).
   bool rereadable() const { return status_.regular; }
   // Whether this is standard input.
@@ -56,7 +56,7 @@ class InputFile {
   std::string name_;            // for messages
   int fd_ = -1;                 // open for reading; owned unless standardInput_
   bool standardInput_ = false;  // fd_ is standard input
-  FileSystem::Status status_;   // as opened
+  FileStatus status_;           // as opened
 };
 
 }  // namespace tool

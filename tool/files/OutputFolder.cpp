@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "tool/files/FolderDescriptor.h"
+#include "tool/files/Paths.h"
 #include "tool/files/PendingFiles.h"
 
 namespace tool {
@@ -13,14 +15,14 @@ std::shared_ptr<const OutputFolder> OutputFolder::open(const std::string& path) 
   folder->path_ = path.empty() ? "." : path;
 #if defined(_WIN32)
   // No descriptor: the folder must be there, and is named by its path.
-  FileSystem::Status status;
-  if (!FileSystem::status(folder->path_, true, &status)) return nullptr;
+  FileStatus status;
+  if (!FileStatus::of(folder->path_, true, &status)) return nullptr;
   if (!status.folder) {
     errno = ENOTDIR;
     return nullptr;
   }
 #else
-  folder->fd_ = FileSystem::openFolder(folder->path_);
+  folder->fd_ = FolderDescriptor::open(folder->path_);
   if (folder->fd_ < 0) return nullptr;
 #endif
   return folder;
@@ -32,10 +34,10 @@ OutputFolder::~OutputFolder() {
 
 bool OutputFolder::moved() const {
   // The folder held, against the one its name gives now.
-  FileSystem::Identity held;
-  FileSystem::Identity named;
-  if (fd_ < 0 || !FileSystem::identity(fd_, &held)) return false;
-  return !FileSystem::identity(path_, &named) || !(named == held);
+  FileIdentity held;
+  FileIdentity named;
+  if (fd_ < 0 || !FileIdentity::of(fd_, &held)) return false;
+  return !FileIdentity::of(path_, &named) || !(named == held);
 }
 
 std::string OutputFolder::pathOf(const std::string& name) const {
@@ -54,24 +56,24 @@ int OutputFolder::createWatched(std::string* pattern, int* slot) const {
 }
 
 bool OutputFolder::remove(const std::string& name) const {
-  return fd_ < 0 ? FileSystem::remove(pathOf(name)) : FileSystem::removeIn(fd_, name);
+  return fd_ < 0 ? Paths::remove(pathOf(name)) : FolderDescriptor::remove(fd_, name);
 }
 
 bool OutputFolder::replace(const std::string& from, const std::string& to,
                            std::string* error) const {
-  return fd_ < 0 ? FileSystem::replace(pathOf(from), pathOf(to), error)
-                 : FileSystem::replaceIn(fd_, from, to, error);
+  return fd_ < 0 ? Paths::replace(pathOf(from), pathOf(to), error)
+                 : FolderDescriptor::replace(fd_, from, to, error);
 }
 
-bool OutputFolder::status(const std::string& name, bool follow, FileSystem::Status* status) const {
-  return fd_ < 0 ? FileSystem::status(pathOf(name), follow, status)
-                 : FileSystem::statusIn(fd_, name, follow, status);
+bool OutputFolder::status(const std::string& name, bool follow, FileStatus* status) const {
+  return fd_ < 0 ? FileStatus::of(pathOf(name), follow, status)
+                 : FileStatus::in(fd_, name, follow, status);
 }
 
-bool OutputFolder::identity(const std::string& name, FileSystem::Identity* identity) const {
-  if (fd_ < 0) return FileSystem::identity(pathOf(name), identity);
-  FileSystem::Status status;
-  if (!FileSystem::statusIn(fd_, name, false, &status)) return false;
+bool OutputFolder::identity(const std::string& name, FileIdentity* identity) const {
+  if (fd_ < 0) return FileIdentity::of(pathOf(name), identity);
+  FileStatus status;
+  if (!FileStatus::in(fd_, name, false, &status)) return false;
   *identity = {status.device, status.inode};
   return true;
 }

@@ -13,7 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
 
 namespace tool {
 
@@ -43,10 +44,10 @@ class OutputFolder {
   bool replace(const std::string& from, const std::string& to, std::string* error) const;
   // The status of `name` in the folder (through a last link when `follow`);
   // false with errno set when there is none or it cannot be told.
-  bool status(const std::string& name, bool follow, FileSystem::Status* status) const;
+  bool status(const std::string& name, bool follow, FileStatus* status) const;
   // The identity of `name` itself in the folder (not following a link);
   // false when there is none or it cannot be told.
-  bool identity(const std::string& name, FileSystem::Identity* identity) const;
+  bool identity(const std::string& name, FileIdentity* identity) const;
   // Whether path() no longer names the folder held open: it was moved or
   // replaced since open(). False on Windows, where none is held.
   bool moved() const;

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileStatus.h"
+#include "tool/files/Paths.h"
 #include "tool/files/PortableFileName.h"
+#include "tool/process/RunningProgram.h"
 
 namespace tool {
 
@@ -13,15 +15,15 @@ namespace {
 using Verdict = OutputTarget::Verdict;
 
 std::string folderOf(const std::string& file) {
-  const size_t start = FileSystem::nameStart(file);
+  const size_t start = Paths::nameStart(file);
   return start == 0 ? "." : file.substr(0, start);
 }
 
 // A file that does not exist yet: its folder must exist and take new files.
 Verdict checkNewFile(const std::string& path, std::string* error) {
-  FileSystem::Status folder;
+  FileStatus folder;
   const std::string where = folderOf(path);
-  if (!FileSystem::status(where, true, &folder)) {
+  if (!FileStatus::of(where, true, &folder)) {
     *error = path + ": cannot create: " + std::strerror(errno);
     return Verdict::unwritable;
   }
@@ -29,7 +31,7 @@ Verdict checkNewFile(const std::string& path, std::string* error) {
     *error = path + ": cannot create: " + where + " is not a folder";
     return Verdict::unwritable;
   }
-  if (!FileSystem::writable(where)) {
+  if (!Paths::writable(where)) {
     *error = path + ": cannot create a file in its folder: " + std::strerror(errno);
     return Verdict::unwritable;
   }
@@ -38,28 +40,28 @@ Verdict checkNewFile(const std::string& path, std::string* error) {
 
 // In a sticky folder only the file's owner, the folder's owner or root may
 // rename a file over it; anyone else's rename fails with EPERM at the end.
-bool replaceableInFolder(const FileSystem::Status& file, const std::string& folder) {
+bool replaceableInFolder(const FileStatus& file, const std::string& folder) {
   constexpr uint32_t sticky = 01000;
-  FileSystem::Status status;
-  if (!FileSystem::status(folder, true, &status) || (status.permissions & sticky) == 0) return true;
-  const uint32_t user = FileSystem::userId();
+  FileStatus status;
+  if (!FileStatus::of(folder, true, &status) || (status.permissions & sticky) == 0) return true;
+  const uint32_t user = RunningProgram::userId();
   return user == 0 || file.owner == user || status.owner == user;
 }
 
 // An existing regular file, replaced by a new one beside it.
 Verdict checkExistingFile(const std::string& path, const std::string& file,
-                          const FileSystem::Status& status, std::string* error) {
+                          const FileStatus& status, std::string* error) {
   if (status.links > 1) {
     *error = path + ": has " + std::to_string(status.links) +
              " hard links, which replacing it would break (the other names would keep the old "
              "bytes); nothing was written: write to another file and copy it over";
     return Verdict::refused;
   }
-  if (!FileSystem::writable(file)) {
+  if (!Paths::writable(file)) {
     *error = path + ": cannot write: " + std::strerror(errno);
     return Verdict::unwritable;
   }
-  if (!FileSystem::writable(folderOf(file))) {
+  if (!Paths::writable(folderOf(file))) {
     *error =
         path + ": cannot replace it: its folder does not take new files: " + std::strerror(errno);
     return Verdict::unwritable;
@@ -88,15 +90,15 @@ std::string brokenLink(int failure) {
 Verdict OutputTarget::check(const std::string& path, std::string* file, std::string* error) {
 #if defined(_WIN32)
   // Windows opens its device for such a name in any folder (NUL, CON, COM1.png).
-  if (PortableFileName::deviceName(std::string_view(path).substr(FileSystem::nameStart(path)))) {
+  if (PortableFileName::deviceName(std::string_view(path).substr(Paths::nameStart(path)))) {
     *error = path +
              ": is the name of a Windows device, not a regular file; nothing was written (-o - "
              "writes to standard output)";
     return Verdict::refused;
   }
 #endif
-  FileSystem::Status status;
-  if (!FileSystem::status(path, false, &status)) {
+  FileStatus status;
+  if (!FileStatus::of(path, false, &status)) {
     if (errno != ENOENT) {
       *error = path + ": cannot write: " + std::strerror(errno);
       return Verdict::unwritable;
@@ -107,14 +109,14 @@ Verdict OutputTarget::check(const std::string& path, std::string* file, std::str
   *file = path;
   if (status.link) {
     // The file the link names is the one to write; the link stays.
-    *file = FileSystem::resolved(path);
-    if (file->empty() || !FileSystem::status(*file, false, &status)) {
+    *file = Paths::resolved(path);
+    if (file->empty() || !FileStatus::of(*file, false, &status)) {
       *error = path + ": " + brokenLink(errno) + "; nothing was written";
       return Verdict::refused;
     }
   }
   if (!status.regular) {
-    *error = path + ": is " + FileSystem::kindOf(*file) +
+    *error = path + ": is " + FileStatus::kindOf(*file) +
              ", not a regular file; nothing was written (-o - writes to standard output)";
     return Verdict::refused;
   }

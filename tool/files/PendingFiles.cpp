@@ -11,7 +11,7 @@
 #include <functional>
 #include <mutex>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/UniqueFile.h"
 
 namespace tool {
 
@@ -124,21 +124,20 @@ void PendingFiles::installHandlers() {
 int PendingFiles::createWatched(std::string* pattern, int* slot) {
 #if defined(_WIN32)
   *slot = none;
-  return FileSystem::createUnique(pattern);
+  return UniqueFile::create(pattern);
 #else
   return createInSlot(-1, pattern, slot,
-                      [](std::string* name) { return FileSystem::createUnique(name); });
+                      [](std::string* name) { return UniqueFile::create(name); });
 #endif
 }
 
 int PendingFiles::createWatchedIn(int folder, std::string* pattern, int* slot) {
 #if defined(_WIN32)
   *slot = none;
-  return FileSystem::createUniqueIn(folder, pattern);
+  return UniqueFile::createIn(folder, pattern);
 #else
-  return createInSlot(folder, pattern, slot, [folder](std::string* name) {
-    return FileSystem::createUniqueIn(folder, name);
-  });
+  return createInSlot(folder, pattern, slot,
+                      [folder](std::string* name) { return UniqueFile::createIn(folder, name); });
 #endif
 }
 

@@ -29,14 +29,14 @@ class PendingFiles {
   // ignored for every write, standard output's too (it fails with EFBIG).
   // Installing them again does nothing.
   static void installHandlers();
-  // Creates a new file from `pattern` (FileSystem::createUnique) and
+  // Creates a new file from `pattern` (UniqueFile::create) and
   // watches it until forget(), with signals held meanwhile, so that no
   // signal finds the file made but not yet watched. The descriptor, or -1
   // with errno set; `*slot` is the slot to forget, or `none` when every
   // slot is taken or the path is too long to keep.
   static int createWatched(std::string* pattern, int* slot);
   // The same for a file named `pattern` in the folder open at `folder`
-  // (FileSystem::createUniqueIn), removed through that descriptor, which
+  // (UniqueFile::createIn), removed through that descriptor, which
   // must stay open until forget().
   static int createWatchedIn(int folder, std::string* pattern, int* slot);
 #if !defined(_WIN32)

@@ -7,7 +7,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/Descriptors.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
 #include "tool/formats/lwo2/Lwo2Document.h"
 #include "tool/formats/obj/ObjDocument.h"
 #if AUTOPARTS_WITH_ASSIMP
@@ -385,7 +387,7 @@ Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
   std::string error;
   const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
   if (input == nullptr) return Failure::ofInput(std::move(error));
-  const FileSystem::Status& status = input->status();
+  const FileStatus& status = input->status();
   // A device is refused whether it is named or on standard input (/dev/zero never ends).
   if (!status.regular && !status.stream && !status.folder) {
     return Failure::ofInput(input->name() + ": not a regular file");
@@ -393,14 +395,14 @@ Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
   if (!input->rereadable()) return readStream(path, *input, progress);
   // A file: its first bytes tell the format, whose reader starts again from the start.
   unsigned char head[headBytes];
-  const int64_t size = FileSystem::readFully(input->fd(), head, headBytes);
+  const int64_t size = Descriptors::readFully(input->fd(), head, headBytes);
   if (size < 0) return Failure::ofInput(input->name() + ": cannot read: " + std::strerror(errno));
   const DocumentFormat& format = formatOf(head, static_cast<size_t>(size), path);
   Outcome<void> agrees = agreesWithName(path, input->name(), format, static_cast<size_t>(size));
   if (!agrees) return std::move(agrees).failure();
   // The file as opened, which may no longer be the one the call planned with.
-  FileSystem::Identity opened;
-  const bool identified = FileSystem::identity(input->fd(), &opened);
+  FileIdentity opened;
+  const bool identified = FileIdentity::of(input->fd(), &opened);
   Outcome<std::unique_ptr<MeshDocument>> document =
       format.readFile(input, progress, threads, positions, pool);
   if (!document) return document;

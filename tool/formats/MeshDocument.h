@@ -16,7 +16,8 @@
 
 #include "standin/Mesh.h"
 #include "tool/files/Failure.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
 #include "tool/formats/ObjElements.h"
 
 namespace tool {
@@ -96,19 +97,19 @@ class MeshDocument {
 
   // What the system told of the input when it was opened (readDocument
   // notes it), so that --in-place replaces only the very file it read.
-  const FileSystem::Status& inputStatus() const { return inputStatus_; }
-  void noteInputStatus(const FileSystem::Status& status) { inputStatus_ = status; }
+  const FileStatus& inputStatus() const { return inputStatus_; }
+  void noteInputStatus(const FileStatus& status) { inputStatus_ = status; }
   // Which file was read, as the system names it (on Windows too, where the
   // status carries no identity); none for a document of bytes or a stream.
-  const std::optional<FileSystem::Identity>& inputIdentity() const { return inputIdentity_; }
-  void noteInputIdentity(const FileSystem::Identity& identity) { inputIdentity_ = identity; }
+  const std::optional<FileIdentity>& inputIdentity() const { return inputIdentity_; }
+  void noteInputIdentity(const FileIdentity& identity) { inputIdentity_ = identity; }
 
  protected:
   standin::Mesh mesh_;  // what the plug-in sees; tags change with the run
 
  private:
-  FileSystem::Status inputStatus_;  // the input as opened; default for a document of bytes
-  std::optional<FileSystem::Identity> inputIdentity_;  // the input as opened; empty: not a file
+  FileStatus inputStatus_;  // the input as opened; default for a document of bytes
+  std::optional<FileIdentity> inputIdentity_;  // the input as opened; empty: not a file
 };
 
 }  // namespace tool

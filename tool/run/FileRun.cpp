@@ -19,10 +19,11 @@
 #include "tool/cli/WeldDistance.h"
 #include "tool/files/AtomicOutput.h"
 #include "tool/files/FileStreambuf.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/Paths.h"
 #include "tool/files/PendingFiles.h"
 #include "tool/formats/FormatRegistry.h"
 #include "tool/preview/PreviewWriter.h"
+#include "tool/process/StandardStreams.h"
 #include "tool/results/LayerTable.h"
 #include "tool/results/Report.h"
 #include "tool/results/Summary.h"
@@ -228,7 +229,7 @@ std::string FileRun::takeReportEntry() {
 }
 
 int FileRun::runSteps() {
-  Progress progress(options_.jobs == 1 && FileSystem::standardErrorIsTerminal());
+  Progress progress(options_.jobs == 1 && StandardStreams::errorIsTerminal());
   // A target the plan found unwritable ends the run before any work.
   if (target_.status != exitSuccess) return fail(target_.status, target_.error);
   int status = readMesh(progress);
@@ -271,7 +272,7 @@ int FileRun::readMesh(Progress& progress) {
   const StepTimer timer;
   std::string error;
   progress.start("reading " + forStandardError(shownInput(input_)));
-  inputBytes_ = FileSystem::sizeOf(input_);
+  inputBytes_ = Paths::sizeOf(input_);
   Outcome<std::unique_ptr<MeshDocument>> read =
       readDocument(input_, progress.callback(), threadsOf(options_), positionsWanted(), &pool_);
   progress.finish();
@@ -570,9 +571,8 @@ int FileRun::drawPreview() {
   return exitSuccess;
 }
 
-std::vector<FileSystem::Identity> FileRun::keptOff(
-    const std::vector<FileSystem::Identity>& planned) const {
-  std::vector<FileSystem::Identity> files = planned;
+std::vector<FileIdentity> FileRun::keptOff(const std::vector<FileIdentity>& planned) const {
+  std::vector<FileIdentity> files = planned;
   if (document_ != nullptr && document_->inputIdentity()) {
     files.push_back(*document_->inputIdentity());
   }
@@ -586,7 +586,7 @@ bool FileRun::writePicture(std::string* error) const {
                                          picture_.file, error);
   }
   AtomicOutput out;
-  const std::string name = picture_.file.substr(FileSystem::nameStart(picture_.file));
+  const std::string name = picture_.file.substr(Paths::nameStart(picture_.file));
   if (!out.open(picture_.folder, name, picture_.file, error)) return false;
   out.keepOff(keptOff(picture_.keepOff));
   return preview::PreviewWriter::write(*result_, *document_, options_.previewOptions, picture_.file,
@@ -617,7 +617,7 @@ bool FileRun::writeCounted(std::ostream& out, Progress& progress, std::string* e
 
 // The result on standard output, for a pipe.
 bool FileRun::writeStandardOutput(Progress& progress, std::string* error) const {
-  FileSystem::binaryStandardStreams();
+  StandardStreams::makeBinary();
   FileStreambuf buffer(STDOUT_FILENO);
   std::ostream out(&buffer);
   const bool written = writeCounted(out, progress, error) && out.flush();
@@ -631,7 +631,7 @@ bool FileRun::writeStandardOutput(Progress& progress, std::string* error) const 
 bool FileRun::writeFile(Progress& progress, std::string* error) const {
   AtomicOutput file;
   // In the folder the plan opened, wherever its name leads by now.
-  const size_t nameStart = FileSystem::nameStart(target_.file);
+  const size_t nameStart = Paths::nameStart(target_.file);
   const bool opened =
       target_.folder != nullptr
           ? file.open(target_.folder, target_.file.substr(nameStart), output_, error)
@@ -710,16 +710,14 @@ void FileRun::summarise() const {
   const MeshDocument& document = *document_;
   std::ostream& out = messages_;
   const Summary summary(*result_);
-  summary.print(out, shownInput(input_), document.formatName(),
-                FileSystem::standardErrorIsTerminal());
-  LayerTable(document.mesh(), document.layerNames())
-      .print(out, FileSystem::standardErrorIsTerminal());
+  summary.print(out, shownInput(input_), document.formatName(), StandardStreams::errorIsTerminal());
+  LayerTable(document.mesh(), document.layerNames()).print(out, StandardStreams::errorIsTerminal());
   const std::string note = document.readingNote();
   if (!note.empty()) out << forStandardError("autoparts: " + note + "\n");
   out << weldLine_ << weldingWarning_;
   if (options_.parts) {
     // With several inputs each table stands under its file's name.
-    const bool terminal = FileSystem::standardOutputIsTerminal();
+    const bool terminal = StandardStreams::outputIsTerminal();
     if (options_.inputs.size() > 1) {
       const std::string name = shownInput(input_);
       data_ << (terminal ? TerminalText::escaped(name) : name) << ":\n";
@@ -735,7 +733,7 @@ void FileRun::summarise() const {
   } else if (!output_.empty() && target_.folder != nullptr && target_.folder->moved()) {
     // Where the result went: the folder held, wherever it is now.
     out << forStandardError("autoparts: written to " +
-                            target_.file.substr(FileSystem::nameStart(target_.file)) +
+                            target_.file.substr(Paths::nameStart(target_.file)) +
                             " in the folder that was " + target_.folder->path() +
                             " when the run began (it was moved or replaced during the run)\n");
   } else if (!output_.empty()) {

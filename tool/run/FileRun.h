@@ -29,6 +29,7 @@
 #include "standin/Host.h"
 #include "standin/Module.h"
 #include "tool/cli/Options.h"
+#include "tool/files/FileIdentity.h"
 #include "tool/formats/MeshDocument.h"
 #include "tool/results/RunResult.h"
 #include "tool/results/RunResultFactory.h"
@@ -105,7 +106,7 @@ class FileRun {
   bool writePicture(std::string* error) const;  // the picture; false with `*error` set
   // The files a rename of this run must not replace: `planned` and the
   // input as it was opened, which a swap after the plan may have made another.
-  std::vector<FileSystem::Identity> keptOff(const std::vector<FileSystem::Identity>& planned) const;
+  std::vector<FileIdentity> keptOff(const std::vector<FileIdentity>& planned) const;
   void summarise() const;
   int fail(int status, const std::string& message) const;
 
@@ -115,22 +116,22 @@ class FileRun {
   const OutputPlan::Target& target_;       // the result's file, as planned
   const OutputPlan::Target& picture_;      // the same for --preview
   const OutputPlan::Target& splitFolder_;  // the folder of --split; path empty: none
-  const std::vector<FileSystem::Identity>& guarded_;  // the call's files no part may replace
-  size_t partsWritten_ = 0;                           // --split: the parts' files written
-  const standin::Module& module_;                     // the loaded plug-in, shared by every file
-  std::ostream& messages_;                            // where this file's messages go
-  std::ostream& data_;                                // where this file's listings go
-  threads::ThreadPool& pool_;                         // the call's workers, shared by every file
-  std::unique_ptr<MeshDocument> document_;            // the mesh file; set once read
-  uint64_t inputBytes_ = 0;              // the input's size (progress, keeping positions)
-  RunResultFactory::TagsBefore before_;  // each polygon's tag before the run; moved to result_
-  standin::ActivationReport report_;     // what the activation did
-  bool changed_ = false;                 // the run changed some polygon's part name
-  std::unique_ptr<RunResult> result_;    // what the run found; set once the run is over
-  std::string reportEntry_;              // this file's part of --report; empty: none
-  std::string weldingWarning_;           // the welding hint's lines; empty: none
-  int status_ = exitSuccess;             // what run() gave
-  mutable std::string failure_;          // the message of the error the run ended with; empty: none
+  const std::vector<FileIdentity>& guarded_;  // the call's files no part may replace
+  size_t partsWritten_ = 0;                   // --split: the parts' files written
+  const standin::Module& module_;             // the loaded plug-in, shared by every file
+  std::ostream& messages_;                    // where this file's messages go
+  std::ostream& data_;                        // where this file's listings go
+  threads::ThreadPool& pool_;                 // the call's workers, shared by every file
+  std::unique_ptr<MeshDocument> document_;    // the mesh file; set once read
+  uint64_t inputBytes_ = 0;                   // the input's size (progress, keeping positions)
+  RunResultFactory::TagsBefore before_;       // each polygon's tag before the run; moved to result_
+  standin::ActivationReport report_;          // what the activation did
+  bool changed_ = false;                      // the run changed some polygon's part name
+  std::unique_ptr<RunResult> result_;         // what the run found; set once the run is over
+  std::string reportEntry_;                   // this file's part of --report; empty: none
+  std::string weldingWarning_;                // the welding hint's lines; empty: none
+  int status_ = exitSuccess;                  // what run() gave
+  mutable std::string failure_;  // the message of the error the run ended with; empty: none
   std::optional<std::vector<double>> positions_;  // held for the run when wanted; moved to result_
   bool weldingChecked_ = false;                   // checkParts ran the welding check
   std::vector<uint32_t> ownCorners_;  // --weld: the file's corners while the mesh's are merged

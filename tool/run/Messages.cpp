@@ -3,13 +3,13 @@
 #include <cstring>
 #include <iostream>
 
-#include "tool/files/FileSystem.h"
+#include "tool/process/StandardStreams.h"
 #include "tool/terminal/TerminalText.h"
 
 namespace tool {
 
 std::string forStandardError(const std::string& text) {
-  return FileSystem::standardErrorIsTerminal() ? TerminalText::escaped(text, true) : text;
+  return StandardStreams::errorIsTerminal() ? TerminalText::escaped(text, true) : text;
 }
 
 int fail(std::ostream& out, int status, const std::string& message) {

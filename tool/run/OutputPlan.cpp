@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tool/files/FileStatus.h"
 #include "tool/files/OutputTarget.h"
 #include "tool/formats/FormatRegistry.h"
 
@@ -17,9 +18,9 @@ using Target = OutputPlan::Target;
 // folder above it that does, and the rest of the path below that folder
 // (its name, and the folders still to be made, such as a new --out-dir).
 struct Place {
-  bool known = false;             // false: not even a folder above it could be told
-  FileSystem::Identity identity;  // of the file, or of the folder; set when `known`
-  std::string rest;               // the path below that folder; empty: the file exists
+  bool known = false;     // false: not even a folder above it could be told
+  FileIdentity identity;  // of the file, or of the folder; set when `known`
+  std::string rest;       // the path below that folder; empty: the file exists
 };
 
 bool samePlace(const Place& a, const Place& b) {
@@ -41,7 +42,7 @@ std::string described(const Named& named) {
 // `name` in the form in which names are compared: in one letter case, as
 // the system folds it, when `caseBlind`.
 std::string comparedName(const std::string& name, bool caseBlind) {
-  return caseBlind ? FileSystem::caseFolded(name) : name;
+  return caseBlind ? Paths::caseFolded(name) : name;
 }
 
 // `path` as the system will take it once the folders still to be made
@@ -65,14 +66,14 @@ Planned plannedOf(const std::string& path) {
   Planned planned;
   std::vector<std::string> upwards;  // the components below the folder found, last first
   std::string folder = path;
-  FileSystem::Status status;
+  FileStatus status;
   for (;;) {
     // Separators at the end name no component: "new/" is "new".
-    while (folder.size() > 1 && FileSystem::nameStart(folder) == folder.size()) folder.pop_back();
-    const size_t start = FileSystem::nameStart(folder);
+    while (folder.size() > 1 && Paths::nameStart(folder) == folder.size()) folder.pop_back();
+    const size_t start = Paths::nameStart(folder);
     upwards.push_back(folder.substr(start));
     folder = start == 0 ? "." : folder.substr(0, start);
-    if (start == 0 || FileSystem::status(folder, true, &status)) break;
+    if (start == 0 || FileStatus::of(folder, true, &status)) break;
   }
   planned.folder = folder;
   for (auto component = upwards.rbegin(); component != upwards.rend(); ++component) {
@@ -92,12 +93,12 @@ Planned plannedOf(const std::string& path) {
 // folder above it that exists, by its identity, and the names below it.
 Place placeOf(const std::string& path, bool caseBlind) {
   Place place;
-  FileSystem::Status status;
+  FileStatus status;
   std::string named = path;
   // A ".." above the folders to be made is taken from the folder found, once.
   for (int round = 0;; ++round) {
-    if (FileSystem::status(named, true, &status)) {
-      place.known = FileSystem::identity(named, &place.identity);
+    if (FileStatus::of(named, true, &status)) {
+      place.known = FileIdentity::of(named, &place.identity);
       return place;
     }
     const Planned planned = plannedOf(named);
@@ -105,11 +106,11 @@ Place placeOf(const std::string& path, bool caseBlind) {
       named = planned.path();
       continue;
     }
-    if (planned.below.empty() || FileSystem::status(planned.path(), true, &status)) {
-      place.known = FileSystem::identity(planned.path(), &place.identity);
+    if (planned.below.empty() || FileStatus::of(planned.path(), true, &status)) {
+      place.known = FileIdentity::of(planned.path(), &place.identity);
       return place;
     }
-    place.known = FileSystem::identity(planned.folder, &place.identity);
+    place.known = FileIdentity::of(planned.folder, &place.identity);
     for (const std::string& component : planned.below) {
       place.rest += (place.rest.empty() ? "" : "/") + component;
     }
@@ -123,23 +124,23 @@ Place placeOf(const std::string& path, bool caseBlind) {
 // to a folder that exists (new/../a.obj is ./a.obj); else itself, a new
 // file in a new folder.
 std::string plannedPath(const std::string& path) {
-  const size_t nameStart = FileSystem::nameStart(path);
-  FileSystem::Status status;
-  if (nameStart == 0 || FileSystem::status(path.substr(0, nameStart), true, &status)) return path;
+  const size_t nameStart = Paths::nameStart(path);
+  FileStatus status;
+  if (nameStart == 0 || FileStatus::of(path.substr(0, nameStart), true, &status)) return path;
   const Planned planned = plannedOf(path);
   if (planned.below.empty()) return path;
   const std::string resolved = planned.path();
-  const size_t start = FileSystem::nameStart(resolved);
-  return FileSystem::status(resolved.substr(0, start), true, &status) ? resolved : path;
+  const size_t start = Paths::nameStart(resolved);
+  return FileStatus::of(resolved.substr(0, start), true, &status) ? resolved : path;
 }
 
 // Where the file open at `fd` is, when it is a regular file; a pipe, a
 // terminal or a device is no file the call could lose.
 Place placeOfStream(int fd) {
   Place place;
-  FileSystem::Status status;
-  if (FileSystem::status(fd, &status) && status.regular) {
-    place.known = FileSystem::identity(fd, &place.identity);
+  FileStatus status;
+  if (FileStatus::of(fd, &status) && status.regular) {
+    place.known = FileIdentity::of(fd, &place.identity);
   }
   return place;
 }
@@ -151,7 +152,7 @@ std::string outputOf(const Options& options, const std::string& input) {
   if (options.inPlace) return input;
   if (!options.outDir.empty()) {
     const bool slash = options.outDir.back() == '/' || options.outDir.back() == '\\';
-    std::string name = input.substr(FileSystem::nameStart(input));
+    std::string name = input.substr(Paths::nameStart(input));
     const DocumentFormat* named = formatNamedBy(name);
     if (named != nullptr && writtenAsObj(*named)) name = name.substr(0, name.rfind('.')) + ".obj";
     return options.outDir + (slash ? "" : "/") + name;
@@ -161,7 +162,7 @@ std::string outputOf(const Options& options, const std::string& input) {
 
 // The name of `input` without its folders and its extension.
 std::string stemOf(const std::string& input) {
-  std::string name = input.substr(FileSystem::nameStart(input));
+  std::string name = input.substr(Paths::nameStart(input));
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name;
@@ -189,8 +190,8 @@ std::string splitFolderOf(const std::string& folder, const std::string& input) {
 bool previewIsFolder(const std::string& preview) {
   if (preview.empty()) return false;
   if (preview.back() == '/' || preview.back() == '\\') return true;
-  FileSystem::Status status;
-  return FileSystem::status(preview, true, &status) && status.folder;
+  FileStatus status;
+  return FileStatus::of(preview, true, &status) && status.folder;
 }
 
 // Whether `path` ends in ".png", in any letter case.
@@ -358,7 +359,7 @@ std::string splitsClear(const Options& options, const Files& files, bool caseBli
   for (const Named* other : others) {
     // Standard input has no folder; a file not written has no name.
     if (other->shown.empty() || other->what.empty()) continue;
-    const size_t nameStart = FileSystem::nameStart(other->shown);
+    const size_t nameStart = Paths::nameStart(other->shown);
     const Place folder =
         placeOf(nameStart == 0 ? "." : other->shown.substr(0, nameStart), caseBlind);
     for (size_t k = 0; k < files.splits.size(); ++k) {
@@ -380,11 +381,11 @@ Target targetOf(const std::string& path, bool inNewFolder) {
   Target target;
   target.path = path;
   const std::string planned = plannedPath(path);
-  const size_t nameStart = FileSystem::nameStart(planned);
-  FileSystem::Status folder;
+  const size_t nameStart = Paths::nameStart(planned);
+  FileStatus folder;
   target.file = planned;
   if (inNewFolder && nameStart > 0 &&
-      !FileSystem::status(planned.substr(0, nameStart), true, &folder)) {
+      !FileStatus::of(planned.substr(0, nameStart), true, &folder)) {
     return target;
   }
   switch (OutputTarget::check(planned, &target.file, &target.error)) {
@@ -463,10 +464,10 @@ int previewPaths(const Options& options, std::vector<Target>* previews, std::str
 int splitPaths(const Options& options, std::vector<Target>* splits, std::string* error) {
   splits->clear();
   if (options.split.empty()) return exitSuccess;
-  FileSystem::Status status;
-  if (FileSystem::status(options.split, true, &status) && !status.folder) {
+  FileStatus status;
+  if (FileStatus::of(options.split, true, &status) && !status.folder) {
     *error =
-        "--split " + options.split + ": is " + FileSystem::kindOf(options.split) + ", not a folder";
+        "--split " + options.split + ": is " + FileStatus::kindOf(options.split) + ", not a folder";
     return exitBadInput;
   }
   for (const std::string& input : options.inputs) {
@@ -479,12 +480,12 @@ int splitPaths(const Options& options, std::vector<Target>* splits, std::string*
     Target split;
     split.path = split.file = splitFolderOf(options.split, input);
     // An existing one must be a folder the user may write in.
-    if (FileSystem::status(split.path, true, &status)) {
+    if (FileStatus::of(split.path, true, &status)) {
       if (!status.folder) {
         split.status = exitBadInput;
         split.error = "--split " + options.split + ": " + split.path + " is " +
-                      FileSystem::kindOf(split.path) + ", not a folder for the parts of " + input;
-      } else if (!FileSystem::writable(split.path)) {
+                      FileStatus::kindOf(split.path) + ", not a folder for the parts of " + input;
+      } else if (!Paths::writable(split.path)) {
         split.status = exitFailure;
         split.error = "--split " + options.split + ": " + split.path +
                       ": cannot write in the folder: " + std::strerror(errno);
@@ -497,14 +498,14 @@ int splitPaths(const Options& options, std::vector<Target>* splits, std::string*
 
 // The identities of the files that exist among `files` (inputs, results,
 // pictures, the report, standard input and output when they are files).
-std::vector<FileSystem::Identity> guardedOf(const Files& files) {
+std::vector<FileIdentity> guardedOf(const Files& files) {
   std::vector<const Named*> all;
   for (const Named& input : files.inputs) all.push_back(&input);
   for (const Named& result : files.results) all.push_back(&result);
   for (const Named& preview : files.previews) all.push_back(&preview);
   all.push_back(&files.report);
   all.push_back(&files.standardOutput);
-  std::vector<FileSystem::Identity> guarded;
+  std::vector<FileIdentity> guarded;
   for (const Named* named : all) {
     if (!named->shown.empty() && named->place.known && named->place.rest.empty()) {
       guarded.push_back(named->place.identity);
@@ -518,21 +519,21 @@ std::vector<FileSystem::Identity> guardedOf(const Files& files) {
 // empty when none is.
 std::string brokenLinkOnTheWay(const std::string& path) {
   std::string component = path;
-  FileSystem::Status status;
+  FileStatus status;
   for (;;) {
-    while (component.size() > 1 && FileSystem::nameStart(component) == component.size()) {
+    while (component.size() > 1 && Paths::nameStart(component) == component.size()) {
       component.pop_back();
     }
-    if (FileSystem::status(component, true, &status)) return {};
+    if (FileStatus::of(component, true, &status)) return {};
     const bool loop = errno == ELOOP;
-    if (FileSystem::status(component, false, &status) && status.link) {
+    if (FileStatus::of(component, false, &status) && status.link) {
       return component +
              (loop ? " is a symbolic link in a loop (following it leads back to a link already "
                      "passed)"
                    : " is a symbolic link to a folder that does not exist") +
              ": make the folder it names first, or give another";
     }
-    const size_t start = FileSystem::nameStart(component);
+    const size_t start = Paths::nameStart(component);
     if (start == 0) return {};
     component.erase(start);
   }
@@ -541,7 +542,7 @@ std::string brokenLinkOnTheWay(const std::string& path) {
 // Gives each target the identities of the inputs it must not replace (an
 // --in-place result checks instead that it is still its own input, read).
 void keepInputsOff(const Files& files, const std::vector<Target*>& targets) {
-  std::vector<FileSystem::Identity> inputs;
+  std::vector<FileIdentity> inputs;
   for (const Named& input : files.inputs) {
     if (input.place.known && input.place.rest.empty()) inputs.push_back(input.place.identity);
   }
@@ -581,24 +582,24 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
                      std::string* error) {
   // A missing --out-dir is made once the plan is made (its files are new files then).
   const bool caseBlind = settings.caseBlindNames;
-  FileSystem::Status folder;
+  FileStatus folder;
   const bool folderToMake =
-      !options.outDir.empty() && !FileSystem::status(options.outDir, true, &folder);
+      !options.outDir.empty() && !FileStatus::of(options.outDir, true, &folder);
   if (!options.outDir.empty() && !folderToMake && !folder.folder) {
-    *error = "--out-dir " + options.outDir + ": is " + FileSystem::kindOf(options.outDir) +
+    *error = "--out-dir " + options.outDir + ": is " + FileStatus::kindOf(options.outDir) +
              ", not a folder";
     return exitBadInput;
   }
   // A missing --preview folder is made with it.
-  FileSystem::Status previewFolder;
-  const bool previewFolderToMake = previewIsFolder(options.preview) &&
-                                   !FileSystem::status(options.preview, true, &previewFolder);
+  FileStatus previewFolder;
+  const bool previewFolderToMake =
+      previewIsFolder(options.preview) && !FileStatus::of(options.preview, true, &previewFolder);
   plan->foldersToMake_.clear();
   if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
   if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
   // A missing --split folder too.
-  FileSystem::Status splitFolder;
-  if (!options.split.empty() && !FileSystem::status(options.split, true, &splitFolder)) {
+  FileStatus splitFolder;
+  if (!options.split.empty() && !FileStatus::of(options.split, true, &splitFolder)) {
     plan->foldersToMake_.push_back({"--split", options.split});
   }
   for (const Folder& made : plan->foldersToMake_) {
@@ -631,7 +632,7 @@ int OutputPlan::make(const Options& options, const Settings& settings, OutputPla
     }
   }
   const auto inFolderToMake = [&](const std::string& path) {
-    const size_t nameStart = FileSystem::nameStart(path);
+    const size_t nameStart = Paths::nameStart(path);
     return folderToMake &&
            samePlace(placeOf(nameStart == 0 ? "." : path.substr(0, nameStart), caseBlind),
                      placeOf(options.outDir, caseBlind));
@@ -670,10 +671,10 @@ void OutputPlan::openFolders() {
   for (Target* target : files()) {
     if (target->folder != nullptr) continue;
     // A folder still to be made is opened once it is.
-    const size_t nameStart = FileSystem::nameStart(target->file);
+    const size_t nameStart = Paths::nameStart(target->file);
     const std::string folder = nameStart == 0 ? "." : target->file.substr(0, nameStart);
-    FileSystem::Status status;
-    if (!FileSystem::status(folder, true, &status)) continue;
+    FileStatus status;
+    if (!FileStatus::of(folder, true, &status)) continue;
     target->folder = OutputFolder::open(folder);
     if (target->folder == nullptr) {
       target->status = exitFailure;
@@ -683,9 +684,9 @@ void OutputPlan::openFolders() {
   // An input's folder of parts that is there is held itself; one that is
   // not yet is made and opened by the run that writes the parts.
   for (Target& split : splits_) {
-    FileSystem::Status status;
+    FileStatus status;
     if (split.folder != nullptr || split.status != exitSuccess ||
-        !FileSystem::status(split.file, true, &status)) {
+        !FileStatus::of(split.file, true, &status)) {
       continue;
     }
     split.folder = OutputFolder::open(split.file);
@@ -699,7 +700,7 @@ void OutputPlan::openFolders() {
 int OutputPlan::makeFolders(std::string* error) {
   for (const Folder& folder : foldersToMake_) {
     std::string reason;
-    if (!FileSystem::makeFolders(folder.path, &reason)) {
+    if (!Paths::makeFolders(folder.path, &reason)) {
       *error = folder.option + " " + folder.path + ": cannot create the folder: " + reason;
       return exitFailure;
     }

@@ -9,7 +9,7 @@
 // Each of them is matched against every input and against the others by
 // what it names on the disk, not by its spelling: through symbolic links
 // and `..`, and on Windows in any letter case. A file that exists is known
-// by its identity (FileSystem::Identity); a target that does not exist yet
+// by its identity (FileIdentity); a target that does not exist yet
 // by its folder's identity and its name. Standard output and standard input
 // count when they are regular files, so that `-o - >> in.obj` is caught as
 // cat catches it. Two that meet refuse the whole call, exit status 2, with
@@ -36,8 +36,9 @@
 #include <vector>
 
 #include "tool/cli/Options.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileIdentity.h"
 #include "tool/files/OutputFolder.h"
+#include "tool/files/Paths.h"
 
 namespace tool {
 
@@ -48,8 +49,8 @@ class OutputPlan {
     int standardInput = 0;   // the descriptor an input "-" is read from
     int standardOutput = 1;  // the descriptor -o -, --report - and --parts write
     // Whether names of files that do not exist yet are compared without
-    // letter case (the system's own rule, FileSystem::caseFolded).
-    bool caseBlindNames = FileSystem::namesIgnoreCase();
+    // letter case (the system's own rule, Paths::caseFolded).
+    bool caseBlindNames = Paths::namesIgnoreCase();
   };
 
   // A folder the call makes, with the folders above it, once the plan is made.
@@ -70,7 +71,7 @@ class OutputPlan {
     std::shared_ptr<const OutputFolder> folder;
     // The inputs a rename onto `file` must never replace (every input but
     // its own under --in-place): their identities as the plan found them.
-    std::vector<FileSystem::Identity> keepOff;
+    std::vector<FileIdentity> keepOff;
   };
 
   // The plan of `options`, which parseOptions accepted. exitSuccess, or
@@ -103,7 +104,7 @@ class OutputPlan {
   // The identities of the files of the call that exist as the plan is made
   // (the inputs, the targets, standard input and output when they are
   // files): a part's file that turns out to be one of them is refused.
-  const std::vector<FileSystem::Identity>& guarded() const { return guarded_; }
+  const std::vector<FileIdentity>& guarded() const { return guarded_; }
   // The folders that do not exist yet, to be made before any file is written.
   const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
   // Makes those folders, and the folders above them, when missing, and
@@ -113,12 +114,12 @@ class OutputPlan {
   int makeFolders(std::string* error);
 
  private:
-  std::vector<Target> outputs_;   // one per input, in the options' order
-  Target report_;                 // writable once the plan is made, when asked for
-  std::vector<Target> previews_;  // none, or one per input; each writable once made
-  std::vector<Target> splits_;    // none, or one folder per input; each usable once made
-  std::vector<FileSystem::Identity> guarded_;  // the call's files that exist
-  std::vector<Folder> foldersToMake_;          // missing --out-dir, --preview and --split folders
+  std::vector<Target> outputs_;        // one per input, in the options' order
+  Target report_;                      // writable once the plan is made, when asked for
+  std::vector<Target> previews_;       // none, or one per input; each writable once made
+  std::vector<Target> splits_;         // none, or one folder per input; each usable once made
+  std::vector<FileIdentity> guarded_;  // the call's files that exist
+  std::vector<Folder> foldersToMake_;  // missing --out-dir, --preview and --split folders
 
   // Every target of the plan that is a file to write.
   std::vector<Target*> files();

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "tool/files/AtomicOutput.h"
+#include "tool/files/FileStatus.h"
 #include "tool/files/OutputFolder.h"
 #include "tool/files/OutputTarget.h"
 #include "tool/files/PortableFileName.h"
@@ -53,7 +54,7 @@ std::vector<std::string> PartSplit::fileNames(const std::vector<std::string>& na
       const std::string suffix = round == 1 ? "" : "-" + std::to_string(round);
       const size_t room = PortableFileName::longest - extensionSize - suffix.size();
       file = PortableFileName::of(name, room) + suffix + extension;
-      if (taken.insert(FileSystem::caseFolded(file)).second) break;
+      if (taken.insert(Paths::caseFolded(file)).second) break;
     }
     files.push_back(file);
   }
@@ -80,7 +81,7 @@ void PartSplit::gatherPolygons(std::vector<uint32_t>* starts,
 
 int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* error) {
   files_.clear();
-  std::vector<FileSystem::Identity> existing;  // of the parts' files that exist
+  std::vector<FileIdentity> existing;  // of the parts' files that exist
   for (const std::string& path : paths) {
     std::string file;
     switch (OutputTarget::check(path, &file, error)) {
@@ -92,9 +93,9 @@ int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* 
         return exitFailure;
     }
     // Through a link, no file of the call's and no other part's.
-    FileSystem::Identity identity;
-    if (FileSystem::identity(file, &identity)) {
-      const auto meets = [&identity](const std::vector<FileSystem::Identity>& files) {
+    FileIdentity identity;
+    if (FileIdentity::of(file, &identity)) {
+      const auto meets = [&identity](const std::vector<FileIdentity>& files) {
         return std::find(files.begin(), files.end(), identity) != files.end();
       };
       if (meets(guarded_) || meets(existing)) {
@@ -113,10 +114,10 @@ int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* 
 
 bool PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count,
                           size_t part, const std::string& name, const std::string& shown,
-                          std::vector<FileSystem::Identity>* identities, std::string* error) {
+                          std::vector<FileIdentity>* identities, std::string* error) {
   // A name the system takes for one written before is refused, never replaced.
-  FileSystem::Identity identity;
-  const bool exists = FileSystem::identity(files_[part], &identity);
+  FileIdentity identity;
+  const bool exists = FileIdentity::of(files_[part], &identity);
   if (exists && std::find(identities->begin(), identities->end(), identity) != identities->end()) {
     *error = shown + ": the system takes this name and another part's as one file";
     return false;
@@ -133,7 +134,7 @@ bool PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygons, size_
     if (!file.writeError().empty()) *error = file.writeError();
     return false;
   }
-  if (FileSystem::identity(files_[part], &identity)) identities->push_back(identity);
+  if (FileIdentity::of(files_[part], &identity)) identities->push_back(identity);
   return true;
 }
 
@@ -163,9 +164,9 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   for (const RunResult::Part& part : result_.parts()) names.push_back(partName(result_, part));
   std::vector<std::string> paths;
   for (const std::string& name : fileNames(names)) paths.push_back(inFolder(folder_.file, name));
-  FileSystem::Status status;
+  FileStatus status;
   const bool folderExists =
-      folder_.folder != nullptr || FileSystem::status(folder_.file, true, &status);
+      folder_.folder != nullptr || FileStatus::of(folder_.file, true, &status);
   if (folderExists) {
     const int checked = checkTargets(paths, error);
     if (checked != exitSuccess) return checked;
@@ -181,7 +182,7 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   writer.setLibraryFolder(libraryFolder());
   // The folder, held open from the plan, or made and held now.
   std::string reason;
-  if (!folderExists && !FileSystem::makeFolders(folder_.file, &reason)) {
+  if (!folderExists && !Paths::makeFolders(folder_.file, &reason)) {
     *error = folder_.path + ": cannot create the folder: " + reason;
     return exitFailure;
   }
@@ -194,12 +195,11 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   std::vector<uint32_t> starts;
   std::vector<uint32_t> polygons;
   gatherPolygons(&starts, &polygons);
-  std::vector<FileSystem::Identity> identities;  // of the files written
+  std::vector<FileIdentity> identities;  // of the files written
   progress.start("writing the parts to " + folder_.path);
   for (size_t k = 0; k < files_.size(); ++k) {
-    const std::string shown =
-        inFolder(folder_.path, paths[k].substr(FileSystem::nameStart(paths[k])));
-    const std::string name = paths[k].substr(FileSystem::nameStart(paths[k]));
+    const std::string shown = inFolder(folder_.path, paths[k].substr(Paths::nameStart(paths[k])));
+    const std::string name = paths[k].substr(Paths::nameStart(paths[k]));
     if (!writePart(writer, polygons.data() + starts[k], starts[k + 1] - starts[k], k, name, shown,
                    &identities, error)) {
       progress.finish();

@@ -7,7 +7,7 @@
 // number when none of its polygons has one. The name is made fit for a file
 // on every system (PortableFileName) and ".obj" added; a name that another
 // part of the input took already, in any letter case (ASCII letters, and on
-// Windows every letter the system folds: FileSystem::caseFolded), gets
+// Windows every letter the system folds: Paths::caseFolded), gets
 // "-2", "-3", ... before its extension, in part order. ObjPartWriter writes each file.
 //
 // Before anything is written every part's target is checked as a file to
@@ -29,8 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileIdentity.h"
 #include "tool/files/OutputFolder.h"
+#include "tool/files/Paths.h"
 #include "tool/formats/MeshDocument.h"
 #include "tool/results/RunResult.h"
 #include "tool/run/OutputPlan.h"
@@ -47,7 +48,7 @@ class PartSplit {
   // planned, writable), never over a file of `guarded`. Each must outlive
   // the split.
   PartSplit(const RunResult& result, const MeshDocument& document, const std::string& input,
-            const OutputPlan::Target& folder, const std::vector<FileSystem::Identity>& guarded)
+            const OutputPlan::Target& folder, const std::vector<FileIdentity>& guarded)
       : result_(result), document_(document), input_(input), folder_(folder), guarded_(guarded) {}
 
   // Writes every part's file, the points at `positions` where the format
@@ -76,7 +77,7 @@ class PartSplit {
   // `*error` set, nothing of it left, on any failure.
   bool writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count, size_t part,
                  const std::string& name, const std::string& shown,
-                 std::vector<FileSystem::Identity>* identities, std::string* error);
+                 std::vector<FileIdentity>* identities, std::string* error);
   // The path from the parts' folder to the input's, ending in '/', that
   // the input's relative library names need there; empty where the folders
   // are one or have no relative path between them (two drives).
@@ -84,11 +85,11 @@ class PartSplit {
   // The message of a failure after `done` of `total` parts were written.
   std::string stopped(const std::string& reason, size_t done, size_t total) const;
 
-  const RunResult& result_;                           // the parts
-  const MeshDocument& document_;                      // their file
-  const std::string& input_;                          // the input's path
-  const OutputPlan::Target& folder_;                  // where their files go
-  const std::vector<FileSystem::Identity>& guarded_;  // files no part may replace
+  const RunResult& result_;                   // the parts
+  const MeshDocument& document_;              // their file
+  const std::string& input_;                  // the input's path
+  const OutputPlan::Target& folder_;          // where their files go
+  const std::vector<FileIdentity>& guarded_;  // files no part may replace
   std::shared_ptr<const OutputFolder> held_;  // the folder, open while the files are written
   std::vector<std::string> files_;            // per part, the file to create or replace
   std::vector<std::string> written_;          // the paths written so far

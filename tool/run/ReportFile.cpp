@@ -3,7 +3,7 @@
 #include <new>
 
 #include "tool/files/AtomicOutput.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/Paths.h"
 #include "tool/results/Report.h"
 #include "tool/run/Messages.h"
 
@@ -35,7 +35,7 @@ int ReportFile::writeWhole(const Options& options, const OutputPlan::Target& tar
   }
   std::string error;
   AtomicOutput output;
-  const std::string name = target.file.substr(FileSystem::nameStart(target.file));
+  const std::string name = target.file.substr(Paths::nameStart(target.file));
   const bool opened = target.folder != nullptr
                           ? output.open(target.folder, name, options.report, &error)
                           : output.open(target.file, options.report, &error);

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "tool/files/FileSystem.h"
+#include "tool/process/ProcessMemory.h"
 
 namespace tool {
 
@@ -20,7 +20,7 @@ class StepTimer {
   StepTimer() : start_(Clock::now()) {}
   StepFigures finish() const {
     return {std::chrono::duration<double>(Clock::now() - start_).count(),
-            FileSystem::peakMegabytes()};
+            ProcessMemory::peakMegabytes()};
   }
 
  private:

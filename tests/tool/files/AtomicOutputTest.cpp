@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "tests/support/WorkingFolder.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
 #include "tool/files/OutputFolder.h"
 
 namespace tool {
@@ -37,7 +38,7 @@ class AtomicOutputFolder : public testing::Test {
   void SetUp() override {
     folder_.emplace("autoparts-atomic");
     std::ofstream("a.obj") << "read\n";
-    ASSERT_TRUE(FileSystem::status("a.obj", true, &read_));
+    ASSERT_TRUE(FileStatus::of("a.obj", true, &read_));
   }
   void TearDown() override { folder_.reset(); }
 
@@ -63,7 +64,7 @@ class AtomicOutputFolder : public testing::Test {
   }
 
   std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
-  FileSystem::Status read_;                           // a.obj as it was read
+  FileStatus read_;                                   // a.obj as it was read
 };
 
 TEST_F(AtomicOutputFolder, ReplacesTheFileReadWhenNoOneHoldsIt) {
@@ -107,8 +108,8 @@ TEST_F(AtomicOutputFolder, AFifoPutInTheFilesPlaceIsRefusedWithoutWaitingOnIt) {
     EXPECT_EQ(replaced(),
               "a.obj: is no longer the regular file that was read: it is now a FIFO or socket; "
               "this run's result was not written");
-    FileSystem::Status now;
-    ASSERT_TRUE(FileSystem::status("a.obj", true, &now));
+    FileStatus now;
+    ASSERT_TRUE(FileStatus::of("a.obj", true, &now));
     EXPECT_TRUE(now.stream);
     ::unlink("fifo");
   }
@@ -121,9 +122,9 @@ std::string textOf(const char* path) {
 }
 
 // The identity of the file at `path`.
-FileSystem::Identity identityOf(const char* path) {
-  FileSystem::Identity identity;
-  EXPECT_TRUE(FileSystem::identity(std::string(path), &identity)) << path;
+FileIdentity identityOf(const char* path) {
+  FileIdentity identity;
+  EXPECT_TRUE(FileIdentity::of(std::string(path), &identity)) << path;
   return identity;
 }
 

@@ -15,7 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "tool/files/FileSystem.h"
+#include "tool/files/FolderDescriptor.h"
+#include "tool/files/UniqueFile.h"
 
 namespace tool {
 
@@ -79,7 +80,7 @@ TEST(PendingFiles, AFileInAHeldFolderIsRemovedThroughItWhereverTheFolderWent) {
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     if (current.sa_handler != SIG_DFL) ::_exit(4);
-    const int folder = FileSystem::openFolder((root / "held").string());
+    const int folder = FolderDescriptor::open((root / "held").string());
     std::string name = ".out.autoparts-XXXXXX";
     int slot = PendingFiles::none;
     if (folder < 0 || PendingFiles::createWatchedIn(folder, &name, &slot) < 0 ||
@@ -123,7 +124,7 @@ TEST(PendingFiles, ASignalOnAnotherThreadWaitsForAFileBeingMade) {
     std::thread maker([&name] {
       int slot = PendingFiles::none;
       PendingFiles::createInSlot(-1, &name, &slot, [](std::string* pattern) {
-        const int fd = FileSystem::createUnique(pattern);
+        const int fd = UniqueFile::create(pattern);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         return fd;
       });

@@ -15,6 +15,9 @@
 
 #include "tests/support/CommandLine.h"
 #include "tests/support/WorkingFolder.h"
+#include "tool/files/FileIdentity.h"
+#include "tool/files/FileStatus.h"
+#include "tool/files/Paths.h"
 
 namespace tool {
 
@@ -417,10 +420,10 @@ TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
 // Each file to write holds its folder open from the plan on (a folder the
 // call makes, once made), and knows the inputs its rename must not replace.
 TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
-  FileSystem::Identity a;
-  FileSystem::Identity b;
-  ASSERT_TRUE(FileSystem::identity(std::string("a.obj"), &a));
-  ASSERT_TRUE(FileSystem::identity(std::string("b.obj"), &b));
+  FileIdentity a;
+  FileIdentity b;
+  ASSERT_TRUE(FileIdentity::of(std::string("a.obj"), &a));
+  ASSERT_TRUE(FileIdentity::of(std::string("b.obj"), &b));
   OutputPlan plan;
   std::string error;
   ASSERT_EQ(OutputPlan::make(optionsOf("a.obj b.obj --out-dir od --report r2.json --preview new/"),
@@ -430,7 +433,7 @@ TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
   for (const OutputPlan::Target* target : {&plan.output(0), &plan.output(1), &plan.report()}) {
     SCOPED_TRACE(target->path);
     ASSERT_NE(target->folder, nullptr);
-    EXPECT_EQ(target->keepOff, (std::vector<FileSystem::Identity>{a, b}));
+    EXPECT_EQ(target->keepOff, (std::vector<FileIdentity>{a, b}));
   }
   EXPECT_EQ(plan.output(0).folder->path(), "od/");
   // The pictures' folder is opened once it is made.
@@ -438,11 +441,11 @@ TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
   ASSERT_EQ(plan.makeFolders(&error), exitSuccess) << error;
   ASSERT_NE(plan.preview(1).folder, nullptr);
   EXPECT_EQ(plan.preview(1).folder->path(), "new/");
-  EXPECT_EQ(plan.preview(1).keepOff, (std::vector<FileSystem::Identity>{a, b}));
+  EXPECT_EQ(plan.preview(1).keepOff, (std::vector<FileIdentity>{a, b}));
 #if !defined(_WIN32)
   // Renamed, the folder held is still the one its files go to.
   fs::rename("new", "moved");
-  FileSystem::Status status;
+  FileStatus status;
   std::ofstream("moved/seen.png") << "x";
   EXPECT_TRUE(plan.preview(1).folder->status("seen.png", true, &status));
 #endif
@@ -492,7 +495,7 @@ TEST_F(OutputPlanFolder, LinksThatLeadNowhereAreToldAsSuch) {
 // Where the system takes names in any case as one file (Windows), two
 // spellings of one existing input are one file too.
 TEST_F(OutputPlanFolder, NamesInAnyCaseAreOneFileWhereTheSystemSaysSo) {
-  if (!FileSystem::namesIgnoreCase()) GTEST_SKIP() << "this system tells names apart by case";
+  if (!Paths::namesIgnoreCase()) GTEST_SKIP() << "this system tells names apart by case";
   OutputPlan plan;
   std::string error;
   EXPECT_EQ(OutputPlan::make(optionsOf("a.obj A.OBJ --in-place"), &plan, &error), exitBadInput);

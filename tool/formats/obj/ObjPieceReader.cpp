@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "threads/ThreadPool.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/Descriptors.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 #include "tool/formats/obj/ObjStatementReader.h"
+#include "tool/process/ProcessMemory.h"
 
 namespace tool {
 
@@ -121,7 +122,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   auto readOn = [fd, batch, &hash](Stretch* stretch, size_t kept) {
     if (stretch->bytes.size() < kept + batch) stretch->bytes.resize(kept + batch);
     const int64_t got =
-        FileSystem::readFully(fd, stretch->bytes.data() + kept, stretch->bytes.size() - kept);
+        Descriptors::readFully(fd, stretch->bytes.data() + kept, stretch->bytes.size() - kept);
     stretch->failed = got < 0;
     if (got < 0) return;
     stretch->filled = kept + static_cast<size_t>(got);
@@ -168,7 +169,7 @@ bool ObjPieceReader::read(int fd, const ProgressCallback& progress) {
   if (laterPoint > mesh_.pointCount()) return false;
   contentHash_ = hash.value();
   // The pieces were parsed into the worker threads' memory, freed now.
-  FileSystem::releaseFreeMemory();
+  ProcessMemory::releaseFree();
   return true;
 }
 

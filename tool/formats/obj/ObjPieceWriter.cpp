@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "threads/ThreadPool.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/Descriptors.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjRescanner.h"
 #include "tool/formats/obj/ObjStatementReader.h"
@@ -116,7 +116,7 @@ bool ObjPieceWriter::readPieces(size_t first, size_t last, std::vector<char>* bu
   const uint64_t from = pieceStarts_[first].first;
   const uint64_t to = last < pieceStarts_.size() ? pieceStarts_[last].first : source_.size;
   buffer->resize(static_cast<size_t>(to - from));
-  const int64_t got = FileSystem::readFully(source_.input->fd(), buffer->data(), buffer->size());
+  const int64_t got = Descriptors::readFully(source_.input->fd(), buffer->data(), buffer->size());
   if (got < 0) {
     *error = source_.name + ": cannot read it again: " + std::strerror(errno);
     return false;

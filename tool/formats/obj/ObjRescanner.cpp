@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "tool/files/DescriptorSource.h"
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileStatus.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
 namespace tool {
@@ -21,8 +21,8 @@ std::string ObjRescanner::changed() const {
 }
 
 bool ObjRescanner::rewindUnchanged(std::string* error) const {
-  FileSystem::Status status;
-  if (!FileSystem::status(source_.input->fd(), &status)) {
+  FileStatus status;
+  if (!FileStatus::of(source_.input->fd(), &status)) {
     *error = source_.name +
              ": cannot tell whether it changed before reading it again: " + std::strerror(errno);
     return false;

@@ -1,7 +1,9 @@
-// FileSystem::makeFolders over a folder of its own: the folders of a path
+// Paths::makeFolders over a folder of its own: the folders of a path
 // made with those above them, on paths past Windows' 260 characters too, and
 // a file in the way told, not taken for a folder.
-#include "tool/files/FileSystem.h"
+#include "tool/files/FileStatus.h"
+#include "tool/files/Paths.h"
+#include "tool/files/UniqueFile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ std::string deepFolder() {
 // The folder each case runs in, holding one file:
 //
 //   file.txt
-class FileSystemFolder : public testing::Test {
+class PathsFolder : public testing::Test {
  protected:
   void SetUp() override {
     folder_.emplace("autoparts-files");
@@ -41,7 +43,7 @@ class FileSystemFolder : public testing::Test {
   std::optional<testsupport::WorkingFolder> folder_;  // this case's own, entered while it runs
 };
 
-TEST_F(FileSystemFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
+TEST_F(PathsFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
   const std::string deep = deepFolder();
   ASSERT_GT(deep.size(), 260u);
   struct Case {
@@ -61,18 +63,18 @@ TEST_F(FileSystemFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string reason;
-    EXPECT_EQ(FileSystem::makeFolders(c.path, &reason), c.made) << reason;
+    EXPECT_EQ(Paths::makeFolders(c.path, &reason), c.made) << reason;
     EXPECT_EQ(reason.empty(), c.made) << reason;
-    FileSystem::Status status;
-    const bool folder = FileSystem::status(c.path, true, &status) && status.folder;
+    FileStatus status;
+    const bool folder = FileStatus::of(c.path, true, &status) && status.folder;
     EXPECT_EQ(folder, c.made);
   }
   // A file is written in the deep folder made, through the long form as well.
   std::string pattern = deep + "/made/file.XXXXXX";
-  const int fd = FileSystem::createUnique(&pattern);
+  const int fd = UniqueFile::create(&pattern);
   ASSERT_GE(fd, 0);
   ::close(fd);
-  EXPECT_TRUE(FileSystem::remove(pattern));
+  EXPECT_TRUE(Paths::remove(pattern));
 }
 
 }  // namespace
