@@ -12,14 +12,14 @@ EditTags::EditTags(Mesh& mesh) : mesh_(mesh), shortTexts_(mesh.polygonCount()) {
 void EditTags::open() {
   base_ = mesh_.tags().size();
   added_ = TagTable();
-  ids_ = mesh_.tagIds();
+  std::vector<int32_t>().swap(ids_);
   shortTexts_.clear();
   lastId_ = TagTable::none;
   lastText_.clear();
 }
 
 const char* EditTags::text(uint32_t polygon) const {
-  const int32_t id = ids_[polygon];
+  const int32_t id = ids_.empty() ? mesh_.tagId(polygon) : ids_[polygon];
   return id == TagTable::none ? nullptr : textOf(id).c_str();
 }
 
@@ -36,6 +36,8 @@ void EditTags::set(uint32_t polygon, const char* text) {
     }
     lastId_ = id;
   }
+  // The edit's copy of the ids, at its first change.
+  if (ids_.empty()) ids_ = mesh_.tagIds();
   ids_[polygon] = id;
 }
 
@@ -43,7 +45,9 @@ void EditTags::commit() {
   // The edit's new texts, moved whole behind the mesh's own, keep their ids.
   assert(mesh_.tags().size() == base_ && "the mesh's texts did not change during the edit");
   mesh_.tags().append(std::move(added_));
+  if (ids_.empty()) return;
   mesh_.swapTagIds(&ids_);
+  std::vector<int32_t>().swap(ids_);
 }
 
 int32_t EditTags::idOf(const char* text) {

@@ -1,7 +1,10 @@
 // EditTags: the PART tags of the polygons as an open edit sees them.
 //
 // The edit starts from the mesh's tags and sees its own changes at once;
-// the mesh sees none of them until commit(). Texts the edit sets are
+// the mesh sees none of them until commit(). The edit's own copy of the
+// polygons' tag ids is made at its first change, not before (an edit reads
+// the mesh's until then), and let go once the mesh has it: a plug-in that
+// names its parts last holds its lists without it. Texts the edit sets are
 // interned once, in the edit's own table, which commit() appends to the
 // mesh's table whole (the ids the edit gave them stay right); the ids of
 // short texts come from a ShortTextCache, and a run of polygons given one
@@ -24,7 +27,7 @@ class EditTags {
   // For edits of `mesh`, whose table must not change while an edit is open.
   explicit EditTags(Mesh& mesh);
 
-  // Starts an edit from the mesh's tags. May throw std::bad_alloc.
+  // Starts an edit from the mesh's tags.
   void open();
   // The polygon's text in the edit, or null when it has none; valid until
   // the next set() or open().
@@ -44,7 +47,8 @@ class EditTags {
   Mesh& mesh_;
   int32_t base_ = 0;                 // the mesh's tag count at open(); ids from it are added_'s
   TagTable added_;                   // texts the edit set that the mesh's table lacks
-  std::vector<int32_t> ids_;         // per polygon, the edit's tag id (or TagTable::none)
+  std::vector<int32_t> ids_;         // empty until the first set(), then per polygon the
+                                     // edit's tag id (or TagTable::none)
   int32_t lastId_ = TagTable::none;  // id of the text set last (a cache)
   std::string lastText_;             // that text, when lastId_ is not none
   ShortTextCache shortTexts_;        // ids of the short texts of the open edit

@@ -1,5 +1,6 @@
 #include "standin/Mesh.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace standin {
@@ -45,7 +46,11 @@ uint32_t Mesh::addPolygon(const uint32_t* points, uint32_t count, bool selected,
   if (!polygonLayers_.empty()) polygonLayers_.push_back(layer);
   if (!polygonTypes_.empty()) polygonTypes_.push_back(ED_TAG_FACE);
   if (!polygonSurfaces_.empty()) polygonSurfaces_.push_back(TagTable::none);
-  polygonTags_.push_back(tag ? tags_.intern(*tag) : TagTable::none);
+  // One tag id for all polygons until a polygon has another.
+  const int32_t id = tag ? tags_.intern(*tag) : TagTable::none;
+  if (polygonTags_.empty() && number == 0) commonTag_ = id;
+  if (id != commonTag_) keepTags(number);
+  if (!polygonTags_.empty()) polygonTags_.push_back(id);
   return number;
 }
 
@@ -68,17 +73,20 @@ void Mesh::keepPolygonLayers() {
   polygonLayers_.assign(polygonCount(), polygonLayer_);
 }
 
+void Mesh::keepTags(uint32_t polygons) {
+  if (polygonTags_.empty()) polygonTags_.assign(polygons, commonTag_);
+}
+
 uint32_t Mesh::addPolygon(std::initializer_list<uint32_t> points, bool selected,
                           std::optional<std::string_view> tag, int32_t layer) {
   return addPolygon(points.begin(), static_cast<uint32_t>(points.size()), selected, tag, layer);
 }
 
 void Mesh::reserve(uint32_t points, uint32_t polygons, uint64_t positions) {
-  // Layers and offsets are not reserved: most meshes never write them out.
+  // Layers, offsets and tags are not reserved: most meshes never write them out.
   (void)points;
   polygonPoints_.reserve(positions);
   polygonFlags_.reserve(polygons);
-  polygonTags_.reserve(polygons);
 }
 
 uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appended) {
@@ -100,10 +108,16 @@ uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appe
   if (!polygonSurfaces_.empty()) {
     polygonSurfaces_.resize(polygonSurfaces_.size() + count, TagTable::none);
   }
-  polygonTags_.resize(polygonTags_.size() + count, TagTable::none);
+  // The tags beside the mesh's until one of them is a tag.
+  if (polygonTags_.empty()) {
+    appendedTags_.assign(count, TagTable::none);
+    appended->tags = appendedTags_.data();
+  } else {
+    polygonTags_.resize(polygonTags_.size() + count, TagTable::none);
+    appended->tags = polygonTags_.data() + first;
+  }
   appended->ends = appendedEnds_.data();
   appended->points = polygonPoints_.data() + firstPosition;
-  appended->tags = polygonTags_.data() + first;
   return first;
 }
 
@@ -125,6 +139,18 @@ void Mesh::endAppend() {
   }
   assert(polygonStart(polygonCount()) == positionCount() && "the last end is the positions' end");
   std::vector<uint64_t>().swap(appendedEnds_);
+  // The tags written beside the mesh's, kept only if one differs from the common one.
+  if (!appendedTags_.empty()) {
+    if (first == 0) commonTag_ = appendedTags_[0];
+    const int32_t common = commonTag_;
+    const bool differ = std::any_of(appendedTags_.begin(), appendedTags_.end(),
+                                    [common](int32_t id) { return id != common; });
+    if (differ) {
+      keepTags(first);
+      polygonTags_.insert(polygonTags_.end(), appendedTags_.begin(), appendedTags_.end());
+    }
+  }
+  std::vector<int32_t>().swap(appendedTags_);
 }
 
 const uint32_t* Mesh::polygonPoints(uint32_t polygon) const {
@@ -183,21 +209,33 @@ const std::string& Mesh::defaultSurface() {
 }
 
 const std::string* Mesh::tag(uint32_t polygon) const {
-  const int32_t id = polygonTags_[polygon];
+  const int32_t id = tagId(polygon);
   return id == TagTable::none ? nullptr : &tags_.text(id);
 }
 
 void Mesh::setTag(uint32_t polygon, std::optional<std::string_view> tag) {
-  polygonTags_[polygon] = tag ? tags_.intern(*tag) : TagTable::none;
+  setTagId(polygon, tag ? tags_.intern(*tag) : TagTable::none);
 }
 
 void Mesh::setTagId(uint32_t polygon, int32_t id) {
+  assert(polygon < polygonCount() && "polygon number out of range");
   assert((id == TagTable::none || (id >= 0 && id < tags_.size())) && "unknown tag id");
+  // One tag id for all polygons until a polygon has another.
+  if (polygonTags_.empty() && (id == commonTag_ || polygonCount() == 1)) {
+    commonTag_ = id;
+    return;
+  }
+  keepTags(polygonCount());
   polygonTags_[polygon] = id;
 }
 
+std::vector<int32_t> Mesh::tagIds() const {
+  if (polygonTags_.empty()) return std::vector<int32_t>(polygonCount(), commonTag_);
+  return polygonTags_;
+}
+
 void Mesh::swapTagIds(std::vector<int32_t>* ids) {
-  assert(ids->size() == polygonTags_.size() && "one tag id per polygon");
+  assert(ids->size() == polygonCount() && "one tag id per polygon");
   polygonTags_.swap(*ids);
 }
 

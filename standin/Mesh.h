@@ -7,8 +7,9 @@
 // either end), a layer, a type (a tag word: FACE unless the file says
 // otherwise), a surface ("Default" unless the file names one) and an
 // optional PART tag. Coordinates are not kept: nothing here needs them.
-// Layers and polygon offsets are written out only once they differ: a mesh
-// on one layer holds one layer number, a mesh of quads alone no offsets.
+// Layers, polygon offsets and tags are written out only once they differ: a
+// mesh on one layer holds one layer number, a mesh of quads alone no
+// offsets, a mesh of one PART tag (or none) one tag id.
 #pragma once
 
 #include <cstdint>
@@ -47,8 +48,9 @@ class Mesh {
     int32_t* tags;     // count entries, TagTable::none until written
   };
   uint32_t appendPolygons(uint32_t count, uint64_t positions, Appended* appended);
-  // Takes in the ends written since appendPolygons: kept as offsets only if the
-  // polygons' sizes differ.
+  // Takes in the ends and tags written since appendPolygons: the ends kept as
+  // offsets only if the polygons' sizes differ, the tags only if one is a tag
+  // or the mesh has tags.
   void endAppend();
 
   uint32_t pointCount() const { return pointCount_; }
@@ -118,13 +120,18 @@ class Mesh {
 
   // PART tag: null when the polygon has none.
   const std::string* tag(uint32_t polygon) const;
-  int32_t tagId(uint32_t polygon) const { return polygonTags_[polygon]; }
+  int32_t tagId(uint32_t polygon) const {
+    return polygonTags_.empty() ? commonTag_ : polygonTags_[polygon];
+  }
+  // Whether some polygon may have a tag (false: none has).
+  bool tagged() const { return !polygonTags_.empty() || commonTag_ != TagTable::none; }
   void setTag(uint32_t polygon, std::optional<std::string_view> tag);
   void setTagId(uint32_t polygon, int32_t id);
-  // Every polygon's tag id at once, polygonCount() entries (ids of tags() or
-  // TagTable::none). swapTagIds exchanges them with `ids`, which must hold
-  // polygonCount() such ids.
-  const std::vector<int32_t>& tagIds() const { return polygonTags_; }
+  // A copy of every polygon's tag id, polygonCount() entries (ids of tags()
+  // or TagTable::none). swapTagIds exchanges them with `ids`, which must
+  // hold polygonCount() such ids: `ids` then holds the old ones, or nothing
+  // when every polygon had one tag (or none).
+  std::vector<int32_t> tagIds() const;
   void swapTagIds(std::vector<int32_t>* ids);
   TagTable& tags() { return tags_; }
   const TagTable& tags() const { return tags_; }
@@ -142,6 +149,7 @@ class Mesh {
   void keepStarts(uint32_t polygons);
   void keepPointLayers();
   void keepPolygonLayers();
+  void keepTags(uint32_t polygons);
 
   uint32_t pointCount_ = 0;
   int32_t pointLayer_ = 1;                // every point's layer while pointLayers_ is empty
@@ -150,6 +158,7 @@ class Mesh {
   uint32_t commonSize_ = 0;               // every polygon's size while polygonStarts_ is empty
   std::vector<uint64_t> polygonStarts_;   // empty, or polygonCount()+1 offsets into polygonPoints_
   std::vector<uint64_t> appendedEnds_;    // the ends an unfinished appendPolygons asks for
+  std::vector<int32_t> appendedTags_;     // its tags while polygonTags_ is empty, else empty
   std::vector<uint32_t> polygonPoints_;   // point numbers, each below pointCount()
   std::vector<uint8_t> polygonFlags_;     // per polygon, EDFLAG_* bits within polygonFlagBits
   std::vector<EDTagType> polygonTypes_;   // empty while every polygon is a face, else per polygon
@@ -157,7 +166,9 @@ class Mesh {
                                           // in surfaces_ or TagTable::none ("Default")
   int32_t polygonLayer_ = 1;              // every polygon's layer while polygonLayers_ is empty
   std::vector<int32_t> polygonLayers_;    // empty, or per polygon, 1-based layer
-  std::vector<int32_t> polygonTags_;      // per polygon, id in tags_ or TagTable::none
+  int32_t commonTag_ = TagTable::none;    // every polygon's tag id while polygonTags_ is empty
+  std::vector<int32_t> polygonTags_;      // empty while every polygon has commonTag_, else per
+                                          // polygon, id in tags_ or TagTable::none
   TagTable tags_;
   TagTable surfaces_;  // the surface names set
 };

@@ -206,3 +206,70 @@ TEST(Mesh, AppendedPolygonsKeepStartsOnlyWhenTheirSizesDiffer) {
     EXPECT_EQ(mesh.polygonLayer(1), 1);  // appended polygons are on layer 1
   }
 }
+
+// Tag ids are written out only once two polygons differ in them: the ids
+// read back are the same however the mesh holds them, for polygons added
+// one by one, given tags later and appended for a reader.
+TEST(Mesh, TagsAreKeptOnlyOnceTwoPolygonsDifferInThem) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> added;     // per polygon added one by one, its tag or null
+    std::vector<const char*> appended;  // then per polygon appended, its tag or null
+    int setLast;                        // then the last polygon's tag set: -1 none, 1 "Set", 0 not
+    bool tagged;
+  };
+  const Case cases[] = {
+      {"no tags", {nullptr, nullptr}, {nullptr, nullptr}, 0, false},
+      {"the last set to no tag", {nullptr}, {nullptr}, -1, false},
+      {"a tag on the second added", {nullptr, "A"}, {nullptr}, 0, true},
+      {"a tag on the first added", {"A", nullptr}, {}, 0, true},
+      {"a tag appended after untagged ones", {nullptr, nullptr}, {nullptr, "B"}, 0, true},
+      {"appended to a tagged mesh", {"A"}, {nullptr, nullptr}, 0, true},
+      {"appended alone", {}, {"B", nullptr}, 0, true},
+      {"the last set to a tag", {nullptr}, {nullptr}, 1, true},
+      {"one tag on every polygon", {"A", "A"}, {"A"}, 0, true},
+      {"one tag appended alone", {}, {"B", "B"}, 0, true},
+      {"one tag, then another appended", {"A"}, {"A", "B"}, 0, true},
+      {"one tag, the last set to none", {"A"}, {"A"}, -1, true},
+      {"a lone polygon given a tag", {nullptr}, {}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh;
+    mesh.addPoints(2);
+    std::vector<const char*> expected;
+    for (const char* tag : c.added) {
+      mesh.addPolygon({0, 1}, true, tag ? std::optional<std::string_view>(tag) : std::nullopt);
+      expected.push_back(tag);
+    }
+    standin::Mesh::Appended appended{};
+    const auto count = static_cast<uint32_t>(c.appended.size());
+    mesh.appendPolygons(count, uint64_t{2} * count, &appended);
+    for (uint32_t k = 0; k < count; ++k) {
+      appended.points[2 * k] = 0;
+      appended.points[2 * k + 1] = 1;
+      appended.ends[k] = mesh.positionCount() - uint64_t{2} * (count - k - 1);
+      if (c.appended[k] != nullptr) appended.tags[k] = mesh.tags().intern(c.appended[k]);
+      expected.push_back(c.appended[k]);
+    }
+    mesh.endAppend();
+    if (c.setLast != 0) {
+      const uint32_t last = mesh.polygonCount() - 1;
+      mesh.setTag(last, c.setLast > 0 ? std::optional<std::string_view>("Set") : std::nullopt);
+      expected.back() = c.setLast > 0 ? "Set" : nullptr;
+    }
+    EXPECT_EQ(mesh.tagged(), c.tagged);
+    const std::vector<int32_t> ids = mesh.tagIds();
+    ASSERT_EQ(ids.size(), expected.size());
+    for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+      SCOPED_TRACE(testing::Message() << "polygon " << q);
+      EXPECT_EQ(ids[q], mesh.tagId(q));
+      if (expected[q] == nullptr) {
+        EXPECT_EQ(mesh.tag(q), nullptr);
+      } else {
+        ASSERT_NE(mesh.tag(q), nullptr);
+        EXPECT_EQ(*mesh.tag(q), expected[q]);
+      }
+    }
+  }
+}
