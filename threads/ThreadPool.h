@@ -1,23 +1,23 @@
-// ThreadPool: a fixed set of worker threads, started once for a whole call
-// of the tool, that run a job cut into ranges at once (forEachRange) and
-// tasks beside their caller (start).
+// ThreadPool: a set of worker threads, made once for a whole call of the
+// tool, that run a job cut into ranges at once (forEachRange) and tasks
+// beside their caller (start).
 //
-// The pool is a queue of entries and `workers` threads that take them in
-// turn. forEachRange(count, runs, work) cuts [0, count) into at most `runs`
-// nearly equal ranges and calls work(begin, end) once per range (begin <
-// end), from several threads at once: it must touch nothing the other
-// ranges touch. The calling thread takes ranges too, and takes every range
-// no worker has taken, so a call never waits for a worker to be free: a
-// forEachRange inside a range or a task of the same pool is safe, and with
-// no worker at all (or none started: the system refused them) every range
-// runs on the caller. Once every range is over, the exception of the first
-// range that threw (the lowest) is thrown again on the calling thread; the
-// others are dropped. start(task) hands a task to a worker and gives its
-// handle: Task::wait() returns once it is over and throws again what it
-// threw; a task no worker has taken yet runs in wait() on the calling
-// thread. The result of either never depends on the number of workers.
-// Any thread may call forEachRange and start; the destructor, called once
-// no call is under way and every task was waited for, ends the workers.
+// The pool is a queue of entries and at most `workers` threads that take
+// them in turn. A worker is started only when an entry is queued and every
+// worker started so far is busy, so that a pool made for the most a call
+// could ever run at once starts no more threads than its work keeps busy
+// together; a worker, once started, serves until the pool ends. forEachRange(count, runs, work)
+// cuts [0, count) into at most `runs` nearly equal ranges and calls work(begin, end) once per range
+// (begin < end), from several threads at once: it must touch nothing the other ranges touch. The
+// calling thread takes ranges too, and takes every range no worker has taken, so a call never waits
+// for a worker to be free: a forEachRange inside a range or a task of the same pool is safe, and
+// with no worker at all (or none started: the system refused them) every range runs on the caller.
+// Once every range is over, the exception of the first range that threw (the lowest) is thrown
+// again on the calling thread; the others are dropped. start(task) hands a task to a worker and
+// gives its handle: Task::wait() returns once it is over and throws again what it threw; a task no
+// worker has taken yet runs in wait() on the calling thread. The result of either never depends on
+// the number of workers. Any thread may call forEachRange and start; the destructor, called once no
+// call is under way and every task was waited for, ends the workers.
 #pragma once
 
 #include <algorithm>
@@ -110,18 +110,10 @@ class ThreadPool {
     std::shared_ptr<TaskState> state_;  // null once waited for, or when there is no task
   };
 
-  // Starts `workers` threads (0: everything runs on its callers); a thread
-  // the system does not start is simply not there.
-  explicit ThreadPool(unsigned workers) {
-    workers_.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) {
-      try {
-        workers_.emplace_back([this] { serve(); });
-      } catch (const std::exception&) {
-        break;
-      }
-    }
-  }
+  // A pool of at most `workers` threads (0: everything runs on its
+  // callers), none started yet; once the system refuses to start one, no
+  // more are started.
+  explicit ThreadPool(unsigned workers) : limit_(workers) {}
   ~ThreadPool() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -133,8 +125,13 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // The workers started.
-  unsigned workers() const { return static_cast<unsigned>(workers_.size()); }
+  // The most workers the pool starts: what it was made with, or fewer once the system refused one.
+  unsigned workers() const { return limit_.load(); }
+  // The workers started so far, at most workers().
+  unsigned started() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return static_cast<unsigned>(workers_.size());
+  }
 
   // Calls work(begin, end) over [0, count) cut into at most `runs` (>= 1)
   // ranges, as the header says; returns once every range is over.
@@ -156,7 +153,7 @@ class ThreadPool {
     };
     job->run = &runOne;
     // Helpers for the ranges beyond the caller's, as many as there are workers.
-    const size_t helpers = std::min<size_t>(ranges - 1, workers_.size());
+    const size_t helpers = std::min<size_t>(ranges - 1, limit_.load());
     for (size_t h = 0; h < helpers; ++h) post([job] { job->takeRanges(); });
     job->takeRanges();
     job->waitUntilOver();
@@ -173,7 +170,7 @@ class ThreadPool {
   Task start(std::function<void()> task) {
     auto state = std::make_shared<TaskState>();
     state->task = std::move(task);
-    if (!workers_.empty()) post([state] { state->runUnlessTaken(); });
+    if (limit_.load() > 0) post([state] { state->runUnlessTaken(); });
     return Task(state);
   }
 
@@ -204,22 +201,36 @@ class ThreadPool {
     size_t over = 0;                                   // ranges over, at most ranges
   };
 
-  // Queues `entry` for a worker; a queue that cannot grow leaves the work to the caller.
+  // Queues `entry` for a worker, started now if every one is busy; a queue
+  // that cannot grow leaves the work to the caller.
   void post(std::function<void()> entry) {
     try {
       const std::lock_guard<std::mutex> lock(mutex_);
       queue_.push_back(std::move(entry));
+      if (queue_.size() > idle_ && workers_.size() < limit_.load()) startWorker();
     } catch (const std::exception&) {
       return;
     }
     wake_.notify_one();
   }
 
+  // One more worker, with mutex_ held; a thread the system does not start
+  // lowers the limit to the workers there are.
+  void startWorker() {
+    try {
+      workers_.emplace_back([this] { serve(); });
+    } catch (const std::exception&) {
+      limit_ = static_cast<unsigned>(workers_.size());
+    }
+  }
+
   // A worker's loop: each entry in turn, until the pool ends.
   void serve() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+      ++idle_;
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (stopping_) return;
       std::function<void()> entry = std::move(queue_.front());
       queue_.pop_front();
@@ -230,10 +241,13 @@ class ThreadPool {
     }
   }
 
-  std::vector<std::thread> workers_;         // started once, each serving the queue
+  std::atomic<unsigned> limit_;              // the most workers started; lowered once refused
+  std::vector<std::thread> workers_;         // started as needed, at most limit_, each serving
+                                             // the queue until the pool ends
   std::mutex mutex_;                         // guards the members below
   std::condition_variable wake_;             // an entry was queued, or the pool ends
   std::deque<std::function<void()>> queue_;  // entries not yet taken, first in first out
+  size_t idle_ = 0;                          // workers waiting for an entry
   bool stopping_ = false;                    // the pool is ending
 };
 

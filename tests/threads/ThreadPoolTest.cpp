@@ -2,7 +2,8 @@
 // workers (none, one, several, fewer than the ranges), each job is over
 // when forEachRange returns, what a range or a task throws reaches the
 // caller once the rest is over, the same threads serve job after job, a
-// job inside a job of the same pool ends, and a task runs beside its caller.
+// job inside a job of the same pool ends, a task runs beside its caller,
+// and workers start only as the work needs them, never beyond the limit.
 #include "threads/ThreadPool.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,45 @@ TEST(ThreadPool, JobsRunOnTheThreadsStartedOnce) {
   }
   EXPECT_LE(seen.ids.size(), 4u) << "a hundred jobs on the caller and the three workers";
   EXPECT_EQ(seen.ids.count(std::this_thread::get_id()), 1u);
+}
+
+// A pool made for a thousand workers, as a call of many files on many
+// threads asks for, starts only those its work keeps busy together.
+TEST(ThreadPool, WorkersStartOnlyAsTheWorkNeedsThem) {
+  ThreadPool pool(1000);
+  EXPECT_EQ(pool.workers(), 1000u);
+  EXPECT_EQ(pool.started(), 0u) << "no work, no worker";
+  // One range: the caller's alone.
+  pool.forEachRange(10, 1, [](size_t, size_t) {});
+  EXPECT_EQ(pool.started(), 0u);
+  // Four ranges that each wait for all four to be under way: three workers beside the caller.
+  std::atomic<int> underWay{0};
+  pool.forEachRange(4, 4, [&underWay](size_t, size_t) {
+    ++underWay;
+    while (underWay.load() < 4) std::this_thread::yield();
+  });
+  EXPECT_EQ(pool.started(), 3u);
+  // A task that waits for its caller: one worker more at most.
+  std::atomic<bool> released{false};
+  ThreadPool::Task task = pool.start([&released] {
+    while (!released) std::this_thread::yield();
+  });
+  released = true;
+  task.wait();
+  EXPECT_LE(pool.started(), 4u);
+}
+
+TEST(ThreadPool, NoMoreWorkersStartThanThePoolIsMadeFor) {
+  for (const unsigned workers : {1u, 2u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    ThreadPool pool(workers);
+    std::atomic<int> ranges{0};
+    for (int job = 0; job < 20; ++job) {
+      pool.forEachRange(64, 64, [&ranges](size_t, size_t) { ++ranges; });
+    }
+    EXPECT_EQ(ranges.load(), 20 * 64);
+    EXPECT_LE(pool.started(), workers);
+  }
 }
 
 TEST(ThreadPool, WithoutWorkersEverythingRunsOnTheCaller) {
