@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "standin/TagTable.h"
+#include "tool/formats/obj/ObjGroupLine.h"
 
 namespace tool {
 
@@ -70,12 +71,12 @@ bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text, 
     const int32_t tag = mesh.tagId(polygon);
     if (tag != group) {
       const std::string* name = mesh.tag(polygon);
-      if (name != nullptr && name->find_first_of("\r\n") != std::string::npos) {
+      if (name != nullptr && ObjGroupLine::breaksLine(*name)) {
         *error = "part name of polygon " + std::to_string(polygon + 1) +
                  " holds a line break, which an OBJ group name cannot";
         return false;
       }
-      *text += name == nullptr ? std::string("g\n") : "g " + *name + "\n";
+      ObjGroupLine::append(name, "\n", text);
       group = tag;
     }
     const uint32_t size = mesh.polygonSize(polygon);

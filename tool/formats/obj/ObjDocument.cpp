@@ -7,12 +7,12 @@
 #include "tool/files/DescriptorSource.h"
 #include "tool/files/InputFile.h"
 #include "tool/formats/obj/ObjElementReader.h"
+#include "tool/formats/obj/ObjGroupLine.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
 #include "tool/formats/obj/ObjPieceReader.h"
 #include "tool/formats/obj/ObjPieceWriter.h"
 #include "tool/formats/obj/ObjRescanner.h"
 #include "tool/formats/obj/ObjSerialReader.h"
-#include "tool/formats/obj/ObjStatementGrammar.h"
 
 namespace tool {
 
@@ -181,7 +181,7 @@ Outcome<void> ObjDocument::writable() const {
     }
     checked[static_cast<size_t>(id)] = 1;
     const std::string& text = mesh_.tags().text(id);
-    const char* fault = ObjStatementGrammar::groupNameFault(text);
+    const char* fault = ObjGroupLine::nameFault(text);
     if (fault == nullptr) continue;
     return Failure::ofRun(source_.name + ": polygon " + std::to_string(uint64_t{q} + 1) +
                           " has the part name " + quotedName(text) +

@@ -98,7 +98,7 @@ class ObjDocument : public MeshDocument {
   Outcome<ObjElements> objStatements() const override;
   // A failure naming the first polygon and its part name when a part name
   // given since reading cannot be an OBJ group name
-  // (ObjStatementGrammar::groupNameFault). Names the file itself held stand
+  // (ObjGroupLine::nameFault). Names the file itself held stand
   // in its own group statements, which writing keeps as they were.
   Outcome<void> writable() const override;
   // Refuses, as writable() does, before writing anything.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "tool/formats/obj/ObjGroupLine.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
 namespace tool {
@@ -120,7 +121,7 @@ bool ObjGroupWriter::groupFace(const ObjStatement& statement, std::string* fault
   if (id != state_.current) {
     const std::string_view ending =
         statement.eol != statement.end ? statement.lineEnding() : lineEnding_;
-    pending_ += Grammar::groupStatement(mesh.tag(state_.polygon), ending);
+    pending_ += ObjGroupLine::of(mesh.tag(state_.polygon), ending);
     state_.endsInLoneCr = ending == "\r";
     state_.afterLoneCr.clear();
     state_.current = id;
@@ -161,7 +162,7 @@ void ObjGroupWriter::keepGroupBeforeBlankLine(const ObjStatement& statement) {
     const bool crLf = held.size() >= 2 && held.compare(held.size() - 2, 2, "\r\n") == 0;
     const std::string* tag =
         state_.current == standin::TagTable::none ? nullptr : &tags.text(state_.current);
-    pending_ += Grammar::groupStatement(tag, crLf ? "\r\n" : "\n");
+    pending_ += ObjGroupLine::of(tag, crLf ? "\r\n" : "\n");
   } else {
     pending_ += held;
     state_.current = state_.afterLoneCrId;

@@ -67,16 +67,6 @@ class ObjStatementGrammar {
   // The tag a group statement gives the faces after it (`words` is
   // positioned after the `g`): its first name, or none.
   static std::optional<std::string_view> groupTag(ObjWords words);
-  // The group statement that puts the faces after it under `tag` (null: no
-  // tag), ended with `lineEnding` (after a space where `tag` ends in a
-  // backslash, which would otherwise join the next line to it).
-  static std::string groupStatement(const std::string* tag, std::string_view lineEnding);
-  // Why a run's part name `tag` cannot be a group's name ("it holds a line
-  // feed", "it is empty", ...), or null when it can: one word, not
-  // "default", not ending in a backslash. Of these a name read from a file
-  // can only end in a backslash (before a blank), which groupStatement()
-  // writes with a space after it.
-  static const char* groupNameFault(std::string_view tag);
   // Whether `word` begins with a number: an optional sign, then a digit, a
   // point and a digit, or inf or nan in any letter case.
   static bool startsWithNumber(std::string_view word);

@@ -27,6 +27,18 @@ TEST(ObjMeshWriter, WriteGivesPointsThenPolygonsUnderTheirGroups) {
             "g AutoPart00001\nf 1 2 3 4\nl 2 3\ng\np 4\n");
 }
 
+// A name ending in a backslash gets a space after it, as the document's
+// writer puts it, so that the face's line is not joined to its group's.
+TEST(ObjMeshWriter, WriteKeepsTheLineAfterANameEndingInABackslashApart) {
+  standin::Mesh mesh;
+  mesh.addPoints(1);
+  mesh.addPolygon({0u}, true, std::string_view("rim\\"));
+  std::ostringstream out;
+  std::string error;
+  ASSERT_TRUE(ObjMeshWriter::write(mesh, {0, 0, 0}, "in.ply", out, &error)) << error;
+  EXPECT_EQ(out.str(), "# the parts of in.ply, written by autoparts\nv 0 0 0\ng rim\\ \np 1\n");
+}
+
 TEST(ObjMeshWriter, WriteRefusesAGroupNameWithALineBreak) {
   standin::Mesh mesh;
   mesh.addPoints(1);
