@@ -10,7 +10,6 @@
 #include "tool/formats/obj/ObjGroupLine.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
 #include "tool/formats/obj/ObjPieceReader.h"
-#include "tool/formats/obj/ObjPieceWriter.h"
 #include "tool/formats/obj/ObjRescanner.h"
 #include "tool/formats/obj/ObjSerialReader.h"
 
@@ -49,7 +48,6 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
       document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress, positions);
   if (!ok) {
     document->mesh_ = standin::Mesh();
-    document->pieceStarts_.clear();
     error->clear();
     if (!input->rewind(error)) return nullptr;
     DescriptorSource bytes(input->fd());
@@ -104,7 +102,6 @@ bool ObjDocument::readInPieces(const ProgressCallback& progress, bool keep) {
   lineEnding_ = pieces.lineEnding();
   tagsRead_ = mesh_.tags().size();
   source_.contentHash = pieces.contentHash();
-  pieceStarts_ = std::move(pieces.pieceStarts());
   if (keep) {
     positions_ = std::move(pieces.positions());
     strokes_ = std::move(pieces.strokes());
@@ -203,23 +200,8 @@ Outcome<void> ObjDocument::write(std::ostream& out) const {
   // Part names a group line cannot hold refuse the whole file.
   Outcome<void> fits = writable();
   if (!fits) return Failure::ofRun(std::move(fits).failure().message + "; nothing was written");
-  std::string error;
-  // In the pieces it was read in, or in one pass.
-  if (threads_ > 1 && source_.input != nullptr && !pieceStarts_.empty()) {
-    if (ObjPieceWriter(mesh_, source_, lineEnding_, pieceStarts_, *pool_, threads_)
-            .write(out, &error)) {
-      return {};
-    }
-    return Failure::ofRun(std::move(error));
-  }
-  ObjGroupWriter writer(mesh_, source_.name, lineEnding_, &out);
-  std::string fault;
-  const bool ok = ObjRescanner(source_).rescan(
-      [&writer, &fault](const ObjStatement& statement) { return writer.take(statement, &fault); },
-      &error);
-  if (!fault.empty()) error = fault;
-  if (ok && writer.finish(&error)) return {};
-  return Failure::ofRun(std::move(error));
+  // One pass over the input, the group statements rewritten.
+  return ObjGroupWriter(mesh_, source_, lineEnding_).write(out);
 }
 
 }  // namespace tool

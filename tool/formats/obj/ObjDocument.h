@@ -17,7 +17,9 @@
 //     on several, into the same mesh;
 //   - ObjRescanner: the passes after reading (positions and strokes when
 //     reading did not keep them, the writer's statements);
-//   - ObjGroupWriter, ObjPieceWriter: writing, in one pass or in pieces.
+//   - ObjGroupStep, ObjGroupWriter: writing: what each statement becomes,
+//     and the one pass that steps over them (ObjGroupLine: the group
+//     statement itself, shared with the tool's other OBJ writers).
 //
 // Groups and tags:
 //   - a face's PART tag is the first name of the group statement it stands
@@ -62,7 +64,7 @@ class ObjDocument : public MeshDocument {
   // document; null: one thread), the file is read in pieces of 4 MiB,
   // `threads` at a time parsed at once on the pool and the calling thread:
   // the same document as one thread reads, and the same message on a
-  // fault, which one thread then finds; writing uses them too. With `positions` the points'
+  // fault, which one thread then finds. With `positions` the points'
   // coordinates and how each polygon is drawn are kept as they are read, for takePointPositions()
   // and polygonStrokes(), which then read nothing again.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
@@ -119,7 +121,7 @@ class ObjDocument : public MeshDocument {
 
   ObjSource source_;                     // the input, read again to write
   std::string lineEnding_ = "\n";        // the first line ending of the input, for new lines
-  unsigned threads_ = 1;                 // threads reading and writing the file, >= 1
+  unsigned threads_ = 1;                 // threads reading the file, >= 1
   threads::ThreadPool* pool_ = nullptr;  // their workers; not null when threads_ > 1
   int32_t tagsRead_ = 0;                 // the tag ids below it are names the file itself gave
   // What reading kept when asked: three coordinates per point (until taken)
@@ -127,9 +129,6 @@ class ObjDocument : public MeshDocument {
   // kept, read again from source_.
   std::optional<std::vector<double>> positions_;
   std::optional<std::vector<PolygonStroke>> strokes_;
-  // Where the pieces read on several threads began: input offset and the
-  // polygons before it, in order; empty when one thread read the file.
-  std::vector<std::pair<uint64_t, uint32_t>> pieceStarts_;
 };
 
 }  // namespace tool

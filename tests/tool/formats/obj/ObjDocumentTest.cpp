@@ -438,8 +438,8 @@ TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
 }
 
 // A file of several runs of pieces (each run as many 4 MiB pieces as there
-// are threads): each run is written while the next is read and formed, and
-// the output is the one thread's, every run in its place.
+// are threads): read in pieces, it is written as the one thread's reading
+// writes it, every run in its place.
 TEST(ObjDocument, WrittenInSeveralRunsOfPiecesAsByOneThread) {
   const std::string path = tempPath("runs");
   const std::string block = manyPieces();
@@ -495,6 +495,7 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
 // A read that fails when the file is read again for writing is told as the
 // system's reason, not as a change of the file: its descriptor swapped for
 // one open on the same file for writing only, its size and time the same.
+// Read in pieces or not, the file is written in one pass, which says the same.
 TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
   const std::string path = tempPath("unreadable");
   std::ofstream(path, std::ios::binary) << manyPieces();
@@ -503,7 +504,7 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
     const char* message;  // after the path
   } cases[] = {
       {1, ":1: cannot read: Bad file descriptor"},
-      {3, ": cannot read it again: Bad file descriptor"},
+      {3, ":1: cannot read: Bad file descriptor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads");
@@ -561,9 +562,9 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
 
 // The names a run adds reach the mesh as the stand-in host's `done` hands
 // them over: appended to the table whole, not yet indexed for lookups. The
-// writer's threads then look them up at once, which must not index the
-// table on each of them (caught as a crash, double free, of the tool
-// writing a large OBJ file on 8 threads).
+// writer then looks them up, for a document read on one thread or in pieces
+// alike (a writer on several threads that indexed the table on each of them
+// crashed, double free, writing a large OBJ file on 8 threads).
 std::string writtenAfterAppendingNames(ObjDocument& document) {
   standin::Mesh& mesh = document.mesh();
   standin::TagTable added;
