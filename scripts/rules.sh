@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # FILE:FUNCTION of each function over the length let through; empty when every one fits.
-long_functions=(standin/PointWeld.cpp:Grid tool/run/OutputPlan.cpp:make)
+long_functions=(tool/run/OutputPlan.cpp:make)
 # Names that a library's own headers read, defined before including them.
 published=(WIN32_LEAN_AND_MEAN STB_IMAGE_IMPLEMENTATION STB_IMAGE_WRITE_IMPLEMENTATION)
 

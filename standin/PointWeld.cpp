@@ -4,8 +4,10 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace standin {
 
@@ -105,6 +107,110 @@ void radixSort(std::vector<Entry>& entries, int bits) {
   }
 }
 
+// The points that take part (`takesPart` null: every point) and whose
+// coordinates are all finite, in point order.
+std::vector<uint32_t> gridPoints(const std::vector<double>& positions,
+                                 const std::vector<uint8_t>* takesPart) {
+  const size_t points = positions.size() / 3;
+  std::vector<uint32_t> grid;
+  grid.reserve(points);
+  for (size_t p = 0; p < points; ++p) {
+    const double* xyz = &positions[3 * p];
+    if ((takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
+        std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
+      grid.push_back(static_cast<uint32_t>(p));
+    }
+  }
+  return grid;
+}
+
+// Each point's cell key, for cells `perUnit` to a unit of length (beyond a
+// double's range for a tiny width, so that every coordinate is then keyed by
+// its bits).
+struct CellKeys {
+  CellKey operator()(uint32_t p) const {
+    const double* xyz = &positions[size_t{3} * p];
+    CellKey key{{0, 0, 0}, layers.empty() ? 0 : layers[p], 0};
+    for (int axis = 0; axis < 3; ++axis) {
+      if (!axisIndex(xyz[axis], perUnit, &key.axis[axis])) key.bitsKeyed |= 1 << axis;
+    }
+    return key;
+  }
+  const std::vector<double>& positions;  // three coordinates per point
+  const std::vector<int32_t>& layers;    // one per point, or empty: all on one layer
+  double perUnit;                        // cells per unit of length
+};
+
+// A point with its cell's key packed into 64 bits, for sorting: by key, then by point.
+struct Packed {
+  uint64_t key;
+  uint32_t point;
+  bool operator<(const Packed& other) const {
+    return key != other.key ? key < other.key : point < other.point;
+  }
+};
+
+// How the keys of a set of points pack into 64 bits: each field (layer, x,
+// y, z) less its lowest value, in as many bits as its span takes.
+class Packing {
+ public:
+  // Measures the keys of `grid`'s points; false when they do not fit (a
+  // span too wide, or an axis keyed by bits).
+  bool fits(const std::vector<uint32_t>& grid, const CellKeys& keyOf);
+  // The key packed; fits() must have said it fits.
+  uint64_t pack(const CellKey& key) const;
+  int bits() const { return total_; }
+
+ private:
+  // The field's value less its lowest: 0 the layer, 1 to 3 the axes.
+  uint64_t fieldOf(const CellKey& key, int field) const {
+    return field == 0 ? static_cast<uint64_t>(int64_t{key.layer} - low_.layer)
+                      : static_cast<uint64_t>(key.axis[field - 1]) -
+                            static_cast<uint64_t>(low_.axis[field - 1]);
+  }
+
+  CellKey low_{{INT64_MAX, INT64_MAX, INT64_MAX}, INT32_MAX, 0};   // each field's lowest
+  CellKey high_{{INT64_MIN, INT64_MIN, INT64_MIN}, INT32_MIN, 0};  // each field's highest
+  int shift_[4] = {0, 0, 0, 0};  // of layer, x, y, z in the packed key
+  int total_ = 0;                // bits of the packed key, all fields
+};
+
+bool Packing::fits(const std::vector<uint32_t>& grid, const CellKeys& keyOf) {
+  // Each field's span; packed keys hold indices only.
+  bool anyBitsKeyed = false;
+  for (const uint32_t p : grid) {
+    const CellKey key = keyOf(p);
+    anyBitsKeyed = anyBitsKeyed || key.bitsKeyed != 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      low_.axis[axis] = std::min(low_.axis[axis], key.axis[axis]);
+      high_.axis[axis] = std::max(high_.axis[axis], key.axis[axis]);
+    }
+    low_.layer = std::min(low_.layer, key.layer);
+    high_.layer = std::max(high_.layer, key.layer);
+  }
+  // The fields side by side, z lowest.
+  const auto bitsFor = [](uint64_t span) {
+    int bits = 0;
+    while (bits < 64 && (span >> bits) != 0) ++bits;
+    return bits;
+  };
+  for (int field = 3; field >= 0 && !grid.empty(); --field) {
+    shift_[field] = total_;
+    total_ += bitsFor(fieldOf(high_, field));
+  }
+  return total_ <= 64 && !anyBitsKeyed;
+}
+
+uint64_t Packing::pack(const CellKey& key) const {
+  // A field of no width is 0 in every key, and left out (a shift by 64 is undefined).
+  uint64_t packed = 0;
+  for (int field = 0; field < 4; ++field) {
+    const uint64_t value = fieldOf(key, field);
+    if (value != 0) packed |= value << shift_[field];
+  }
+  return packed;
+}
+
 // The cells of the grid and the points in each, in key order: sorted, not
 // hashed, so that the cells near a cell are found by walking forward.
 class Grid {
@@ -118,6 +224,10 @@ class Grid {
   const uint32_t* end(uint32_t cell) const { return members_.data() + starts_[cell + 1]; }
 
  private:
+  // The cells of `grid`'s points, sorted by their packed keys (a sort of
+  // 16-byte entries), or by their whole keys (40-byte ones).
+  void takePacked(std::vector<uint32_t> grid, const CellKeys& keyOf, const Packing& packing);
+  void takeSorted(std::vector<uint32_t> grid, const CellKeys& keyOf);
   // Cells from `count` sorted entries: point(i) is entry i's point,
   // sameAsBefore(i) whether its cell is entry i-1's, keyOf(point) the key.
   template <typename Point, typename Same, typename Key>
@@ -130,85 +240,29 @@ class Grid {
 
 Grid::Grid(const std::vector<double>& positions, const std::vector<int32_t>& layers, double width,
            const std::vector<uint8_t>* takesPart) {
-  // Each point's cell, when it takes part and every coordinate is finite.
-  const size_t points = positions.size() / 3;
-  std::vector<uint32_t> grid;  // the points that take part, in point order
-  grid.reserve(points);
-  for (size_t p = 0; p < points; ++p) {
-    const double* xyz = &positions[3 * p];
-    if ((takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
-        std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
-      grid.push_back(static_cast<uint32_t>(p));
-    }
+  // Each point's cell, when it takes part and every coordinate is finite;
+  // keys packed into 64 bits when their spans fit (the common case).
+  std::vector<uint32_t> grid = gridPoints(positions, takesPart);
+  const CellKeys keyOf{positions, layers, width > 0 ? 1.0 / width : 0.0};
+  Packing packing;
+  if (packing.fits(grid, keyOf)) {
+    takePacked(std::move(grid), keyOf, packing);
+  } else {
+    takeSorted(std::move(grid), keyOf);
   }
-  // Cells per unit of length; beyond a double's range for a tiny width, so
-  // that every coordinate is then keyed by its bits.
-  const double perUnit = width > 0 ? 1.0 / width : 0.0;
-  const auto keyOf = [&](uint32_t p) {
-    const double* xyz = &positions[size_t{3} * p];
-    CellKey key{{0, 0, 0}, layers.empty() ? 0 : layers[p], 0};
-    for (int axis = 0; axis < 3; ++axis) {
-      if (!axisIndex(xyz[axis], perUnit, &key.axis[axis])) key.bitsKeyed |= 1 << axis;
-    }
-    return key;
-  };
-  // Keys packed into 64 bits when their spans fit (the common case): a sort
-  // of 16-byte entries instead of 40-byte ones.
-  CellKey low{{INT64_MAX, INT64_MAX, INT64_MAX}, INT32_MAX, 0};
-  CellKey high{{INT64_MIN, INT64_MIN, INT64_MIN}, INT32_MIN, 0};
-  bool anyBitsKeyed = false;  // packed keys hold indices only
-  for (const uint32_t p : grid) {
-    const CellKey key = keyOf(p);
-    anyBitsKeyed = anyBitsKeyed || key.bitsKeyed != 0;
-    for (int axis = 0; axis < 3; ++axis) {
-      low.axis[axis] = std::min(low.axis[axis], key.axis[axis]);
-      high.axis[axis] = std::max(high.axis[axis], key.axis[axis]);
-    }
-    low.layer = std::min(low.layer, key.layer);
-    high.layer = std::max(high.layer, key.layer);
-  }
-  const auto bitsFor = [](uint64_t span) {
-    int bits = 0;
-    while (bits < 64 && (span >> bits) != 0) ++bits;
-    return bits;
-  };
-  int shift[4] = {0, 0, 0, 0};  // of layer, x, y, z in the packed key
-  int total = 0;
-  for (int field = 3; field >= 0 && !grid.empty(); --field) {
-    const uint64_t span = field == 0 ? static_cast<uint64_t>(int64_t{high.layer} - low.layer)
-                                     : static_cast<uint64_t>(high.axis[field - 1]) -
-                                           static_cast<uint64_t>(low.axis[field - 1]);
-    shift[field] = total;
-    total += bitsFor(span);
-  }
-  if (total <= 64 && !anyBitsKeyed) {
-    struct Packed {
-      uint64_t key;
-      uint32_t point;
-      bool operator<(const Packed& other) const {
-        return key != other.key ? key < other.key : point < other.point;
-      }
-    };
-    std::vector<Packed> entries(grid.size());
-    for (size_t i = 0; i < grid.size(); ++i) {
-      const CellKey key = keyOf(grid[i]);
-      // A field of no width is 0 in every key, and left out (a shift by 64 is undefined).
-      uint64_t packed = 0;
-      for (int field = 0; field < 4; ++field) {
-        const uint64_t value = field == 0 ? static_cast<uint64_t>(int64_t{key.layer} - low.layer)
-                                          : static_cast<uint64_t>(key.axis[field - 1]) -
-                                                static_cast<uint64_t>(low.axis[field - 1]);
-        if (value != 0) packed |= value << shift[field];
-      }
-      entries[i] = {packed, grid[i]};
-    }
-    grid = std::vector<uint32_t>();
-    radixSort(entries, total);
-    takeRuns(
-        entries.size(), [&](size_t i) { return entries[i].point; },
-        [&](size_t i) { return entries[i].key == entries[i - 1].key; }, keyOf);
-    return;
-  }
+}
+
+void Grid::takePacked(std::vector<uint32_t> grid, const CellKeys& keyOf, const Packing& packing) {
+  std::vector<Packed> entries(grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) entries[i] = {packing.pack(keyOf(grid[i])), grid[i]};
+  grid = std::vector<uint32_t>();
+  radixSort(entries, packing.bits());
+  takeRuns(
+      entries.size(), [&](size_t i) { return entries[i].point; },
+      [&](size_t i) { return entries[i].key == entries[i - 1].key; }, keyOf);
+}
+
+void Grid::takeSorted(std::vector<uint32_t> grid, const CellKeys& keyOf) {
   std::vector<Entry> entries(grid.size());
   for (size_t i = 0; i < grid.size(); ++i) entries[i] = {keyOf(grid[i]), grid[i]};
   grid = std::vector<uint32_t>();
