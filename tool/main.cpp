@@ -88,9 +88,13 @@ int runFiles(const Options& options, const OutputPlan& plan, const standin::Modu
   return batch.run(options.inputs.size(),
                    [&](size_t index, std::ostream& messages, std::ostream& data) {
                      FileRun file(options, plan, module, index, messages, data, pool);
-                     const int status = file.run();
-                     (*entries)[index] = file.takeReportEntry();
-                     return status;
+                     Outcome<std::string> ran = file.run();
+                     if (ran) {
+                       (*entries)[index] = std::move(*ran);
+                       return int{exitSuccess};
+                     }
+                     (*entries)[index] = FileRun::failedEntry(options, index, ran.failure());
+                     return fail(messages, ran.failure());
                    });
 }
 
@@ -102,7 +106,7 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
     return fail(exitBadInput, error + "\nTry 'autoparts --help' for more information.");
   }
   if (answeredAtOnce(options, out)) return finishStandardOutput(exitSuccess, out, outBuffer, false);
-  FileRun::warnOfLoweredThreads(options);
+  std::cerr << FileRun::loweredThreadsWarning(options);
   OutputPlan plan;
   int status = OutputPlan::make(options, &plan, &error);
   if (status != exitSuccess) return fail(status, error);

@@ -84,7 +84,7 @@ void measure(uint32_t polygons, const char* out) {
   const double meshPeak = peakMebibytes();
   const auto start = std::chrono::steady_clock::now();
   const tool::RunResult result = tool::RunResultFactory::fromPartNumbers(scene.mesh, scene.parts);
-  const tool::preview::PreviewImage image = renderer.render(result, scene.positions);
+  const tool::preview::PreviewImage image = renderer.render(result, scene.mesh, scene.positions);
   const double render = secondsSince(start);
   const auto encodeStart = std::chrono::steady_clock::now();
   const std::vector<unsigned char> png = image.encodePng();

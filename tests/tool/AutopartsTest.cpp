@@ -1607,7 +1607,8 @@ TEST_F(Autoparts, TimingsSayWhosePeakMemoryTheyShow) {
 }
 
 // --timings gives its steps on one line, the last, in the order they ran:
-// the weld before the records, the result before the preview, writing last.
+// the weld before the records, the result before the preview, the parts'
+// files after it, writing last.
 TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
   put("a.obj", AUTOPARTS_THREE_TRIANGLES);
   struct Case {
@@ -1618,6 +1619,8 @@ TEST_F(Autoparts, TimingsGiveTheStepsInTheOrderTheyRan) {
       {"a.obj --timings -o out.obj", "read records run result and welding check write"},
       {"a.obj --timings --weld --preview p.png",
        "read weld records run result and welding check preview write"},
+      {"a.obj --timings --split parts -o out.obj",
+       "read records run result and welding check split write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

@@ -274,9 +274,11 @@ PreviewRenderer::PreviewRenderer(const PreviewOptions& options) : options_(optio
          "preview size within the accepted range");
 }
 
-PreviewImage PreviewRenderer::render(const RunResult& result, const std::vector<double>& positions,
+PreviewImage PreviewRenderer::render(const RunResult& result, const standin::Mesh& topology,
+                                     const std::vector<double>& positions,
                                      const std::vector<PolygonStroke>& strokes) {
-  const standin::Mesh& mesh = result.mesh();
+  const standin::Mesh& mesh = topology;
+  assert(mesh.polygonCount() == result.polygonCount() && "the mesh the result was made of");
   assert(positions.size() == static_cast<size_t>(mesh.pointCount()) * 3 &&
          "three coordinates per point");
   assert((strokes.empty() || strokes.size() == mesh.polygonCount()) &&

@@ -27,15 +27,17 @@ class PreviewRenderer {
  public:
   explicit PreviewRenderer(const PreviewOptions& options);
 
-  // Renders the mesh of `result` with its parts. `positions` holds three
-  // coordinates per point of the mesh, in point order (the result's, or
-  // those turned to another up axis).
+  // Renders `topology`, the mesh `result` was made of (its points and
+  // polygons as the result found them), with the result's parts.
+  // `positions` holds three coordinates per point of the mesh, in point
+  // order (the result's, or those turned to another up axis).
   // Points with coordinates that are not finite numbers are left out, and
   // so are the polygons that use them. 1-point polygons are drawn as dots,
   // 2-point polygons and those whose points all lie on one line as lines.
   // `strokes` is empty, or says for each polygon how it is drawn (dots and
   // lines whatever their number of points).
-  PreviewImage render(const RunResult& result, const std::vector<double>& positions,
+  PreviewImage render(const RunResult& result, const standin::Mesh& topology,
+                      const std::vector<double>& positions,
                       const std::vector<PolygonStroke>& strokes = {});
 
   // The first row of the legend strip in the last picture rendered; the

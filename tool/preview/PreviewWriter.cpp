@@ -10,15 +10,11 @@
 
 namespace tool::preview {
 
-bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
-                          const PreviewOptions& options, const std::string& path,
-                          std::string* error, AtomicOutput* out) {
+Outcome<void> PreviewWriter::write(const RunResult& result, const standin::Mesh& topology,
+                                   const std::vector<PolygonStroke>& strokes,
+                                   const PreviewOptions& options, const std::string& path,
+                                   AtomicOutput* out) {
   assert(result.hasPositions() && "the picture needs the points' positions");
-  const Outcome<std::vector<PolygonStroke>> strokes = document.polygonStrokes();
-  if (!strokes) {
-    *error = "preview " + path + ": " + strokes.failure().message;
-    return false;
-  }
 
   // The picture is drawn with +Y up and +Z away from the front. A Z-up mesh
   // has +Z up and +Y away (so its front view is the one Z-up modellers show).
@@ -30,8 +26,12 @@ bool PreviewWriter::write(const RunResult& result, const MeshDocument& document,
 
   PreviewRenderer renderer(options);
   const std::vector<double>& positions = options.up == PreviewUp::z ? turned : result.positions();
-  const PreviewImage image = renderer.render(result, positions, *strokes);
-  return out != nullptr ? image.writePng(out, path, error) : image.writePng(path, error);
+  const PreviewImage image = renderer.render(result, topology, positions, strokes);
+  std::string error;
+  const bool written =
+      out != nullptr ? image.writePng(out, path, &error) : image.writePng(path, &error);
+  if (!written) return Failure::ofRun(std::move(error));
+  return {};
 }
 
 }  // namespace tool::preview

@@ -12,6 +12,11 @@
 // the automatic name the run gave it and every name its polygons carry
 // after the run, with positions its points, and measured its box, area and centroid.
 // Per tag after the run: its polygons and the parts they lie in.
+//
+// The result holds what it reports: the tags before and after the run with
+// their tables, copied when it is made, so that it stays true whatever
+// becomes of the mesh afterwards. What it draws or writes from (the mesh's
+// points and polygons) its readers take from the mesh themselves.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "standin/Mesh.h"
 #include "standin/TagTable.h"
 
 namespace tool {
@@ -60,11 +64,9 @@ class RunResult {
     uint32_t parts = 0;      // distinct parts those polygons lie in (0 for other layers only)
   };
 
-  // The mesh the result is of; it must outlive the result, its points,
-  // polygons and tags unchanged.
-  const standin::Mesh& mesh() const { return *mesh_; }
+  // The mesh's polygons and points when the result was made.
   uint32_t polygonCount() const { return static_cast<uint32_t>(parts_.size()); }
-  uint32_t pointCount() const { return mesh_->pointCount(); }
+  uint32_t pointCount() const { return pointCount_; }
 
   // Polygon `polygon` (below polygonCount()): its part number (0: no scan
   // covered it), whether the user selected it, whether the run covered it.
@@ -74,9 +76,12 @@ class RunResult {
   // Its tag id before the run (in tagsBefore()) and after it (in tagsAfter());
   // TagTable::none for none.
   int32_t tagBefore(uint32_t polygon) const { return tagsBefore_[polygon]; }
-  int32_t tagAfter(uint32_t polygon) const { return mesh_->tagId(polygon); }
+  int32_t tagAfter(uint32_t polygon) const { return tagsAfter_[polygon]; }
   const standin::TagTable& tagsBefore() const { return tableBefore_; }
-  const standin::TagTable& tagsAfter() const { return mesh_->tags(); }
+  const standin::TagTable& tagsAfter() const { return tableAfter_; }
+  // Whether some polygon's part name after the run differs from the one it
+  // had before it (TagMatch).
+  bool tagsChanged() const { return tagsChanged_; }
 
   // Every part number in use, in part order.
   const std::vector<Part>& parts() const { return partList_; }
@@ -123,24 +128,27 @@ class RunResult {
   static constexpr uint8_t selectedFlag = 1;
   static constexpr uint8_t coveredFlag = 2;
 
-  const standin::Mesh* mesh_ = nullptr;  // never null once made
-  std::vector<uint32_t> parts_;          // per polygon, 0 or a number in partList_
-  std::vector<uint8_t> flags_;           // per polygon, selectedFlag | coveredFlag
-  std::vector<int32_t> tagsBefore_;      // per polygon, an id of tableBefore_ or none
-  standin::TagTable tableBefore_;        // the tags before the run
-  std::vector<Part> partList_;           // by part number in use, ascending
-  std::vector<Measures> measures_;       // per entry of partList_ when measured, else empty
-  std::vector<Name> names_;              // first use order
-  std::vector<PartName> partNames_;      // grouped by part, in partList_ order
-  uint32_t untagged_ = 0;                // polygons without a tag after the run
-  uint32_t selectedPolygons_ = 0;        // selected and covered
-  uint64_t named_ = 0;                   // selected polygons given an automatic name
-  uint64_t userKept_ = 0;                // selected polygons still carrying a name of the user's
-  uint64_t userNamesKept_ = 0;           // distinct names among those
-  uint64_t repeatedNames_ = 0;           // automatic names the run gave to more than one part
-  bool positionsRead_ = false;           // positions_ and pointParts_ hold
-  std::vector<double> positions_;        // three per point when read, else empty
-  std::vector<uint32_t> pointParts_;     // per point when positions_ are, else empty
+  uint32_t pointCount_ = 0;           // the mesh's points
+  std::vector<uint32_t> parts_;       // per polygon, 0 or a number in partList_
+  std::vector<uint8_t> flags_;        // per polygon, selectedFlag | coveredFlag
+  std::vector<int32_t> tagsBefore_;   // per polygon, an id of tableBefore_ or none
+  standin::TagTable tableBefore_;     // the tags before the run
+  std::vector<int32_t> tagsAfter_;    // per polygon, an id of tableAfter_ or none
+  standin::TagTable tableAfter_;      // the tags after the run
+  bool tagsChanged_ = false;          // some polygon's tag text differs from before
+  std::vector<Part> partList_;        // by part number in use, ascending
+  std::vector<Measures> measures_;    // per entry of partList_ when measured, else empty
+  std::vector<Name> names_;           // first use order
+  std::vector<PartName> partNames_;   // grouped by part, in partList_ order
+  uint32_t untagged_ = 0;             // polygons without a tag after the run
+  uint32_t selectedPolygons_ = 0;     // selected and covered
+  uint64_t named_ = 0;                // selected polygons given an automatic name
+  uint64_t userKept_ = 0;             // selected polygons still carrying a name of the user's
+  uint64_t userNamesKept_ = 0;        // distinct names among those
+  uint64_t repeatedNames_ = 0;        // automatic names the run gave to more than one part
+  bool positionsRead_ = false;        // positions_ and pointParts_ hold
+  std::vector<double> positions_;     // three per point when read, else empty
+  std::vector<uint32_t> pointParts_;  // per point when positions_ are, else empty
 };
 
 }  // namespace tool

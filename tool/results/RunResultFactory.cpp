@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "detection/AutomaticName.h"
+#include "tool/results/TagMatch.h"
 
 namespace tool {
 
@@ -127,21 +128,21 @@ double polygonArea(const standin::Mesh& mesh, uint32_t q, const std::vector<doub
 
 }  // namespace
 
-std::unique_ptr<RunResult> RunResultFactory::create(const standin::Mesh& mesh,
-                                                    const standin::Host& host,
-                                                    const standin::ActivationReport& report,
-                                                    TagsBefore before,
-                                                    std::optional<std::vector<double>> positions,
-                                                    bool measure, std::string* error) {
+Outcome<RunResult> RunResultFactory::create(const standin::Mesh& mesh, const standin::Host& host,
+                                            const standin::ActivationReport& report,
+                                            TagsBefore before,
+                                            std::optional<std::vector<double>> positions,
+                                            bool measure) {
   assert(before.ids.size() == mesh.polygonCount() && "a tag before the run per polygon");
-  std::unique_ptr<RunResult> result(new RunResult());
-  result->mesh_ = &mesh;
-  result->tagsBefore_ = std::move(before.ids);
-  result->tableBefore_ = std::move(before.table);
-  if (!readParts(mesh, host, report, result.get(), error)) return nullptr;
+  RunResult result;
+  result.tagsBefore_ = std::move(before.ids);
+  result.tableBefore_ = std::move(before.table);
+  keepTagsAfter(mesh, &result);
+  Outcome<void> read = readParts(mesh, host, report, &result);
+  if (!read) return std::move(read).failure();
   std::vector<uint32_t> row;
-  countParts(result.get(), &row);
-  finish(result.get(), row, std::move(positions), measure);
+  countParts(mesh, &result, &row);
+  finish(mesh, &result, row, std::move(positions), measure);
   return result;
 }
 
@@ -150,7 +151,6 @@ RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vect
                                             std::optional<TagsBefore> before) {
   assert(parts.size() == mesh.polygonCount() && "one part number per polygon");
   RunResult result;
-  result.mesh_ = &mesh;
   if (before) {
     result.tagsBefore_ = std::move(before->ids);
     result.tableBefore_ = std::move(before->table);
@@ -158,6 +158,7 @@ RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vect
     for (uint32_t q = 0; q < mesh.polygonCount(); ++q) result.tagsBefore_.push_back(mesh.tagId(q));
     result.tableBefore_ = mesh.tags();
   }
+  keepTagsAfter(mesh, &result);
   result.flags_.resize(parts.size());
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
     assert(parts[q] <= mesh.polygonCount() && "part numbers within the polygon count");
@@ -166,14 +167,21 @@ RunResult RunResultFactory::fromPartNumbers(const standin::Mesh& mesh, std::vect
   }
   result.parts_ = std::move(parts);
   std::vector<uint32_t> row;
-  countParts(&result, &row);
-  finish(&result, row, std::move(positions), true);
+  countParts(mesh, &result, &row);
+  finish(mesh, &result, row, std::move(positions), true);
   return result;
 }
 
-bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host& host,
-                                 const standin::ActivationReport& report, RunResult* result,
-                                 std::string* error) {
+void RunResultFactory::keepTagsAfter(const standin::Mesh& mesh, RunResult* result) {
+  result->pointCount_ = mesh.pointCount();
+  result->tagsAfter_.resize(mesh.polygonCount());
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) result->tagsAfter_[q] = mesh.tagId(q);
+  result->tableAfter_ = mesh.tags();
+}
+
+Outcome<void> RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host& host,
+                                          const standin::ActivationReport& report,
+                                          RunResult* result) {
   // Each covered polygon's number as its buffer holds it (0 when the edit
   // asked for less than a number's four bytes).
   const uint32_t polygons = mesh.polygonCount();
@@ -194,18 +202,19 @@ bool RunResultFactory::readParts(const standin::Mesh& mesh, const standin::Host&
   for (uint32_t q = 0; q < polygons; ++q) {
     const uint32_t part = result->parts_[q];
     if (!result->covered(q) || (part >= 1 && part <= covered)) continue;
-    *error = "the module left part number " + std::to_string(part) + " on polygon " +
-             std::to_string(uint64_t{q} + 1) + ", but a run numbers the parts of the " +
-             std::to_string(covered) + (covered == 1 ? " polygon" : " polygons") +
-             " it scans from 1 to " + std::to_string(covered) +
-             (buffers ? "" : " in their buffers (its edit asked for none)") +
-             ": the module is faulty; nothing was written";
-    return false;
+    return Failure::ofRun("the module left part number " + std::to_string(part) + " on polygon " +
+                          std::to_string(uint64_t{q} + 1) +
+                          ", but a run numbers the parts of the " + std::to_string(covered) +
+                          (covered == 1 ? " polygon" : " polygons") + " it scans from 1 to " +
+                          std::to_string(covered) +
+                          (buffers ? "" : " in their buffers (its edit asked for none)") +
+                          ": the module is faulty; nothing was written");
   }
-  return true;
+  return {};
 }
 
-void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& row,
+void RunResultFactory::finish(const standin::Mesh& mesh, RunResult* result,
+                              const std::vector<uint32_t>& row,
                               std::optional<std::vector<double>> positions, bool measure) {
   countPartNames(result, row);
   countNames(result);
@@ -214,11 +223,12 @@ void RunResultFactory::finish(RunResult* result, const std::vector<uint32_t>& ro
   assert(positions->size() == size_t{3} * result->pointCount() && "three coordinates per point");
   result->positions_ = std::move(*positions);
   result->positionsRead_ = true;
-  countPoints(result, row, measure);
-  if (measure) measureAreas(result, row);
+  countPoints(mesh, result, row, measure);
+  if (measure) measureAreas(mesh, result, row);
 }
 
-void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row) {
+void RunResultFactory::countParts(const standin::Mesh& mesh, RunResult* result,
+                                  std::vector<uint32_t>* row) {
   // A row per part number in use, in order; numbers are at most the polygon count.
   row->assign(size_t{result->polygonCount()} + 1, unused);
   for (uint32_t part : result->parts_) {
@@ -232,8 +242,7 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
   }
   // Polygons, selected ones, and the automatic name the run gave (whether
   // a tag is one told once per tag, not per polygon).
-  const standin::Mesh& mesh = result->mesh();
-  const standin::TagTable& tags = mesh.tags();
+  const standin::TagTable& tags = result->tagsAfter();
   std::vector<uint8_t> automatic(static_cast<size_t>(tags.size()), 0);
   for (int32_t id = 0; id < tags.size(); ++id) {
     automatic[static_cast<size_t>(id)] = isAutomaticName(tags.text(id).c_str()) ? 1 : 0;
@@ -245,7 +254,7 @@ void RunResultFactory::countParts(RunResult* result, std::vector<uint32_t>* row)
     ++part.polygons;
     if (!result->selected(q)) continue;
     ++part.selected;
-    const int32_t id = mesh.tagId(q);
+    const int32_t id = result->tagAfter(q);
     if (part.name == standin::TagTable::none && id != standin::TagTable::none &&
         automatic[static_cast<size_t>(id)] != 0) {
       part.name = id;
@@ -316,14 +325,14 @@ void RunResultFactory::countRun(RunResult* result) {
   // Names given and kept among the polygons the run could name: a user's
   // name is kept when the polygon still carries it (--rename-all replaces
   // them too). The texts are compared once per tag, not per polygon: per
-  // tag before, the id its text has after the run when it is a user's
-  // name (none otherwise); per tag after, whether it is automatic.
+  // tag before, whether it is a user's name; per tag after, whether it is
+  // automatic.
   const standin::TagTable& before = result->tagsBefore();
   const standin::TagTable& after = result->tagsAfter();
-  std::vector<int32_t> keptAs(static_cast<size_t>(before.size()), standin::TagTable::none);
+  const TagMatch match(before, after);
+  std::vector<uint8_t> userName(static_cast<size_t>(before.size()), 0);
   for (int32_t id = 0; id < before.size(); ++id) {
-    const std::string& text = before.text(id);
-    if (!isAutomaticName(text.c_str())) keptAs[static_cast<size_t>(id)] = after.find(text);
+    userName[static_cast<size_t>(id)] = isAutomaticName(before.text(id).c_str()) ? 0 : 1;
   }
   std::vector<uint8_t> automatic(static_cast<size_t>(after.size()), 0);
   for (int32_t id = 0; id < after.size(); ++id) {
@@ -332,12 +341,14 @@ void RunResultFactory::countRun(RunResult* result) {
   std::vector<uint8_t> userNameSeen(static_cast<size_t>(before.size()), 0);
   std::vector<uint8_t> partNamed(size_t{result->polygonCount()} + 1, 0);
   for (uint32_t q = 0; q < result->polygonCount(); ++q) {
-    if (!result->selected(q) || !result->covered(q)) continue;
-    ++result->selectedPolygons_;
     const int32_t id = result->tagBefore(q);
     const int32_t now = result->tagAfter(q);
+    result->tagsChanged_ = result->tagsChanged_ || match.changed(id, now);
+    if (!result->selected(q) || !result->covered(q)) continue;
+    ++result->selectedPolygons_;
     if (now == standin::TagTable::none) continue;
-    if (id != standin::TagTable::none && keptAs[static_cast<size_t>(id)] == now) {
+    if (id != standin::TagTable::none && userName[static_cast<size_t>(id)] != 0 &&
+        match.after(id) == now) {
       ++result->userKept_;
       if (userNameSeen[static_cast<size_t>(id)] == 0) ++result->userNamesKept_;
       userNameSeen[static_cast<size_t>(id)] = 1;
@@ -356,9 +367,9 @@ void RunResultFactory::countRun(RunResult* result) {
   }
 }
 
-void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t>& row, bool box) {
+void RunResultFactory::countPoints(const standin::Mesh& mesh, RunResult* result,
+                                   const std::vector<uint32_t>& row, bool box) {
   // Each point counts for the first part met that uses it; parts share no point.
-  const standin::Mesh& mesh = result->mesh();
   const std::vector<double>& positions = result->positions_;
   result->pointParts_.assign(mesh.pointCount(), 0);
   if (box) result->measures_.assign(result->partList_.size(), RunResult::Measures());
@@ -386,7 +397,8 @@ void RunResultFactory::countPoints(RunResult* result, const std::vector<uint32_t
   }
 }
 
-void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_t>& row) {
+void RunResultFactory::measureAreas(const standin::Mesh& mesh, RunResult* result,
+                                    const std::vector<uint32_t>& row) {
   // Per part, the sums of its triangles' areas and of their centres weighted
   // by area, the weights scaled by a power of two (exactly) so that a part
   // of any size whose area a double holds keeps its products in range.
@@ -402,8 +414,7 @@ void RunResultFactory::measureAreas(RunResult* result, const std::vector<uint32_
     const size_t k = row[result->parts_[q]];
     double centre[3] = {0, 0, 0};
     double spread = 0;
-    const double area =
-        polygonArea(result->mesh(), q, result->positions_, &corners, centre, &spread);
+    const double area = polygonArea(mesh, q, result->positions_, &corners, centre, &spread);
     result->measures_[k].areaSpread += spread;
     if (area <= 0) continue;
     result->measures_[k].area += area;

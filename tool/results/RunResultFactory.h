@@ -20,6 +20,7 @@
 #include "standin/Host.h"
 #include "standin/Mesh.h"
 #include "standin/TagTable.h"
+#include "tool/files/Failure.h"
 #include "tool/results/RunResult.h"
 
 namespace tool {
@@ -32,16 +33,15 @@ class RunResultFactory {
     standin::TagTable table;
   };
   // The result of the committed activation `report` that `host` ran on
-  // `mesh` (which the result keeps a reference to; `host` it does not).
-  // `positions` holds three coordinates per point when the call read them:
-  // then each point's part, and with `measure` each part's box, area and
-  // centroid (which only the report prints). Null with `*error` set when
-  // the module left a part number no run gives.
-  static std::unique_ptr<RunResult> create(const standin::Mesh& mesh, const standin::Host& host,
-                                           const standin::ActivationReport& report,
-                                           TagsBefore before,
-                                           std::optional<std::vector<double>> positions,
-                                           bool measure, std::string* error);
+  // `mesh` (neither of which the result keeps: it copies the tags after
+  // the run). `positions` holds three coordinates per point when the call
+  // read them: then each point's part, and with `measure` each part's box,
+  // area and centroid (which only the report prints). A failure (status 1)
+  // when the module left a part number no run gives; its message names
+  // the polygon and the number, not the file.
+  static Outcome<RunResult> create(const standin::Mesh& mesh, const standin::Host& host,
+                                   const standin::ActivationReport& report, TagsBefore before,
+                                   std::optional<std::vector<double>> positions, bool measure);
 
   // The result of `parts` (one per polygon of `mesh`; 0: not covered, else
   // at most the polygon count), as the activation's buffers would give it:
@@ -57,17 +57,20 @@ class RunResultFactory {
   // names, the names (whose parts are counted from those of the parts), the
   // run's counts, and with positions the points and boxes, then the areas
   // and centroids.
-  static bool readParts(const standin::Mesh& mesh, const standin::Host& host,
-                        const standin::ActivationReport& report, RunResult* result,
-                        std::string* error);
-  static void countParts(RunResult* result, std::vector<uint32_t>* row);
-  static void finish(RunResult* result, const std::vector<uint32_t>& row,
+  static Outcome<void> readParts(const standin::Mesh& mesh, const standin::Host& host,
+                                 const standin::ActivationReport& report, RunResult* result);
+  // The mesh's point count and its tags after the run, copied.
+  static void keepTagsAfter(const standin::Mesh& mesh, RunResult* result);
+  static void countParts(const standin::Mesh& mesh, RunResult* result, std::vector<uint32_t>* row);
+  static void finish(const standin::Mesh& mesh, RunResult* result, const std::vector<uint32_t>& row,
                      std::optional<std::vector<double>> positions, bool measure);
   static void countNames(RunResult* result);
   static void countPartNames(RunResult* result, const std::vector<uint32_t>& row);
   static void countRun(RunResult* result);
-  static void countPoints(RunResult* result, const std::vector<uint32_t>& row, bool box);
-  static void measureAreas(RunResult* result, const std::vector<uint32_t>& row);
+  static void countPoints(const standin::Mesh& mesh, RunResult* result,
+                          const std::vector<uint32_t>& row, bool box);
+  static void measureAreas(const standin::Mesh& mesh, RunResult* result,
+                           const std::vector<uint32_t>& row);
 };
 
 }  // namespace tool

@@ -17,6 +17,10 @@ int fail(std::ostream& out, int status, const std::string& message) {
   return status;
 }
 
+int fail(std::ostream& out, const Failure& failure) {
+  return fail(out, failure.status, failure.message);
+}
+
 int fail(int status, const std::string& message) {
   return fail(std::cerr, status, message);
 }

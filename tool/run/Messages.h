@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 // `text` as standard error may show it: escaped when that is a terminal.
@@ -18,6 +20,8 @@ std::string forStandardError(const std::string& text);
 int fail(std::ostream& out, int status, const std::string& message);
 // The same on standard error.
 int fail(int status, const std::string& message);
+// Prints `failure`'s message to `out` as the tool's error and gives its status.
+int fail(std::ostream& out, const Failure& failure);
 
 // Standard input or output, written "-" on the command line.
 bool isStandardStream(const std::string& path);

@@ -79,18 +79,19 @@ void PartSplit::gatherPolygons(std::vector<uint32_t>* starts,
   }
 }
 
-int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* error) {
+Outcome<void> PartSplit::checkTargets(const std::vector<std::string>& paths) {
   files_.clear();
   std::vector<FileIdentity> existing;  // of the parts' files that exist
   for (const std::string& path : paths) {
     std::string file;
-    switch (OutputTarget::check(path, &file, error)) {
+    std::string error;
+    switch (OutputTarget::check(path, &file, &error)) {
       case OutputTarget::Verdict::writable:
         break;
       case OutputTarget::Verdict::refused:
-        return exitBadInput;
+        return Failure::ofInput(std::move(error));
       case OutputTarget::Verdict::unwritable:
-        return exitFailure;
+        return Failure::ofRun(std::move(error));
     }
     // Through a link, no file of the call's and no other part's.
     FileIdentity identity;
@@ -99,43 +100,42 @@ int PartSplit::checkTargets(const std::vector<std::string>& paths, std::string* 
         return std::find(files.begin(), files.end(), identity) != files.end();
       };
       if (meets(guarded_) || meets(existing)) {
-        *error =
+        return Failure::ofInput(
             path + ": is " +
             (meets(guarded_) ? "a file this call reads or writes" : "the file of another part") +
-            ", through a link; give --split another folder, or remove the link";
-        return exitBadInput;
+            ", through a link; give --split another folder, or remove the link");
       }
       existing.push_back(identity);
     }
     files_.push_back(file);
   }
-  return exitSuccess;
+  return {};
 }
 
-bool PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count,
-                          size_t part, const std::string& name, const std::string& shown,
-                          std::vector<FileIdentity>* identities, std::string* error) {
+Outcome<void> PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count,
+                                   size_t part, const std::string& name, const std::string& shown,
+                                   std::vector<FileIdentity>* identities) {
   // A name the system takes for one written before is refused, never replaced.
   FileIdentity identity;
   const bool exists = FileIdentity::of(files_[part], &identity);
   if (exists && std::find(identities->begin(), identities->end(), identity) != identities->end()) {
-    *error = shown + ": the system takes this name and another part's as one file";
-    return false;
+    return Failure::ofRun(shown + ": the system takes this name and another part's as one file");
   }
   // In the held folder; a link there is written through to the file it names.
   AtomicOutput file;
+  std::string error;
   const bool linked = files_[part] != inFolder(folder_.file, name);
-  if (!(linked ? file.open(files_[part], shown, error) : file.open(held_, name, shown, error))) {
-    return false;
+  if (!(linked ? file.open(files_[part], shown, &error) : file.open(held_, name, shown, &error))) {
+    return Failure::ofRun(std::move(error));
   }
   file.keepOff(guarded_);
   writer.write(polygons, count, file.stream());
-  if (!file.stream().flush() || !file.commit(error)) {
-    if (!file.writeError().empty()) *error = file.writeError();
-    return false;
+  if (!file.stream().flush() || !file.commit(&error)) {
+    if (!file.writeError().empty()) error = file.writeError();
+    return Failure::ofRun(std::move(error));
   }
   if (FileIdentity::of(files_[part], &identity)) identities->push_back(identity);
-  return true;
+  return {};
 }
 
 std::string PartSplit::stopped(const std::string& reason, size_t done, size_t total) const {
@@ -157,7 +157,7 @@ std::string PartSplit::libraryFolder() const {
   return between.generic_string() + "/";
 }
 
-int PartSplit::write(const std::vector<double>* positions, Progress& progress, std::string* error) {
+Outcome<void> PartSplit::write(const std::vector<double>* positions, Progress& progress) {
   written_.clear();
   // Each part's file, checked before anything is made.
   std::vector<std::string> names;
@@ -168,28 +168,24 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   const bool folderExists =
       folder_.folder != nullptr || FileStatus::of(folder_.file, true, &status);
   if (folderExists) {
-    const int checked = checkTargets(paths, error);
-    if (checked != exitSuccess) return checked;
+    Outcome<void> checked = checkTargets(paths);
+    if (!checked) return checked;
   } else {
     files_ = paths;
   }
+  // What every file takes from the document; a document that cannot give it is the input's fault.
   ObjPartWriter writer(document_);
-  const Outcome<void> prepared = writer.prepare(positions);
-  if (!prepared) {
-    *error = prepared.failure().message;
-    return exitBadInput;
-  }
+  Outcome<void> prepared = writer.prepare(positions);
+  if (!prepared) return Failure::ofInput(std::move(prepared).failure().message);
   writer.setLibraryFolder(libraryFolder());
   // The folder, held open from the plan, or made and held now.
   std::string reason;
   if (!folderExists && !Paths::makeFolders(folder_.file, &reason)) {
-    *error = folder_.path + ": cannot create the folder: " + reason;
-    return exitFailure;
+    return Failure::ofRun(folder_.path + ": cannot create the folder: " + reason);
   }
   held_ = folder_.folder != nullptr ? folder_.folder : OutputFolder::open(folder_.file);
   if (held_ == nullptr) {
-    *error = folder_.path + ": cannot open the folder: " + std::strerror(errno);
-    return exitFailure;
+    return Failure::ofRun(folder_.path + ": cannot open the folder: " + std::strerror(errno));
   }
   // One file after the other, each whole or not at all.
   std::vector<uint32_t> starts;
@@ -200,17 +196,17 @@ int PartSplit::write(const std::vector<double>* positions, Progress& progress, s
   for (size_t k = 0; k < files_.size(); ++k) {
     const std::string shown = inFolder(folder_.path, paths[k].substr(Paths::nameStart(paths[k])));
     const std::string name = paths[k].substr(Paths::nameStart(paths[k]));
-    if (!writePart(writer, polygons.data() + starts[k], starts[k + 1] - starts[k], k, name, shown,
-                   &identities, error)) {
+    Outcome<void> part = writePart(writer, polygons.data() + starts[k], starts[k + 1] - starts[k],
+                                   k, name, shown, &identities);
+    if (!part) {
       progress.finish();
-      *error = stopped(*error, k, files_.size());
-      return exitFailure;
+      return Failure::ofRun(stopped(part.failure().message, k, files_.size()));
     }
     written_.push_back(shown);
     progress.update(k + 1, files_.size());
   }
   progress.finish();
-  return exitSuccess;
+  return {};
 }
 
 }  // namespace tool

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/files/OutputFolder.h"
 #include "tool/files/Paths.h"
@@ -52,9 +53,11 @@ class PartSplit {
       : result_(result), document_(document), input_(input), folder_(folder), guarded_(guarded) {}
 
   // Writes every part's file, the points at `positions` where the format
-  // needs them (three per point; null: read from the document).
-  // exitSuccess, or the status of the failure with `*error` set.
-  int write(const std::vector<double>* positions, Progress& progress, std::string* error);
+  // needs them (three per point; null: read from the document). A failure
+  // when a target is refused (status 2, nothing written), the document
+  // cannot give the parts (status 2), or a file cannot be written (status
+  // 1: the parts before it stay, and the message says how many).
+  Outcome<void> write(const std::vector<double>* positions, Progress& progress);
   // The files written, in part order.
   const std::vector<std::string>& written() const { return written_; }
 
@@ -68,16 +71,16 @@ class PartSplit {
   // Every part's polygons, in file order: part k's are
   // polygons[starts[k], starts[k + 1]).
   void gatherPolygons(std::vector<uint32_t>* starts, std::vector<uint32_t>* polygons) const;
-  // Each target of `paths` as a file to write, into files_; exitSuccess or
-  // the status with `*error` set, nothing written.
-  int checkTargets(const std::vector<std::string>& paths, std::string* error);
+  // Each target of `paths` as a file to write, into files_; a failure,
+  // nothing written, when one cannot be.
+  Outcome<void> checkTargets(const std::vector<std::string>& paths);
   // Writes the `count` polygons at `polygons` as part `part`'s file, `name`
   // in the folder, `shown` in messages, unless the system takes its name for one of the
-  // files written before (`*identities`, to which it is added). False with
-  // `*error` set, nothing of it left, on any failure.
-  bool writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count, size_t part,
-                 const std::string& name, const std::string& shown,
-                 std::vector<FileIdentity>* identities, std::string* error);
+  // files written before (`*identities`, to which it is added). A failure
+  // (status 1), nothing of it left, on any fault.
+  Outcome<void> writePart(ObjPartWriter& writer, const uint32_t* polygons, size_t count,
+                          size_t part, const std::string& name, const std::string& shown,
+                          std::vector<FileIdentity>* identities);
   // The path from the parts' folder to the input's, ending in '/', that
   // the input's relative library names need there; empty where the folders
   // are one or have no relative path between them (two drives).

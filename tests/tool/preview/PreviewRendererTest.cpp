@@ -76,8 +76,8 @@ PreviewImage render(const Scene& scene, int width = 160, int height = 120,
   options.height = height;
   options.view = view;
   PreviewRenderer renderer(options);
-  PreviewImage image =
-      renderer.render(RunResultFactory::fromPartNumbers(scene.mesh, scene.parts), scene.positions);
+  PreviewImage image = renderer.render(RunResultFactory::fromPartNumbers(scene.mesh, scene.parts),
+                                       scene.mesh, scene.positions);
   if (legendTop != nullptr) *legendTop = renderer.legendTop();
   return image;
 }

@@ -56,8 +56,13 @@ std::unique_ptr<RunResult> resultOf(standin::Mesh& mesh, std::vector<uint32_t> p
   const standin::ActivationReport report = testsupport::withEdit(host, [&](st_MeshEditOp* op) {
     op->polyScan(op->state, leaveNumber, &numbers, EDLAYER_FOREGROUND);
   });
-  return RunResultFactory::create(mesh, host, report, std::move(before), std::move(positions),
-                                  measure, error);
+  Outcome<RunResult> result = RunResultFactory::create(mesh, host, report, std::move(before),
+                                                       std::move(positions), measure);
+  if (!result) {
+    *error = result.failure().message;
+    return nullptr;
+  }
+  return std::make_unique<RunResult>(std::move(*result));
 }
 
 }  // namespace
@@ -424,6 +429,59 @@ TEST(RunResultFactory, MeasuresOnlyWhenAsked) {
       EXPECT_EQ(result->measures()[1].min[0], 5);
       EXPECT_NEAR(result->measures()[0].area, 2, 1e-12);
     }
+  }
+}
+
+// The result holds the tags the run left: what becomes of the mesh after
+// it changes nothing the result reports.
+//
+//   0---1    2---3     polygon 0 "wheel", polygon 1 untagged; the run
+//                      names polygon 1 AutoPart00002
+TEST(RunResultFactory, KeepsTheTagsAfterTheRunWhateverBecomesOfTheMesh) {
+  standin::Mesh mesh = meshFrom("0 1; 2 3");
+  mesh.setTag(0, "wheel");
+  RunResultFactory::TagsBefore before = tagsOf(mesh);
+  mesh.setTag(1, "AutoPart00002");
+  const RunResult result =
+      RunResultFactory::fromPartNumbers(mesh, {1, 2}, std::nullopt, std::move(before));
+  mesh.setTag(0, "rim");
+  mesh.setTag(1, std::nullopt);
+  ASSERT_NE(result.tagAfter(0), standin::TagTable::none);
+  ASSERT_NE(result.tagAfter(1), standin::TagTable::none);
+  EXPECT_EQ(result.tagsAfter().text(result.tagAfter(0)), "wheel");
+  EXPECT_EQ(result.tagsAfter().text(result.tagAfter(1)), "AutoPart00002");
+  ASSERT_EQ(result.names().size(), 2u);
+  EXPECT_EQ(result.names()[0].text, "wheel");
+}
+
+// Whether the run changed some polygon's part name (TagMatch tells it by
+// the texts).
+//
+//   0---1    2---3     polygon 0 "wheel", polygon 1 "rim" before the run
+TEST(RunResultFactory, TellsWhetherTheRunChangedSomePartName) {
+  struct Case {
+    const char* what;
+    const char* first;   // polygon 0's tag after the run; null: none
+    const char* second;  // polygon 1's
+    bool changed;
+  };
+  const Case cases[] = {
+      {"both kept", "wheel", "rim", false},
+      {"one renamed", "wheel", "AutoPart00001", true},
+      {"one taken away", "wheel", nullptr, true},
+      {"swapped", "rim", "wheel", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    standin::Mesh mesh = meshFrom("0 1; 2 3");
+    mesh.setTag(0, "wheel");
+    mesh.setTag(1, "rim");
+    RunResultFactory::TagsBefore before = tagsOf(mesh);
+    mesh.setTag(1, c.second ? std::optional<std::string_view>(c.second) : std::nullopt);
+    mesh.setTag(0, c.first ? std::optional<std::string_view>(c.first) : std::nullopt);
+    const RunResult result =
+        RunResultFactory::fromPartNumbers(mesh, {1, 2}, std::nullopt, std::move(before));
+    EXPECT_EQ(result.tagsChanged(), c.changed);
   }
 }
 

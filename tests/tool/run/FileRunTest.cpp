@@ -1,6 +1,7 @@
 // One input file's run, driven in the test process: what it reads, what it
 // writes and what it says for each way the options and the files can end it.
 #include "tool/run/FileRun.h"
+#include "tool/run/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -74,10 +75,12 @@ class FileRunFolder : public testing::Test {
     std::ostringstream data;
     threads::ThreadPool pool(FileRun::poolWorkersOf(options));
     FileRun file(options, plan, *module_, 0, messages, data, pool);
-    outcome.status = file.run();
+    tool::Outcome<std::string> ran = file.run();
+    // A failure is printed as the tool's caller prints it.
+    outcome.status = ran ? int{exitSuccess} : fail(messages, ran.failure());
     outcome.messages = messages.str();
     outcome.data = data.str();
-    outcome.entry = file.takeReportEntry();
+    outcome.entry = ran ? std::move(*ran) : FileRun::failedEntry(options, 0, ran.failure());
     return outcome;
   }
 

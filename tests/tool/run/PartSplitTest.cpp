@@ -22,6 +22,7 @@
 #include "threads/ThreadPool.h"
 #include "tool/formats/FormatRegistry.h"
 #include "tool/run/FileRun.h"
+#include "tool/run/Messages.h"
 #include "tool/run/OutputPlan.h"
 
 namespace tool {
@@ -81,7 +82,9 @@ class PartSplitFolder : public testing::Test {
     std::ostringstream data;
     threads::ThreadPool pool(FileRun::poolWorkersOf(options));
     FileRun file(options, plan, *module_, 0, said, data, pool);
-    const int status = file.run();
+    const Outcome<std::string> ran = file.run();
+    // A failure is printed as the tool's caller prints it.
+    const int status = ran ? int{exitSuccess} : fail(said, ran.failure());
     if (messages != nullptr) *messages = said.str();
     return status;
   }
