@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "standin/TagTable.h"
 #include "tool/formats/obj/ObjGroupLine.h"
 
 namespace tool {
@@ -166,17 +167,17 @@ void ObjPartWriter::write(const uint32_t* polygons, size_t count, std::ostream& 
   // The polygons, each under its group, material and smoothing group,
   // each written where its statement changes (none stands before the first).
   const standin::Mesh& mesh = document_.mesh();
-  std::string group = ObjGroupLine::of(nullptr, ending);
+  int32_t group = standin::TagTable::none;  // the tag of the group in force; none: a bare `g`
   std::string_view states[2];
   for (size_t k = 0; k < count; ++k) {
     const uint32_t polygon = polygons[k];
     // A name no group statement holds (LWO2's "front wheel") is left out.
     const std::string* tag = mesh.tag(polygon);
     const bool fit = tag != nullptr && ObjGroupLine::nameFault(*tag) == nullptr;
-    std::string statement = ObjGroupLine::of(fit ? tag : nullptr, ending);
-    if (statement != group) {
-      text += statement;
-      group = std::move(statement);
+    const int32_t id = fit ? mesh.tagId(polygon) : standin::TagTable::none;
+    if (id != group) {
+      ObjGroupLine::append(fit ? tag : nullptr, ending, &text);
+      group = id;
     }
     const uint32_t inForce[2] = {
         elements_.materials.empty() ? ObjElements::none : elements_.materials[polygon],
