@@ -203,6 +203,15 @@ void Mesh::setSurface(uint32_t polygon, std::string_view surface) {
   polygonSurfaces_[polygon] = plain ? TagTable::none : surfaces_.intern(surface);
 }
 
+void Mesh::setSurfaces(uint32_t first, uint32_t count, std::string_view surface) {
+  assert(uint64_t{first} + count <= polygonCount() && "the polygons exist");
+  const bool plain = surface == defaultSurface();
+  if (count == 0 || (polygonSurfaces_.empty() && plain)) return;
+  if (polygonSurfaces_.empty()) polygonSurfaces_.assign(polygonCount(), TagTable::none);
+  const int32_t id = plain ? TagTable::none : surfaces_.intern(surface);
+  std::fill_n(polygonSurfaces_.begin() + first, count, id);
+}
+
 const std::string& Mesh::defaultSurface() {
   static const std::string surface = "Default";
   return surface;

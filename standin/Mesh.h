@@ -113,6 +113,8 @@ class Mesh {
     return polygonSurfaces_.empty() ? TagTable::none : polygonSurfaces_[polygon];
   }
   void setSurface(uint32_t polygon, std::string_view surface);
+  // The same for the `count` polygons from `first` on, the name looked up once.
+  void setSurfaces(uint32_t first, uint32_t count, std::string_view surface);
   // Modeler's surface of polygons that name none: "Default".
   static const std::string& defaultSurface();
   // Whether every polygon is a face of the default surface: no types or surfaces were set.

@@ -6,12 +6,12 @@
 
 #include "tool/files/DescriptorSource.h"
 #include "tool/files/InputFile.h"
+#include "tool/files/MemorySource.h"
 #include "tool/formats/obj/ObjElementReader.h"
 #include "tool/formats/obj/ObjGroupLine.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
-#include "tool/formats/obj/ObjPieceReader.h"
+#include "tool/formats/obj/ObjReader.h"
 #include "tool/formats/obj/ObjRescanner.h"
-#include "tool/formats/obj/ObjSerialReader.h"
 
 namespace tool {
 
@@ -43,18 +43,10 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   source.modified = input->status().modified;
   document->threads_ = pool == nullptr ? 1 : std::max(1u, threads);
   document->pool_ = pool;
-  // In pieces on several threads; anything to report is found again by one pass.
-  const bool ok =
-      document->threads_ > 1 && input->rewind(error) && document->readInPieces(progress, positions);
-  if (!ok) {
-    document->mesh_ = standin::Mesh();
-    error->clear();
-    if (!input->rewind(error)) return nullptr;
-    DescriptorSource bytes(input->fd());
-    ObjStatementReader reader(bytes, source.name);
-    if (!document->readSerially(reader, error, progress, source.size, positions)) return nullptr;
-    source.contentHash = reader.contentHash();
-  }
+  // From the file's start, through the descriptor it stays open on.
+  if (!input->rewind(error)) return nullptr;
+  DescriptorSource bytes(input->fd());
+  if (!document->read(bytes, progress, positions, error)) return nullptr;
   return document;
 }
 
@@ -65,8 +57,8 @@ std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t siz
   source.name = name;
   source.bytes = data;
   source.size = size;
-  ObjStatementReader reader(data, size, name);
-  if (!document->readSerially(reader, error, {}, size)) return nullptr;
+  MemorySource bytes(std::string_view(data, size));
+  if (!document->read(bytes, {}, false, error)) return nullptr;
   return document;
 }
 
@@ -78,34 +70,30 @@ std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, cons
   source.name = name;
   source.bytes = source.owned.data();
   source.size = source.owned.size();
-  ObjStatementReader reader(source.bytes, source.size, name);
-  if (!document->readSerially(reader, error, {}, source.size)) return nullptr;
+  MemorySource owned(source.owned);
+  if (!document->read(owned, {}, false, error)) return nullptr;
   return document;
 }
 
-bool ObjDocument::readSerially(ObjStatementReader& reader, std::string* error,
-                               const ProgressCallback& progress, uint64_t total, bool keep) {
-  ObjSerialReader serial(source_.name, &mesh_, keep);
-  const bool ok = serial.read(reader, progress, total, error);
-  lineEnding_ = serial.lineEnding();
-  tagsRead_ = mesh_.tags().size();
-  if (ok && keep) {
-    positions_ = std::move(serial.positions());
-    strokes_ = std::move(serial.strokes());
+bool ObjDocument::read(ByteSource& bytes, const ProgressCallback& progress, bool keep,
+                       std::string* error) {
+  ObjReader::Options options;
+  options.positions = keep;
+  options.threads = threads_;
+  options.pool = pool_;
+  options.size = source_.size;
+  ObjReader reader(source_.name, &mesh_, options);
+  const Outcome<void> read = reader.read(bytes, progress);
+  if (!read) {
+    *error = read.failure().message;
+    return false;
   }
-  return ok;
-}
-
-bool ObjDocument::readInPieces(const ProgressCallback& progress, bool keep) {
-  ObjPieceReader pieces(source_.name, source_.size, *pool_, threads_, &mesh_, keep);
-  if (!pieces.read(source_.input->fd(), progress)) return false;
-  lineEnding_ = pieces.lineEnding();
+  // What writing and the passes after reading need of it.
+  lineEnding_ = reader.lineEnding();
   tagsRead_ = mesh_.tags().size();
-  source_.contentHash = pieces.contentHash();
-  if (keep) {
-    positions_ = std::move(pieces.positions());
-    strokes_ = std::move(pieces.strokes());
-  }
+  if (source_.input != nullptr) source_.contentHash = reader.contentHash();
+  strokes_ = std::move(reader.strokes());
+  if (keep) positions_ = std::move(reader.positions());
   return true;
 }
 
@@ -132,13 +120,7 @@ Outcome<std::vector<double>> ObjDocument::takePointPositions() {
 }
 
 Outcome<std::vector<PolygonStroke>> ObjDocument::polygonStrokes() const {
-  if (strokes_) return *strokes_;
-  std::vector<PolygonStroke> strokes;
-  std::string error;
-  if (!ObjRescanner(source_).strokes(mesh_.polygonCount(), &strokes, &error)) {
-    return Failure::ofRun(std::move(error));
-  }
-  return strokes;
+  return strokes_;
 }
 
 namespace {

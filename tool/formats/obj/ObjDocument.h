@@ -4,19 +4,20 @@
 // must come back unchanged except for its groups, so the document keeps no
 // copy of the text: reading counts the `v` statements (the points, in file
 // order; their coordinates parsed and kept only when asked for, so that the
-// tool's report, picture and welding check need no second read) and takes
+// tool's report, picture and welding check need no second read), takes
 // the point lists of the `f`, `p` and `l` statements (the polygons, in file
-// order); writing walks the input again, copies every statement byte for
-// byte and rewrites only the group statements from the tags. Memory is the
-// mesh plus one read buffer (and, when kept, 12 bytes a point and a byte a
-// polygon of a file not all faces).
+// order, drawn as their keyword says) and gives each polygon the surface
+// its `usemtl` names ("Default" before any); writing walks the input
+// again, copies every statement byte for byte and rewrites only the group
+// statements from the tags. Memory is the mesh plus the read buffers (and,
+// when kept, 24 bytes a point; a byte a polygon of a file not all faces).
 //
 // The work is done by the format's units, each of one job:
 //   - ObjStatementGrammar: what each statement says (the one grammar);
-//   - ObjSerialReader, ObjPieceReader: reading on one thread, or in pieces
-//     on several, into the same mesh;
-//   - ObjRescanner: the passes after reading (positions and strokes when
-//     reading did not keep them, the writer's statements);
+//   - ObjReader: reading, by one path on one thread or several: chunks
+//     parsed on their own (ObjChunkParser), added in order (ObjAssembler);
+//   - ObjRescanner: the passes after reading (positions when reading did
+//     not keep them, the writer's statements);
 //   - ObjGroupStep, ObjGroupWriter: writing: what each statement becomes,
 //     and the one pass that steps over them (ObjGroupLine: the group
 //     statement itself, shared with the tool's other OBJ writers).
@@ -44,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+#include "tool/files/ByteSource.h"
 #include "tool/files/InputFile.h"
 #include "tool/files/ProgressCallback.h"
 #include "tool/formats/MeshDocument.h"
@@ -59,19 +61,19 @@ namespace tool {
 class ObjDocument : public MeshDocument {
  public:
   // Reads the file at `path` in one pass. Null with `*error` set to
-  // "FILE:LINE: what" on any fault of the file; never asserts on its bytes.
-  // With `threads` above 1 and a `pool` (not owned, must outlive the
-  // document; null: one thread), the file is read in pieces of 4 MiB,
+  // "FILE:LINE: what" on the first fault of the file; never asserts on its
+  // bytes. With `threads` above 1 and a `pool` (not owned, must outlive the
+  // document; null: one thread), the file is read in chunks of 4 MiB,
   // `threads` at a time parsed at once on the pool and the calling thread:
-  // the same document as one thread reads, and the same message on a
-  // fault, which one thread then finds. With `positions` the points'
-  // coordinates and how each polygon is drawn are kept as they are read, for takePointPositions()
-  // and polygonStrokes(), which then read nothing again.
+  // the same document, and the same message on a fault, as one thread
+  // reads. With `positions` the points' coordinates are kept as they are
+  // read, for takePointPositions(), which then reads nothing again; how
+  // each polygon is drawn is always kept.
   static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
                                                const ProgressCallback& progress = {},
                                                unsigned threads = 1, bool positions = false,
                                                threads::ThreadPool* pool = nullptr);
-  // Reads the open regular file `input` from its start, in pieces on
+  // Reads the open regular file `input` from its start, in chunks on
   // `threads` threads of `pool` as readFile does. The document keeps the file and
   // writes from its bytes, read again through the same descriptor; writing
   // fails if they are no longer those read.
@@ -93,7 +95,7 @@ class ObjDocument : public MeshDocument {
   Outcome<std::vector<double>> pointPositions() const override;
   // Those kept while reading, handed over; else read again.
   Outcome<std::vector<double>> takePointPositions() override;
-  // Those kept while reading, else read again from the input.
+  // As read.
   Outcome<std::vector<PolygonStroke>> polygonStrokes() const override;
   bool hasObjStatements() const override { return true; }
   // Read again from the input (ObjElementReader).
@@ -110,25 +112,20 @@ class ObjDocument : public MeshDocument {
  private:
   ObjDocument() = default;
 
-  // Reads the statements of `reader` on one thread, keeping the positions
-  // and strokes with `keep`; false with `*error` set on a fault.
-  bool readSerially(ObjStatementReader& reader, std::string* error,
-                    const ProgressCallback& progress, uint64_t total, bool keep = false);
-  // Reads the open file in pieces on threads_ threads, keeping the
-  // positions and strokes with `keep`; false on anything the one-thread
-  // reader must report.
-  bool readInPieces(const ProgressCallback& progress, bool keep);
+  // Reads `bytes` into the mesh on threads_ threads of pool_ (ObjReader),
+  // keeping the positions with `keep`; false with `*error` set on a fault.
+  bool read(ByteSource& bytes, const ProgressCallback& progress, bool keep, std::string* error);
 
   ObjSource source_;                     // the input, read again to write
   std::string lineEnding_ = "\n";        // the first line ending of the input, for new lines
   unsigned threads_ = 1;                 // threads reading the file, >= 1
   threads::ThreadPool* pool_ = nullptr;  // their workers; not null when threads_ > 1
   int32_t tagsRead_ = 0;                 // the tag ids below it are names the file itself gave
-  // What reading kept when asked: three coordinates per point (until taken)
-  // and per polygon its stroke (empty while all are surfaces); none: not
-  // kept, read again from source_.
+  // What reading kept when asked: three coordinates per point (until
+  // taken); none: not kept, read again from source_.
   std::optional<std::vector<double>> positions_;
-  std::optional<std::vector<PolygonStroke>> strokes_;
+  // Per polygon how it is drawn, as read (empty while all are surfaces).
+  std::vector<PolygonStroke> strokes_;
 };
 
 }  // namespace tool

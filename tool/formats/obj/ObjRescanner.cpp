@@ -92,30 +92,4 @@ bool ObjRescanner::positions(uint32_t points, std::vector<double>* xyz, std::str
   return ok;
 }
 
-bool ObjRescanner::strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes,
-                           std::string* error) const {
-  // As the grammar draws each polygon's keyword.
-  strokes->clear();
-  uint32_t polygon = 0;
-  bool any = false;
-  const bool ok = rescan(
-      [&](const ObjStatement& statement) {
-        ObjWords words(statement);
-        if (Grammar::kindAt(statement, &words) != Grammar::Kind::polygon || polygon >= polygons) {
-          return true;
-        }
-        const PolygonStroke stroke = Grammar::strokeOf(ObjWords(statement).next()[0]);
-        if (stroke != PolygonStroke::surface && !any) {
-          strokes->assign(polygons, PolygonStroke::surface);
-          any = true;
-        }
-        if (any) (*strokes)[polygon] = stroke;
-        ++polygon;
-        return true;
-      },
-      error);
-  if (!ok) strokes->clear();
-  return ok;
-}
-
 }  // namespace tool

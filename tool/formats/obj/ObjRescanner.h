@@ -1,6 +1,7 @@
 // ObjRescanner: the passes over an OBJ document's input after it was read,
-// for what reading did not keep: the points' coordinates and how each
-// polygon is drawn, and the statements again for the writer.
+// for what reading did not keep: the points' coordinates (for a run that
+// finds it needs them only once the file is read), and the statements
+// again for the writer.
 //
 // Each pass reads the input again from its start, through the descriptor it
 // was read from, and fails ("the file changed while it was being worked
@@ -30,8 +31,6 @@ class ObjRescanner {
   // Three coordinates for each of the `points` `v` statements, in order
   // (as ObjStatementGrammar reads a coordinate).
   bool positions(uint32_t points, std::vector<double>* xyz, std::string* error) const;
-  // Per polygon of `polygons`, how it is drawn; none when all are surfaces.
-  bool strokes(uint32_t polygons, std::vector<PolygonStroke>* strokes, std::string* error) const;
   // Whether the input file still has the size and time it was read with,
   // then rewound to its start; false with `*error` set if not.
   bool rewindUnchanged(std::string* error) const;

@@ -90,6 +90,19 @@ std::optional<std::string_view> ObjStatementGrammar::groupTag(ObjWords words) {
   return first;
 }
 
+std::optional<std::string_view> ObjStatementGrammar::materialName(const ObjStatement& statement) {
+  // Most statements tell by their first byte that they are none; blanks
+  // and a continuation may stand before the keyword.
+  if (statement.begin == statement.end) return std::nullopt;
+  const char first = *statement.begin;
+  if (first != 'u' && first != '\\' && static_cast<unsigned char>(first) > ' ') {
+    return std::nullopt;
+  }
+  ObjWords words(statement);
+  if (words.next() != "usemtl") return std::nullopt;
+  return words.next();
+}
+
 std::string ObjStatementGrammar::where(uint64_t line) const {
   return name_ + ":" + std::to_string(line) + ": ";
 }
@@ -100,14 +113,11 @@ bool ObjStatementGrammar::parsePoint(const ObjStatement& statement, ObjWords wor
     const std::string_view word = words.next();
     fields_[axis] = word;
     if (word.empty() || word[0] == '#') {
-      error_ = where(statement.line) + "'v' needs three numbers (x y z), but has " +
-               std::to_string(axis);
-      return false;
+      return fail(statement, "'v' needs three numbers (x y z), but has " + std::to_string(axis));
     }
     if (!startsWithDigit(word) && !startsWithNumber(word)) {
-      error_ = where(statement.line) + "'v' needs three numbers (x y z), but \"" + shown(word) +
-               "\" is not a number";
-      return false;
+      return fail(statement,
+                  "'v' needs three numbers (x y z), but \"" + shown(word) + "\" is not a number");
     }
   }
   return true;
@@ -121,25 +131,25 @@ void ObjStatementGrammar::appendCoordinates(std::vector<double>* xyz) const {
 bool ObjStatementGrammar::pointIndexOf(const ObjStatement& statement, std::string_view word,
                                        int64_t* index) {
   if (!parsePointWord(word, index)) {
-    error_ = where(statement.line) + "malformed point reference \"" + shown(word) + "\" in '" +
-             keyword_ + "' (expected i, i/t, i//n or i/t/n)";
-    return false;
+    return fail(statement, "malformed point reference \"" + shown(word) + "\" in '" + keyword_ +
+                               "' (expected i, i/t, i//n or i/t/n)");
   }
   if (*index == 0) {
-    error_ = where(statement.line) + "point " + shown(word) +
-             " does not exist (point numbers start at 1)";
-    return false;
+    return fail(statement, "point " + shown(word) + " does not exist (point numbers start at 1)");
   }
   if (!possibleIndex(*index)) {
-    error_ = where(statement.line) + "point " + shown(word) +
-             " is out of range: a file holds at most " + std::to_string(largestIndex) + " points";
-    return false;
+    return fail(statement, "point " + shown(word) + " is out of range: a file holds at most " +
+                               std::to_string(largestIndex) + " points");
   }
   return true;
 }
 
 bool ObjStatementGrammar::withoutPoints(const ObjStatement& statement) {
-  error_ = where(statement.line) + "'" + keyword_ + "' without points";
+  return fail(statement, std::string("'") + keyword_ + "' without points");
+}
+
+bool ObjStatementGrammar::fail(const ObjStatement& statement, std::string what) {
+  fault_ = {statement.line, std::move(what)};
   return false;
 }
 

@@ -9,7 +9,10 @@
 //     `i/t`, `i//n`, `i/t/n`, never 0) up to a comment, drawn as its
 //     keyword says (a surface, dots, a line);
 //   - `g NAME ...`: the group of the faces after it, its first name the
-//     faces' PART tag (none for a bare `g` or `g default`).
+//     faces' PART tag (none for a bare `g` or `g default`);
+//   - `usemtl NAME`: the material of the faces after it, their surface in
+//     the host (read by materialName(); to the other passes a statement
+//     they copy).
 // parse() is the one keyword dispatch, over a small parse function per
 // kind, which the readers share: it says what a statement is and holds its
 // fields until the next call; resolving indices to points is the readers'.
@@ -40,7 +43,7 @@ class ObjStatementGrammar {
 
   // Parses `statement`: its kind, and for a polygon its point indices as
   // written (never 0, within +-largestIndex) appended to `*indices`; for a
-  // group its tag(). False, with error() set ("FILE:LINE: what"), on a
+  // group its tag(). False, with fault() set, on a
   // malformed point or polygon; nothing is then promised of `*indices`.
   // `Indices` is a std::vector<int64_t>, or any type with its push_back,
   // size and resize (a reader's own, which resolves each index it gets).
@@ -56,7 +59,9 @@ class ObjStatementGrammar {
   // The point's x, y and z after parse() of a point, the numbers its first
   // three fields begin with (numberAt), appended to `*xyz`.
   void appendCoordinates(std::vector<double>* xyz) const;
-  const std::string& error() const { return error_; }
+  // "FILE:LINE: what" of the fault that failed parse(), and the same as its line and what.
+  std::string error() const { return fault_.message(name_); }
+  const ObjFault& fault() const { return fault_; }
 
   // "FILE:LINE: " of this grammar's file.
   std::string where(uint64_t line) const;
@@ -64,6 +69,10 @@ class ObjStatementGrammar {
   // The kind of a statement by its keyword only, with `*words` left after
   // it (for passes that need no fields: the writer, the strokes).
   static Kind kindAt(const ObjStatement& statement, ObjWords* words);
+  // The surface name a material statement (`usemtl NAME ...`) gives the
+  // faces after it: its first name, empty when it names none; none when
+  // `statement` is no material statement.
+  static std::optional<std::string_view> materialName(const ObjStatement& statement);
   // The tag a group statement gives the faces after it (`words` is
   // positioned after the `g`): its first name, or none.
   static std::optional<std::string_view> groupTag(ObjWords words);
@@ -93,10 +102,12 @@ class ObjStatementGrammar {
   template <typename Indices>
   bool parsePointWords(const ObjStatement& statement, Indices* indices);
   // The point index of one word of a polygon ("i", "i/t", "i//n" or
-  // "i/t/n"); false with error_ set when it is none or cannot be one.
+  // "i/t/n"); false with fault_ set when it is none or cannot be one.
   bool pointIndexOf(const ObjStatement& statement, std::string_view word, int64_t* index);
-  // Sets error_ for a polygon without points; false.
+  // Sets fault_ for a polygon without points; false.
   bool withoutPoints(const ObjStatement& statement);
+  // Sets fault_ to `what` at the statement's line; false.
+  bool fail(const ObjStatement& statement, std::string what);
   // The kind a statement of the keyword `keyword` is.
   static Kind kindOf(std::string_view keyword);
   static bool possibleIndex(int64_t index) {
@@ -117,7 +128,7 @@ class ObjStatementGrammar {
   std::optional<std::string_view> tag_;  // its tag, for a group; into the statement's bytes
   char keyword_ = 0;                     // its keyword's letter, for a polygon
   std::string_view fields_[3];           // its x, y and z, for a point; into the statement's bytes
-  std::string error_;                    // set when parse() fails
+  ObjFault fault_;                       // set when parse() fails
 };
 
 inline ObjStatementGrammar::Kind ObjStatementGrammar::kindOf(std::string_view keyword) {

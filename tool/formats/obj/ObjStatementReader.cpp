@@ -44,8 +44,13 @@ ObjStatementReader::ObjStatementReader(ByteSource& source, std::string name, siz
 }
 
 ObjStatementReader::ObjStatementReader(const char* data, size_t size, std::string name,
-                                       bool inputStart)
-    : name_(std::move(name)), data_(data), fill_(size), atEnd_(true), markChecked_(!inputStart) {
+                                       bool inputStart, uint64_t offset)
+    : name_(std::move(name)),
+      data_(data),
+      fill_(size),
+      atEnd_(true),
+      consumed_(offset),
+      markChecked_(!inputStart) {
   noteZero(0, size);
 }
 
@@ -70,7 +75,7 @@ bool ObjStatementReader::fill() {
   const size_t room = buffer_.size() - fill_;
   const Outcome<size_t> got = source_->read(buffer_.data() + fill_, room);
   if (!got) {
-    error_ = name_ + ":" + std::to_string(line_) + ": cannot read: " + got.failure().message;
+    fail(line_, "cannot read: " + got.failure().message);
     return false;
   }
   noteZero(fill_, fill_ + *got);
@@ -153,8 +158,13 @@ bool ObjStatementReader::takeByteOrderMark(ObjStatement* statement) {
 
 void ObjStatementReader::failAtZero(const ObjStatement& statement) {
   const char* at = statement.begin + (zeroAt_ - consumed_);
-  error_ = name_ + ":" + std::to_string(line_ + lineBreaks(statement.begin, at)) +
-           ": not a text file (a zero byte at offset " + std::to_string(zeroAt_) + ")";
+  fail(line_ + lineBreaks(statement.begin, at),
+       "not a text file (a zero byte at offset " + std::to_string(zeroAt_) + ")");
+}
+
+void ObjStatementReader::fail(uint64_t line, std::string what) {
+  fault_ = {line, std::move(what)};
+  error_ = fault_.message(name_);
 }
 
 bool ObjStatementReader::next(ObjStatement* statement) {

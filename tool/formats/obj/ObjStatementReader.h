@@ -38,6 +38,20 @@ struct ObjStatement {
   std::string_view lineEnding() const { return {eol, static_cast<size_t>(end - eol)}; }
 };
 
+// A fault of an OBJ input: the line it stands on and what is wrong there.
+// A reader that parses a stretch from the middle of a file counts lines
+// from the stretch's start; the line it stands on in the file is known
+// only once the lines before the stretch are counted.
+struct ObjFault {
+  uint64_t line = 0;  // 1-based, among the lines the reader was given
+  std::string what;   // the fault, without the file and the line
+
+  // "NAME:LINE: what", for a reader whose line 1 is line `firstLine` of the file.
+  std::string message(const std::string& name, uint64_t firstLine = 1) const {
+    return name + ":" + std::to_string(firstLine - 1 + line) + ": " + what;
+  }
+};
+
 // The whitespace-separated words of a statement. A backslash that ends a
 // line, and every line ending, count as whitespace.
 class ObjWords {
@@ -114,8 +128,10 @@ class ObjStatementReader {
   ObjStatementReader(ByteSource& source, std::string name, size_t chunk = defaultChunk);
   // Walks `size` bytes at `data`, which must outlive the reader;
   // `inputStart` false for bytes from the middle of an input, where no
-  // byte-order mark is looked for.
-  ObjStatementReader(const char* data, size_t size, std::string name, bool inputStart = true);
+  // byte-order mark is looked for; `offset` is the input offset of
+  // data[0], from which statements' offsets and messages count.
+  ObjStatementReader(const char* data, size_t size, std::string name, bool inputStart = true,
+                     uint64_t offset = 0);
 
   ObjStatementReader(const ObjStatementReader&) = delete;
   ObjStatementReader& operator=(const ObjStatementReader&) = delete;
@@ -127,6 +143,11 @@ class ObjStatementReader {
 
   // Empty, or "FILE:LINE: what" for the failure that ended next().
   const std::string& error() const { return error_; }
+  // The same failure as its line and what; only when error() is set.
+  const ObjFault& fault() const { return fault_; }
+  // The line number of the next statement: one more than the line endings
+  // handed out so far.
+  uint64_t nextLine() const { return line_; }
   // Bytes of the input handed out as statements so far.
   uint64_t consumed() const { return consumed_; }
   // The fingerprint of every byte read from the file so far (a file
@@ -147,6 +168,7 @@ class ObjStatementReader {
   bool takeByteOrderMark(ObjStatement* statement);  // true when the input starts with one
   bool inputEnds() const { return atEnd_ || source_ == nullptr; }  // nothing follows fill_
   void failAtZero(const ObjStatement& statement);  // sets error_ for the zero byte in it
+  void fail(uint64_t line, std::string what);      // sets fault_ and error_
 
   static constexpr uint64_t noZero = UINT64_MAX;
 
@@ -163,7 +185,8 @@ class ObjStatementReader {
   uint64_t zeroAt_ = noZero;      // input offset of the first zero byte read, if any
   bool markChecked_ = false;      // the input's start was looked at for a byte-order mark
   ContentHash hash_;              // of every byte read from source_
-  std::string error_;             // set once next() fails
+  ObjFault fault_;                // set once next() fails
+  std::string error_;             // fault_'s message, set once next() fails
 };
 
 }  // namespace tool

@@ -1,0 +1,160 @@
+#include "tool/formats/obj/ObjReader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "threads/ThreadPool.h"
+#include "tool/formats/obj/ObjChunkParser.h"
+#include "tool/process/ProcessMemory.h"
+
+namespace tool {
+
+namespace {
+
+// Whether the LF at data[i] ends a statement: a backslash before it (or
+// before its CR) continues the statement instead.
+bool endsStatement(const char* data, size_t i) {
+  if (i >= 1 && data[i - 1] == '\\') return false;
+  return !(i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
+}
+
+// One past the first statement end at or after `from` in data[0, size), or 0 when none.
+size_t statementEndAfter(const char* data, size_t from, size_t size) {
+  for (size_t i = from; i < size;) {
+    const void* found = std::memchr(data + i, '\n', size - i);
+    if (found == nullptr) return 0;
+    const auto at = static_cast<size_t>(static_cast<const char*>(found) - data);
+    if (endsStatement(data, at)) return at + 1;
+    i = at + 1;
+  }
+  return 0;
+}
+
+// One past the last statement end in data[0, size), or 0 when none.
+size_t lastStatementEnd(const char* data, size_t size) {
+  for (size_t i = size; i > 0; --i) {
+    if (data[i - 1] == '\n' && endsStatement(data, i - 1)) return i;
+  }
+  return 0;
+}
+
+// Cuts data[0, end) into about `count` chunks of whole statements.
+std::vector<std::pair<size_t, size_t>> cutChunks(const char* data, size_t end, size_t count) {
+  std::vector<std::pair<size_t, size_t>> cuts;
+  size_t begin = 0;
+  for (size_t k = 1; k < count && begin < end; ++k) {
+    const size_t at = statementEndAfter(data, std::max(begin, end / count * k), end);
+    if (at == 0) break;
+    cuts.emplace_back(begin, at);
+    begin = at;
+  }
+  if (begin < end) cuts.emplace_back(begin, end);
+  return cuts;
+}
+
+ObjAssembler::Options assemblerOptions(const ObjReader::Options& options) {
+  ObjAssembler::Options assembler;
+  assembler.positions = options.positions;
+  assembler.limit = options.limit;
+  assembler.expectedBytes = options.size;
+  assembler.pool = options.pool;
+  assembler.threads = options.threads;
+  return assembler;
+}
+
+}  // namespace
+
+ObjReader::ObjReader(std::string name, standin::Mesh* mesh, const Options& options)
+    : name_(std::move(name)),
+      options_(options),
+      stretchBytes_(options.threads * options.chunkBytes),
+      assembler_(name_, mesh, assemblerOptions(options)) {
+  assert(options.threads > 0 && options.chunkBytes > 0 && "a read takes bytes on a thread");
+  // A smaller input is one stretch, its end seen at the first read.
+  if (options.size > 0) stretchBytes_ = std::min<uint64_t>(stretchBytes_, options.size + 1);
+  if (options_.pool == nullptr) options_.threads = 1;
+}
+
+Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progress) {
+  const bool parallel = options_.threads > 1;
+  Stretch current;  // the stretch being parsed
+  Stretch next;     // the one after it, read meanwhile on several threads
+  uint64_t done = 0;
+  // A task of the pool reads the next stretch (declared last, it is waited for first).
+  threads::ThreadPool::Task reading;
+  readOn(source, &current, 0);
+  for (;;) {
+    if (!current.failed.empty()) {
+      return Failure::ofInput(
+          ObjFault{assembler_.nextLine(), "cannot read: " + current.failed}.message(name_));
+    }
+    // Whole statements of the stretch; a statement longer than it widens it.
+    const size_t end =
+        current.atEnd ? current.filled : lastStatementEnd(current.bytes.data(), current.filled);
+    if (end == 0 && !current.atEnd) {
+      current.bytes.resize(2 * current.bytes.size());
+      readOn(source, &current, current.filled);
+      continue;
+    }
+    const bool last = current.atEnd;
+    if (!last && parallel) {
+      reading = options_.pool->start(
+          [this, &source, &current, &next, end] { readNext(source, current, end, &next); });
+    }
+    const Outcome<void> taken = take(current, end, done);
+    if (!last && parallel) reading.wait();
+    if (!taken) return taken;
+    done += end;
+    if (progress) progress(done, std::max(done, options_.size));
+    if (last) break;
+    if (!parallel) readNext(source, current, end, &next);
+    std::swap(current, next);
+  }
+  // The chunks were parsed into the worker threads' memory, freed now.
+  if (parallel) ProcessMemory::releaseFree();
+  return assembler_.finish();
+}
+
+void ObjReader::readOn(ByteSource& source, Stretch* stretch, size_t kept) {
+  if (stretch->bytes.size() < kept + stretchBytes_) stretch->bytes.resize(kept + stretchBytes_);
+  const size_t room = stretch->bytes.size() - kept;
+  Outcome<size_t> got = source.read(stretch->bytes.data() + kept, room);
+  if (!got) {
+    stretch->failed = std::move(got).failure().message;
+    return;
+  }
+  stretch->filled = kept + *got;
+  stretch->atEnd = *got < room;
+  hash_.add(stretch->bytes.data() + kept, *got);
+}
+
+void ObjReader::readNext(ByteSource& source, const Stretch& current, size_t end, Stretch* next) {
+  const size_t kept = current.filled - end;
+  if (next->bytes.size() < kept + stretchBytes_) next->bytes.resize(kept + stretchBytes_);
+  std::memcpy(next->bytes.data(), current.bytes.data() + end, kept);
+  next->failed.clear();
+  readOn(source, next, kept);
+}
+
+Outcome<void> ObjReader::take(const Stretch& stretch, size_t end, uint64_t done) {
+  // A chunk per thread, parsed at once, then added in order.
+  const char* data = stretch.bytes.data();
+  const auto cuts = cutChunks(data, end, options_.threads);
+  std::vector<ObjChunk> chunks(cuts.size());
+  const auto parse = [&](size_t begin, size_t stop) {
+    for (size_t k = begin; k < stop; ++k) {
+      const auto [from, to] = cuts[k];
+      chunks[k] = ObjChunkParser::parse(data + from, to - from, done + from, done == 0 && from == 0,
+                                        options_.positions);
+    }
+  };
+  if (options_.threads > 1) {
+    options_.pool->forEachRange(chunks.size(), options_.threads, parse);
+  } else {
+    parse(0, chunks.size());
+  }
+  return assembler_.add(chunks);
+}
+
+}  // namespace tool
