@@ -65,11 +65,30 @@ void takeOther(ObjChunk* chunk, const ObjStatement& statement) {
            material->empty() ? std::nullopt : material);
 }
 
+// Empties `chunk`, keeping the room of its lists.
+void clear(ObjChunk* chunk) {
+  chunk->points = 0;
+  chunk->sizes.clear();
+  chunk->before.clear();
+  chunk->indices.clear();
+  chunk->wide.clear();
+  chunk->groups.clear();
+  chunk->groupNames = standin::TagTable();
+  chunk->surfaces.clear();
+  chunk->surfaceNames = standin::TagTable();
+  chunk->positions.clear();
+  chunk->strokes.clear();
+  chunk->lines = 0;
+  chunk->lineEnding.clear();
+  chunk->fault.reset();
+}
+
 }  // namespace
 
-ObjChunk ObjChunkParser::parse(const char* data, size_t size, uint64_t offset, bool inputStart,
-                               bool positions) {
-  ObjChunk chunk;
+void ObjChunkParser::parse(const char* data, size_t size, uint64_t offset, bool inputStart,
+                           bool positions, ObjChunk* into) {
+  ObjChunk& chunk = *into;
+  clear(&chunk);
   chunk.data = data;
   chunk.size = size;
   chunk.offset = offset;
@@ -110,7 +129,6 @@ ObjChunk ObjChunkParser::parse(const char* data, size_t size, uint64_t offset, b
   }
   if (!chunk.fault && !reader.error().empty()) chunk.fault = reader.fault();
   chunk.lines = reader.nextLine() - 1;
-  return chunk;
 }
 
 std::vector<uint64_t> ObjChunkParser::linesOf(const ObjChunk& chunk, Kind kind,

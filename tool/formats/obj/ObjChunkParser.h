@@ -23,10 +23,12 @@ namespace tool {
 class ObjChunkParser {
  public:
   // Parses `size` bytes at `data` (whole statements; they must outlive the
-  // chunk), at input offset `offset`; `inputStart` when they begin the
+  // chunk), at input offset `offset`, into `*chunk`, whatever it held
+  // before (its room is kept for the next, so that a read of many chunks
+  // asks the system for memory once); `inputStart` when they begin the
   // input; with `positions` the points' coordinates are kept.
-  static ObjChunk parse(const char* data, size_t size, uint64_t offset, bool inputStart,
-                        bool positions);
+  static void parse(const char* data, size_t size, uint64_t offset, bool inputStart, bool positions,
+                    ObjChunk* chunk);
 
   // The lines, in `chunk`, of its statements of `kind` (point or polygon)
   // numbered `numbers` (from 0, in increasing order, each below the count

@@ -141,12 +141,13 @@ Outcome<void> ObjReader::take(const Stretch& stretch, size_t end, uint64_t done)
   // A chunk per thread, parsed at once, then added in order.
   const char* data = stretch.bytes.data();
   const auto cuts = cutChunks(data, end, options_.threads);
-  std::vector<ObjChunk> chunks(cuts.size());
+  std::vector<ObjChunk>& chunks = chunks_;
+  chunks.resize(cuts.size());
   const auto parse = [&](size_t begin, size_t stop) {
     for (size_t k = begin; k < stop; ++k) {
       const auto [from, to] = cuts[k];
-      chunks[k] = ObjChunkParser::parse(data + from, to - from, done + from, done == 0 && from == 0,
-                                        options_.positions);
+      ObjChunkParser::parse(data + from, to - from, done + from, done == 0 && from == 0,
+                            options_.positions, &chunks[k]);
     }
   };
   if (options_.threads > 1) {

@@ -24,6 +24,7 @@
 #include "tool/formats/MeshDocument.h"
 #include "tool/formats/obj/ContentHash.h"
 #include "tool/formats/obj/ObjAssembler.h"
+#include "tool/formats/obj/ObjChunk.h"
 
 namespace threads {
 class ThreadPool;
@@ -83,11 +84,12 @@ class ObjReader {
   // as chunks and adds them in order.
   Outcome<void> take(const Stretch& stretch, size_t end, uint64_t done);
 
-  std::string name_;        // the input, for messages
-  Options options_;         // as given
-  size_t stretchBytes_;     // read at a time: a chunk per thread, or the whole input
-  ObjAssembler assembler_;  // what the chunks add up to
-  ContentHash hash_;        // of every byte read so far
+  std::string name_;              // the input, for messages
+  Options options_;               // as given
+  size_t stretchBytes_;           // read at a time: a chunk per thread, or the whole input
+  ObjAssembler assembler_;        // what the chunks add up to
+  ContentHash hash_;              // of every byte read so far
+  std::vector<ObjChunk> chunks_;  // the stretch's chunks, their room kept for the next
 };
 
 }  // namespace tool
