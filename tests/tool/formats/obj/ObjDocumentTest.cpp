@@ -560,6 +560,32 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   std::remove(path.c_str());
 }
 
+// Each polygon is on the surface of the material in force, "Default"
+// before any; the file writes back byte for byte, its usemtl statements as
+// they stand. How polygons are drawn is kept even when positions are not,
+// and needs no second read.
+TEST(ObjDocument, MaterialsGiveThePolygonsTheirSurfacesAndWriteBackAsTheyStand) {
+  const std::string text =
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nusemtl steel\nf 1 2 3\n"
+      "usemtl glass clear\r\nl 1 2\n  usemtl\nf 1 2 3\nusemtl steel\np 1\n"
+      "usemtl Default\nf 3 2 1\n";
+  std::string error;
+  auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
+  ASSERT_NE(document, nullptr) << error;
+  const standin::Mesh& mesh = document->mesh();
+  std::vector<std::string> surfaces;
+  for (uint32_t q = 0; q < mesh.polygonCount(); ++q) surfaces.push_back(mesh.surface(q));
+  EXPECT_EQ(surfaces,
+            (std::vector<std::string>{"Default", "steel", "glass", "Default", "steel", "Default"}));
+  document->releaseInput();
+  const Outcome<std::vector<PolygonStroke>> strokes = document->polygonStrokes();
+  ASSERT_TRUE(strokes.ok()) << strokes.failure().message;
+  EXPECT_EQ(*strokes, (std::vector<PolygonStroke>{PolygonStroke::surface, PolygonStroke::surface,
+                                                  PolygonStroke::line, PolygonStroke::surface,
+                                                  PolygonStroke::dots, PolygonStroke::surface}));
+  EXPECT_EQ(writtenText(*document), text);
+}
+
 // The names a run adds reach the mesh as the stand-in host's `done` hands
 // them over: appended to the table whole, not yet indexed for lookups. The
 // writer then looks them up, for a document read on one thread or in pieces
