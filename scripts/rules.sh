@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # FILE:FUNCTION of each function over the length let through; empty when every one fits.
-long_functions=(tool/run/OutputPlan.cpp:make)
+long_functions=()
 # Names that a library's own headers read, defined before including them.
 published=(WIN32_LEAN_AND_MEAN STB_IMAGE_IMPLEMENTATION STB_IMAGE_WRITE_IMPLEMENTATION)
 
@@ -33,7 +33,8 @@ printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p build/defau
   --config='{CheckOptions: [{key: readability-function-size.LineThreshold, value: 60}]}' \
   >"${log}" 2>/dev/null || true
 # Each finding as FILE:FUNCTION LINES, the file relative to the repository.
-found=$(grep -E "warning: function '|note: [0-9]+ lines including" "${log}" |
+# (none found is no failure of grep's for the pipeline)
+found=$({ grep -E "warning: function '|note: [0-9]+ lines including" "${log}" || true; } |
   sed -E "s#^$(pwd)/##" | paste - - |
   sed -E "s/^([^:]+):[0-9]+:[0-9]+: warning: function '([^']+)'.*note: ([0-9]+) lines.*/\1:\2 \3/" |
   sort -u)

@@ -107,14 +107,14 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   }
   if (answeredAtOnce(options, out)) return finishStandardOutput(exitSuccess, out, outBuffer, false);
   std::cerr << FileRun::loweredThreadsWarning(options);
-  OutputPlan plan;
-  int status = OutputPlan::make(options, &plan, &error);
-  if (status != exitSuccess) return fail(status, error);
+  Outcome<OutputPlan> planned = OutputPlan::make(options);
+  if (!planned) return fail(std::cerr, planned.failure());
+  OutputPlan& plan = *planned;
   std::unique_ptr<standin::Module> module;
-  status = loadModule(options, argv[0], &module);
+  int status = loadModule(options, argv[0], &module);
   if (status != exitSuccess) return status;
-  status = plan.makeFolders(&error);
-  if (status != exitSuccess) return fail(status, error);
+  const Outcome<void> folders = plan.makeFolders();
+  if (!folders) return fail(std::cerr, folders.failure());
   std::vector<std::string> entries;
   status = runFiles(options, plan, *module, out, &entries);
   if (!options.report.empty()) {

@@ -183,7 +183,7 @@ Outcome<std::string> FileRun::runStages() {
   Progress progress(options_.jobs == 1 && StandardStreams::errorIsTerminal());
   Timings timings;
   // A target the plan found unwritable ends the run before any work.
-  if (target_.status != exitSuccess) return Failure{target_.status, target_.error};
+  if (target_.failure) return *target_.failure;
   const uint64_t inputBytes = Paths::sizeOf(input_);
   Outcome<std::unique_ptr<MeshDocument>> read = readMesh(inputBytes, progress, timings);
   if (!read) return std::move(read).failure();

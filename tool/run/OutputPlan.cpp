@@ -224,7 +224,7 @@ Files filesOf(const Options& options, const OutputPlan::Settings& settings,
       files.inputs.push_back({input, "the input file", placeOf(input, caseBlind)});
     }
     const std::string& output = outputs[k].path;
-    const bool file = !output.empty() && output != "-" && outputs[k].status == exitSuccess;
+    const bool file = !output.empty() && output != "-" && !outputs[k].failure;
     files.results.push_back(file ? Named{output, "the output file", placeOf(output, caseBlind)}
                                  : Named{});
   }
@@ -388,15 +388,15 @@ Target targetOf(const std::string& path, bool inNewFolder) {
       !FileStatus::of(planned.substr(0, nameStart), true, &folder)) {
     return target;
   }
-  switch (OutputTarget::check(planned, &target.file, &target.error)) {
+  std::string error;
+  switch (OutputTarget::check(planned, &target.file, &error)) {
     case OutputTarget::Verdict::writable:
-      target.status = exitSuccess;
       break;
     case OutputTarget::Verdict::refused:
-      target.status = exitBadInput;
+      target.failure = Failure::ofInput(std::move(error));
       break;
     case OutputTarget::Verdict::unwritable:
-      target.status = exitFailure;
+      target.failure = Failure::ofRun(std::move(error));
       break;
   }
   return target;
@@ -410,8 +410,8 @@ std::vector<Target> resultPaths(const Options& options) {
     Target target;
     target.path = target.file = outputOf(options, input);
     if (options.inPlace && input == "-") {
-      target.status = exitBadInput;
-      target.error = "--in-place replaces an input file; standard input is none (give -o)";
+      target.failure =
+          Failure::ofInput("--in-place replaces an input file; standard input is none (give -o)");
     }
     outputs.push_back(target);
   }
@@ -423,77 +423,72 @@ Target previewTarget(const std::string& path, bool inNewFolder) {
   if (!namesPng(path)) {
     Target target;
     target.path = path;
-    target.status = exitBadInput;
-    target.error = path + ": the preview is a PNG picture; give a file name ending in .png";
+    target.failure =
+        Failure::ofInput(path + ": the preview is a PNG picture; give a file name ending in .png");
     return target;
   }
   return targetOf(path, inNewFolder);
 }
 
 // The pictures --preview asks for, as paths: none, one file, or one per
-// input in a folder. exitSuccess, or the status the call ends with.
-int previewPaths(const Options& options, std::vector<Target>* previews, std::string* error) {
-  previews->clear();
-  if (options.preview.empty()) return exitSuccess;
+// input in a folder; a failure ends the call.
+Outcome<std::vector<Target>> previewPaths(const Options& options) {
+  std::vector<Target> previews;
+  if (options.preview.empty()) return previews;
   if (!previewIsFolder(options.preview)) {
     if (options.inputs.size() > 1) {
-      *error =
+      return Failure::ofInput(
           "--preview draws one picture; give it with one input file, or give a folder "
-          "(--preview DIR/) for a picture per file";
-      return exitBadInput;
+          "(--preview DIR/) for a picture per file");
     }
-    previews->emplace_back();
-    previews->back().path = previews->back().file = options.preview;
-    return exitSuccess;
+    previews.emplace_back();
+    previews.back().path = previews.back().file = options.preview;
+    return previews;
   }
   for (const std::string& input : options.inputs) {
     if (input == "-") {
-      *error = "--preview " + options.preview +
-               " names each picture after its input; standard input has none (give --preview "
-               "FILE.png)";
-      return exitBadInput;
+      return Failure::ofInput("--preview " + options.preview +
+                              " names each picture after its input; standard input has none "
+                              "(give --preview FILE.png)");
     }
-    previews->emplace_back();
-    previews->back().path = previews->back().file = pictureOf(options.preview, input);
+    previews.emplace_back();
+    previews.back().path = previews.back().file = pictureOf(options.preview, input);
   }
-  return exitSuccess;
+  return previews;
 }
 
 // The folders --split writes each input's parts to, as paths: none, or one
-// per input. exitSuccess, or the status the call ends with.
-int splitPaths(const Options& options, std::vector<Target>* splits, std::string* error) {
-  splits->clear();
-  if (options.split.empty()) return exitSuccess;
+// per input; a failure ends the call.
+Outcome<std::vector<Target>> splitPaths(const Options& options) {
+  std::vector<Target> splits;
+  if (options.split.empty()) return splits;
   FileStatus status;
   if (FileStatus::of(options.split, true, &status) && !status.folder) {
-    *error =
-        "--split " + options.split + ": is " + FileStatus::kindOf(options.split) + ", not a folder";
-    return exitBadInput;
+    return Failure::ofInput("--split " + options.split + ": is " +
+                            FileStatus::kindOf(options.split) + ", not a folder");
   }
   for (const std::string& input : options.inputs) {
     if (input == "-") {
-      *error = "--split " + options.split +
-               " names each input's folder of parts after it; standard input has none (give "
-               "the file's name)";
-      return exitBadInput;
+      return Failure::ofInput("--split " + options.split +
+                              " names each input's folder of parts after it; standard input has "
+                              "none (give the file's name)");
     }
     Target split;
     split.path = split.file = splitFolderOf(options.split, input);
     // An existing one must be a folder the user may write in.
     if (FileStatus::of(split.path, true, &status)) {
       if (!status.folder) {
-        split.status = exitBadInput;
-        split.error = "--split " + options.split + ": " + split.path + " is " +
-                      FileStatus::kindOf(split.path) + ", not a folder for the parts of " + input;
+        split.failure = Failure::ofInput("--split " + options.split + ": " + split.path + " is " +
+                                         FileStatus::kindOf(split.path) +
+                                         ", not a folder for the parts of " + input);
       } else if (!Paths::writable(split.path)) {
-        split.status = exitFailure;
-        split.error = "--split " + options.split + ": " + split.path +
-                      ": cannot write in the folder: " + std::strerror(errno);
+        split.failure = Failure::ofRun("--split " + options.split + ": " + split.path +
+                                       ": cannot write in the folder: " + std::strerror(errno));
       }
     }
-    splits->push_back(split);
+    splits.push_back(split);
   }
-  return exitSuccess;
+  return splits;
 }
 
 // The identities of the files that exist among `files` (inputs, results,
@@ -549,113 +544,112 @@ void keepInputsOff(const Files& files, const std::vector<Target*>& targets) {
   for (Target* target : targets) target->keepOff = inputs;
 }
 
-// The pictures and the report end the call when one cannot be written:
-// exitSuccess, or the first one's status with `*error` its message.
-int wholesWritable(const Target& report, const std::vector<Target>& previews, std::string* error) {
+// The pictures and the report end the call when one cannot be written,
+// and so do the folders of parts when one cannot take them: the first one's failure.
+Outcome<void> wholesUsable(const Target& report, const std::vector<Target>& previews,
+                           const std::vector<Target>& splits) {
   std::vector<const Target*> wholes;
   for (const Target& preview : previews) wholes.push_back(&preview);
   wholes.push_back(&report);
+  for (const Target& split : splits) wholes.push_back(&split);
   for (const Target* whole : wholes) {
-    if (whole->status != exitSuccess) {
-      *error = whole->error;
-      return whole->status;
-    }
+    if (whole->failure) return *whole->failure;
   }
-  return exitSuccess;
+  return {};
 }
 
-// The folders of parts end the call when one cannot take them: exitSuccess,
-// or the first one's status with `*error` its message.
-int splitsUsable(const std::vector<Target>& splits, std::string* error) {
-  for (const Target& split : splits) {
-    if (split.status != exitSuccess) {
-      *error = split.error;
-      return split.status;
-    }
+// Two of the call's files that meet refuse the whole call.
+Outcome<void> filesApart(const Options& options, const Files& files, bool caseBlind) {
+  for (const std::string& message :
+       {resultsApart(options, files), picturesApart(options, files), resultsOffInputs(files),
+        othersApart(files), splitsApart(options, files), splitsClear(options, files, caseBlind)}) {
+    if (!message.empty()) return Failure::ofInput(message);
   }
-  return exitSuccess;
+  return {};
 }
 
 }  // namespace
 
-int OutputPlan::make(const Options& options, const Settings& settings, OutputPlan* plan,
-                     std::string* error) {
+Outcome<OutputPlan> OutputPlan::make(const Options& options, const Settings& settings) {
+  OutputPlan plan;
+  Outcome<NewFolders> folders = plan.planFolders(options);
+  if (!folders) return std::move(folders).failure();
+  // Which files meet, before any is looked at as a target.
+  plan.outputs_ = resultPaths(options);
+  Outcome<std::vector<Target>> previews = previewPaths(options);
+  if (!previews) return std::move(previews).failure();
+  plan.previews_ = std::move(*previews);
+  Outcome<std::vector<Target>> splits = splitPaths(options);
+  if (!splits) return std::move(splits).failure();
+  plan.splits_ = std::move(*splits);
+  const Files files = filesOf(options, settings, plan.outputs_, plan.previews_, plan.splits_);
+  plan.guarded_ = guardedOf(files);
+  Outcome<void> apart = filesApart(options, files, settings.caseBlindNames);
+  if (!apart) return std::move(apart).failure();
+  plan.checkTargets(options, *folders, settings.caseBlindNames);
+  // No rename onto an input: each target knows the inputs' identities.
+  keepInputsOff(files, plan.files());
+  plan.openFolders();
+  Outcome<void> usable = wholesUsable(plan.report_, plan.previews_, plan.splits_);
+  if (!usable) return std::move(usable).failure();
+  return plan;
+}
+
+Outcome<OutputPlan::NewFolders> OutputPlan::planFolders(const Options& options) {
   // A missing --out-dir is made once the plan is made (its files are new files then).
-  const bool caseBlind = settings.caseBlindNames;
+  NewFolders folders;
   FileStatus folder;
-  const bool folderToMake =
-      !options.outDir.empty() && !FileStatus::of(options.outDir, true, &folder);
-  if (!options.outDir.empty() && !folderToMake && !folder.folder) {
-    *error = "--out-dir " + options.outDir + ": is " + FileStatus::kindOf(options.outDir) +
-             ", not a folder";
-    return exitBadInput;
+  folders.outDir = !options.outDir.empty() && !FileStatus::of(options.outDir, true, &folder);
+  if (!options.outDir.empty() && !folders.outDir && !folder.folder) {
+    return Failure::ofInput("--out-dir " + options.outDir + ": is " +
+                            FileStatus::kindOf(options.outDir) + ", not a folder");
   }
   // A missing --preview folder is made with it.
   FileStatus previewFolder;
-  const bool previewFolderToMake =
+  folders.preview =
       previewIsFolder(options.preview) && !FileStatus::of(options.preview, true, &previewFolder);
-  plan->foldersToMake_.clear();
-  if (folderToMake) plan->foldersToMake_.push_back({"--out-dir", options.outDir});
-  if (previewFolderToMake) plan->foldersToMake_.push_back({"--preview", options.preview});
+  foldersToMake_.clear();
+  if (folders.outDir) foldersToMake_.push_back({"--out-dir", options.outDir});
+  if (folders.preview) foldersToMake_.push_back({"--preview", options.preview});
   // A missing --split folder too.
   FileStatus splitFolder;
   if (!options.split.empty() && !FileStatus::of(options.split, true, &splitFolder)) {
-    plan->foldersToMake_.push_back({"--split", options.split});
+    foldersToMake_.push_back({"--split", options.split});
   }
-  for (const Folder& made : plan->foldersToMake_) {
+  for (const Folder& made : foldersToMake_) {
     const std::string broken = brokenLinkOnTheWay(made.path);
-    if (!broken.empty()) {
-      *error = made.option + " " + made.path + ": " + broken;
-      return exitBadInput;
-    }
+    if (!broken.empty()) return Failure::ofInput(made.option + " " + made.path + ": " + broken);
   }
-  // Which files meet, before any is looked at as a target.
-  plan->outputs_ = resultPaths(options);
-  const int previews = previewPaths(options, &plan->previews_, error);
-  if (previews != exitSuccess) return previews;
-  const int splits = splitPaths(options, &plan->splits_, error);
-  if (splits != exitSuccess) return splits;
-  const Files files = filesOf(options, settings, plan->outputs_, plan->previews_, plan->splits_);
-  plan->guarded_ = guardedOf(files);
-  for (const std::string& message :
-       {resultsApart(options, files), picturesApart(options, files), resultsOffInputs(files),
-        othersApart(files), splitsApart(options, files), splitsClear(options, files, caseBlind)}) {
-    if (!message.empty()) {
-      *error = message;
-      return exitBadInput;
-    }
-  }
+  return folders;
+}
+
+void OutputPlan::checkTargets(const Options& options, const NewFolders& folders, bool caseBlind) {
   // Each target on its own: a result's problem is its input's alone.
-  for (Target& output : plan->outputs_) {
-    if (!output.path.empty() && output.path != "-" && output.status == exitSuccess) {
-      output = targetOf(output.path, folderToMake);
+  for (Target& output : outputs_) {
+    if (!output.path.empty() && output.path != "-" && !output.failure) {
+      output = targetOf(output.path, folders.outDir);
     }
   }
   const auto inFolderToMake = [&](const std::string& path) {
     const size_t nameStart = Paths::nameStart(path);
-    return folderToMake &&
+    return folders.outDir &&
            samePlace(placeOf(nameStart == 0 ? "." : path.substr(0, nameStart), caseBlind),
                      placeOf(options.outDir, caseBlind));
   };
-  for (Target& preview : plan->previews_) {
-    preview = previewTarget(preview.path, previewFolderToMake || inFolderToMake(preview.path));
+  for (Target& preview : previews_) {
+    preview = previewTarget(preview.path, folders.preview || inFolderToMake(preview.path));
   }
-  plan->report_ = Target();
-  if (options.report == "-") plan->report_.path = plan->report_.file = "-";
+  report_ = Target();
+  if (options.report == "-") report_.path = report_.file = "-";
   if (!options.report.empty() && options.report != "-") {
-    plan->report_ = targetOf(options.report, inFolderToMake(options.report));
+    report_ = targetOf(options.report, inFolderToMake(options.report));
   }
-  // No rename onto an input: each target knows the inputs' identities.
-  keepInputsOff(files, plan->files());
-  plan->openFolders();
-  const int wholes = wholesWritable(plan->report_, plan->previews_, error);
-  return wholes != exitSuccess ? wholes : splitsUsable(plan->splits_, error);
 }
 
 std::vector<OutputPlan::Target*> OutputPlan::files() {
   std::vector<Target*> targets;
   const auto isFile = [](const Target& target) {
-    return !target.path.empty() && target.path != "-" && target.status == exitSuccess;
+    return !target.path.empty() && target.path != "-" && !target.failure;
   };
   for (Target& output : outputs_) {
     if (isFile(output)) targets.push_back(&output);
@@ -677,38 +671,36 @@ void OutputPlan::openFolders() {
     if (!FileStatus::of(folder, true, &status)) continue;
     target->folder = OutputFolder::open(folder);
     if (target->folder == nullptr) {
-      target->status = exitFailure;
-      target->error = target->path + ": cannot open its folder: " + std::strerror(errno);
+      target->failure =
+          Failure::ofRun(target->path + ": cannot open its folder: " + std::strerror(errno));
     }
   }
   // An input's folder of parts that is there is held itself; one that is
   // not yet is made and opened by the run that writes the parts.
   for (Target& split : splits_) {
     FileStatus status;
-    if (split.folder != nullptr || split.status != exitSuccess ||
-        !FileStatus::of(split.file, true, &status)) {
+    if (split.folder != nullptr || split.failure || !FileStatus::of(split.file, true, &status)) {
       continue;
     }
     split.folder = OutputFolder::open(split.file);
     if (split.folder == nullptr) {
-      split.status = exitFailure;
-      split.error = "--split: " + split.path + ": cannot open the folder: " + std::strerror(errno);
+      split.failure = Failure::ofRun("--split: " + split.path +
+                                     ": cannot open the folder: " + std::strerror(errno));
     }
   }
 }
 
-int OutputPlan::makeFolders(std::string* error) {
+Outcome<void> OutputPlan::makeFolders() {
   for (const Folder& folder : foldersToMake_) {
     std::string reason;
     if (!Paths::makeFolders(folder.path, &reason)) {
-      *error = folder.option + " " + folder.path + ": cannot create the folder: " + reason;
-      return exitFailure;
+      return Failure::ofRun(folder.option + " " + folder.path +
+                            ": cannot create the folder: " + reason);
     }
   }
   // The report's, the pictures' and the parts' folders end the call; a result's its input's run.
   openFolders();
-  const int wholes = wholesWritable(report_, previews_, error);
-  return wholes != exitSuccess ? wholes : splitsUsable(splits_, error);
+  return wholesUsable(report_, previews_, splits_);
 }
 
 }  // namespace tool

@@ -32,10 +32,12 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tool/cli/Options.h"
+#include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/files/OutputFolder.h"
 #include "tool/files/Paths.h"
@@ -63,8 +65,9 @@ class OutputPlan {
   struct Target {
     std::string path;  // as given or as --out-dir makes it; "-": standard output; empty: none
     std::string file;  // what to write: `path`, or the file the link `path` names
-    int status = exitSuccess;  // not exitSuccess: the target cannot be written, see `error`
-    std::string error;         // why, naming `path`; empty while `status` is exitSuccess
+    // Set when the target cannot be written: the status and the message
+    // (naming `path`) that end its run or the call.
+    std::optional<Failure> failure;
     // The folder of `file`, held open from the plan (for a folder the call
     // makes, from makeFolders()); null for standard output, no file, or a
     // target that cannot be written.
@@ -74,17 +77,13 @@ class OutputPlan {
     std::vector<FileIdentity> keepOff;
   };
 
-  // The plan of `options`, which parseOptions accepted. exitSuccess, or
-  // the status the call ends with (nothing to be read or written) and
-  // `*error` set to the message.
-  static int make(const Options& options, const Settings& settings, OutputPlan* plan,
-                  std::string* error);
-  static int make(const Options& options, OutputPlan* plan, std::string* error) {
-    return make(options, Settings(), plan, error);
-  }
+  // The plan of `options`, which parseOptions accepted; a failure ends the
+  // call, nothing to be read or written.
+  static Outcome<OutputPlan> make(const Options& options, const Settings& settings);
+  static Outcome<OutputPlan> make(const Options& options) { return make(options, Settings()); }
 
   // Where the result of input `index` (in the options' order) goes: its
-  // path empty when nothing is written; its status set when that input's
+  // path empty when nothing is written; its failure set when that input's
   // run must end before any work.
   const Target& output(size_t index) const { return outputs_.at(index); }
   // The report (--report): path empty when not asked for.
@@ -109,11 +108,18 @@ class OutputPlan {
   const std::vector<Folder>& foldersToMake() const { return foldersToMake_; }
   // Makes those folders, and the folders above them, when missing, and
   // opens the folders of the targets in them: after every check of the
-  // call, before any file is written. exitSuccess, or exitFailure with
-  // `*error` set, naming the option and the folder.
-  int makeFolders(std::string* error);
+  // call, before any file is written. A failure (status 1, naming the
+  // option and the folder) ends the call; so does a report, picture or
+  // folder of parts whose folder cannot be opened.
+  Outcome<void> makeFolders();
 
  private:
+  // The folders of the options the call makes, for the targets in them.
+  struct NewFolders {
+    bool outDir = false;   // --out-dir is missing
+    bool preview = false;  // --preview DIR/ is missing
+  };
+
   std::vector<Target> outputs_;        // one per input, in the options' order
   Target report_;                      // writable once the plan is made, when asked for
   std::vector<Target> previews_;       // none, or one per input; each writable once made
@@ -121,11 +127,15 @@ class OutputPlan {
   std::vector<FileIdentity> guarded_;  // the call's files that exist
   std::vector<Folder> foldersToMake_;  // missing --out-dir, --preview and --split folders
 
+  // make()'s steps: the folders to make, refused where a link on their way
+  // leads nowhere; then each result, picture and the report as a file to write.
+  Outcome<NewFolders> planFolders(const Options& options);
+  void checkTargets(const Options& options, const NewFolders& folders, bool caseBlind);
   // Every target of the plan that is a file to write.
   std::vector<Target*> files();
   // Opens the folder of each file to write whose folder is there and not
-  // yet open; a folder that cannot be opened fails its target (status and
-  // error set, naming it).
+  // yet open; a folder that cannot be opened fails its target (its failure
+  // set, naming it).
   void openFolders();
 };
 

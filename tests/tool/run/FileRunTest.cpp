@@ -66,11 +66,12 @@ class FileRunFolder : public testing::Test {
       ADD_FAILURE() << error;
       return outcome;
     }
-    OutputPlan plan;
-    if (OutputPlan::make(options, &plan, &error) != exitSuccess) {
-      ADD_FAILURE() << error;
+    tool::Outcome<OutputPlan> planned = OutputPlan::make(options);
+    if (!planned) {
+      ADD_FAILURE() << planned.failure().message;
       return outcome;
     }
+    const OutputPlan& plan = *planned;
     std::ostringstream messages;
     std::ostringstream data;
     threads::ThreadPool pool(FileRun::poolWorkersOf(options));

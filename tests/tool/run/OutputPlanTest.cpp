@@ -54,6 +54,36 @@ class OutputPlanFolder : public testing::Test {
     return options;
   }
 
+  // The plan of `options` with `settings`, into `*plan`: the status of
+  // make()'s failure with `*error` its message, or exitSuccess.
+  static int make(const Options& options, const OutputPlan::Settings& settings, OutputPlan* plan,
+                  std::string* error) {
+    Outcome<OutputPlan> made = OutputPlan::make(options, settings);
+    if (!made) {
+      *error = made.failure().message;
+      return made.failure().status;
+    }
+    *plan = std::move(*made);
+    return exitSuccess;
+  }
+  static int make(const Options& options, OutputPlan* plan, std::string* error) {
+    return make(options, OutputPlan::Settings(), plan, error);
+  }
+  // The same for the plan's folders.
+  static int makeFolders(OutputPlan& plan, std::string* error) {
+    const Outcome<void> made = plan.makeFolders();
+    if (made) return exitSuccess;
+    *error = made.failure().message;
+    return made.failure().status;
+  }
+  // A target's status (exitSuccess when it can be written) and message.
+  static int statusOf(const OutputPlan::Target& target) {
+    return target.failure ? target.failure->status : int{exitSuccess};
+  }
+  static std::string errorOf(const OutputPlan::Target& target) {
+    return target.failure ? target.failure->message : std::string();
+  }
+
   // A descriptor open on `file` as a redirection would open it; -1 for none.
   static int opened(const char* file, int flags) {
     return file == nullptr ? -1 : ::open(file, flags);
@@ -215,7 +245,7 @@ TEST_F(OutputPlanFolder, FilesThatAreOneFileRefuseTheCall) {
     settings.caseBlindNames = c.caseBlind;
     OutputPlan plan;
     std::string error;
-    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitBadInput);
+    EXPECT_EQ(make(optionsOf(c.line), settings, &plan, &error), exitBadInput);
     EXPECT_EQ(error, c.message);
     for (const int fd : {settings.standardInput, settings.standardOutput}) {
       if (fd >= 0) ::close(fd);
@@ -267,12 +297,12 @@ TEST_F(OutputPlanFolder, FilesApartArePlanned) {
     settings.standardOutput = opened(c.output, O_WRONLY | O_APPEND);
     OutputPlan plan;
     std::string error;
-    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), settings, &plan, &error), exitSuccess) << error;
-    EXPECT_EQ(plan.report().status, exitSuccess) << plan.report().error;
-    EXPECT_EQ(plan.preview(0).status, exitSuccess) << plan.preview(0).error;
+    EXPECT_EQ(make(optionsOf(c.line), settings, &plan, &error), exitSuccess) << error;
+    EXPECT_EQ(statusOf(plan.report()), exitSuccess) << errorOf(plan.report());
+    EXPECT_EQ(statusOf(plan.preview(0)), exitSuccess) << errorOf(plan.preview(0));
     for (size_t k = 0; k < c.files.size(); ++k) {
       EXPECT_EQ(plan.output(k).file, c.files[k]);
-      EXPECT_EQ(plan.output(k).status, exitSuccess) << plan.output(k).error;
+      EXPECT_EQ(statusOf(plan.output(k)), exitSuccess) << errorOf(plan.output(k));
     }
     if (settings.standardOutput >= 0) ::close(settings.standardOutput);
   }
@@ -308,11 +338,11 @@ TEST_F(OutputPlanFolder, PicturesInAFolderArePlanned) {
     SCOPED_TRACE(c.name);
     OutputPlan plan;
     std::string error;
-    ASSERT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), exitSuccess) << error;
+    ASSERT_EQ(make(optionsOf(c.line), &plan, &error), exitSuccess) << error;
     for (size_t k = 0; k < c.pictures.size(); ++k) {
       EXPECT_EQ(plan.preview(k).path, c.pictures[k]);
       EXPECT_EQ(plan.preview(k).file, c.pictures[k]);
-      EXPECT_EQ(plan.preview(k).status, exitSuccess) << plan.preview(k).error;
+      EXPECT_EQ(statusOf(plan.preview(k)), exitSuccess) << errorOf(plan.preview(k));
     }
     std::vector<std::string> folders;
     for (const OutputPlan::Folder& folder : plan.foldersToMake()) folders.push_back(folder.path);
@@ -352,7 +382,7 @@ TEST_F(OutputPlanFolder, FoldersOfPartsArePlanned) {
     SCOPED_TRACE(c.name);
     OutputPlan plan;
     std::string error;
-    EXPECT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), c.status);
+    EXPECT_EQ(make(optionsOf(c.line), &plan, &error), c.status);
     EXPECT_EQ(error, c.message);
     if (c.status != exitSuccess) continue;
     for (size_t k = 0; k < c.folders.size(); ++k) EXPECT_EQ(plan.split(k).path, c.folders[k]);
@@ -403,16 +433,16 @@ TEST_F(OutputPlanFolder, TargetsThatCannotBeWrittenAreFound) {
     OutputPlan plan;
     std::string error;
     const Options options = optionsOf(c.line);
-    EXPECT_EQ(OutputPlan::make(options, &plan, &error), c.call);
+    EXPECT_EQ(make(options, &plan, &error), c.call);
     if (c.call != exitSuccess) {
       EXPECT_EQ(error, c.message);
       continue;
     }
-    EXPECT_EQ(plan.output(c.input).status, c.status);
-    EXPECT_EQ(plan.output(c.input).error, c.message);
+    EXPECT_EQ(statusOf(plan.output(c.input)), c.status);
+    EXPECT_EQ(errorOf(plan.output(c.input)), c.message);
     for (size_t k = 0; k < options.inputs.size(); ++k) {
       if (k == c.input) continue;
-      EXPECT_EQ(plan.output(k).status, exitSuccess) << options.inputs[k];
+      EXPECT_EQ(statusOf(plan.output(k)), exitSuccess) << options.inputs[k];
     }
   }
 }
@@ -426,9 +456,9 @@ TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
   ASSERT_TRUE(FileIdentity::of(std::string("b.obj"), &b));
   OutputPlan plan;
   std::string error;
-  ASSERT_EQ(OutputPlan::make(optionsOf("a.obj b.obj --out-dir od --report r2.json --preview new/"),
-                             &plan, &error),
-            exitSuccess)
+  ASSERT_EQ(
+      make(optionsOf("a.obj b.obj --out-dir od --report r2.json --preview new/"), &plan, &error),
+      exitSuccess)
       << error;
   for (const OutputPlan::Target* target : {&plan.output(0), &plan.output(1), &plan.report()}) {
     SCOPED_TRACE(target->path);
@@ -438,7 +468,7 @@ TEST_F(OutputPlanFolder, TargetsHoldTheirFoldersAndKnowTheInputs) {
   EXPECT_EQ(plan.output(0).folder->path(), "od/");
   // The pictures' folder is opened once it is made.
   EXPECT_EQ(plan.preview(0).folder, nullptr);
-  ASSERT_EQ(plan.makeFolders(&error), exitSuccess) << error;
+  ASSERT_EQ(makeFolders(plan, &error), exitSuccess) << error;
   ASSERT_NE(plan.preview(1).folder, nullptr);
   EXPECT_EQ(plan.preview(1).folder->path(), "new/");
   EXPECT_EQ(plan.preview(1).keepOff, (std::vector<FileIdentity>{a, b}));
@@ -482,13 +512,13 @@ TEST_F(OutputPlanFolder, LinksThatLeadNowhereAreToldAsSuch) {
     SCOPED_TRACE(c.line);
     OutputPlan plan;
     std::string error;
-    ASSERT_EQ(OutputPlan::make(optionsOf(c.line), &plan, &error), c.call) << error;
+    ASSERT_EQ(make(optionsOf(c.line), &plan, &error), c.call) << error;
     if (c.call != exitSuccess) {
       EXPECT_EQ(error, c.message);
       continue;
     }
-    EXPECT_EQ(plan.output(0).status, exitBadInput);
-    EXPECT_EQ(plan.output(0).error, c.message);
+    EXPECT_EQ(statusOf(plan.output(0)), exitBadInput);
+    EXPECT_EQ(errorOf(plan.output(0)), c.message);
   }
 }
 
@@ -498,22 +528,20 @@ TEST_F(OutputPlanFolder, NamesInAnyCaseAreOneFileWhereTheSystemSaysSo) {
   if (!Paths::namesIgnoreCase()) GTEST_SKIP() << "this system tells names apart by case";
   OutputPlan plan;
   std::string error;
-  EXPECT_EQ(OutputPlan::make(optionsOf("a.obj A.OBJ --in-place"), &plan, &error), exitBadInput);
+  EXPECT_EQ(make(optionsOf("a.obj A.OBJ --in-place"), &plan, &error), exitBadInput);
   EXPECT_EQ(error,
             "a.obj and A.OBJ would both be written to A.OBJ; give each file once, or run them in "
             "two calls");
-  EXPECT_EQ(OutputPlan::make(optionsOf("a.obj --report A.obj"), &plan, &error), exitBadInput);
+  EXPECT_EQ(make(optionsOf("a.obj --report A.obj"), &plan, &error), exitBadInput);
   EXPECT_EQ(error, "A.obj: is the input file a.obj; give --report a file of its own");
   // Letters beyond ASCII, in names not made yet, as the system folds them.
-  EXPECT_EQ(
-      OutputPlan::make(optionsOf("x/\xC3\x84.obj y/\xC3\xA4.obj --out-dir od"), &plan, &error),
-      exitBadInput);
+  EXPECT_EQ(make(optionsOf("x/\xC3\x84.obj y/\xC3\xA4.obj --out-dir od"), &plan, &error),
+            exitBadInput);
   EXPECT_EQ(error,
             "x/\xC3\x84.obj and y/\xC3\xA4.obj would both be written to od/\xC3\xA4.obj; give each "
             "file once, or run them in two calls");
-  EXPECT_EQ(
-      OutputPlan::make(optionsOf("a.obj -o \xCE\xA9.obj --report \xCF\x89.obj"), &plan, &error),
-      exitBadInput);
+  EXPECT_EQ(make(optionsOf("a.obj -o \xCE\xA9.obj --report \xCF\x89.obj"), &plan, &error),
+            exitBadInput);
   EXPECT_EQ(error,
             "\xCF\x89.obj: is the output file \xCE\xA9.obj; give --report a file of its own");
 }
@@ -533,17 +561,15 @@ TEST_F(OutputPlanFolder, WindowsDeviceNamesAreNoTargets) {
   // A file's result fails that file.
   for (const char* name : {"NUL", "con.obj", "sub\\Aux.obj"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(OutputPlan::make(optionsOf(std::string("a.obj -o ") + name), &plan, &error),
-              exitSuccess)
+    ASSERT_EQ(make(optionsOf(std::string("a.obj -o ") + name), &plan, &error), exitSuccess)
         << error;
-    EXPECT_EQ(plan.output(0).status, exitBadInput);
-    EXPECT_EQ(plan.output(0).error, name + device);
+    EXPECT_EQ(statusOf(plan.output(0)), exitBadInput);
+    EXPECT_EQ(errorOf(plan.output(0)), name + device);
   }
   // The call's one report or picture refuses the call.
   for (const char* option : {"--report sub\\Aux.json", "--preview COM1.png"}) {
     SCOPED_TRACE(option);
-    EXPECT_EQ(OutputPlan::make(optionsOf(std::string("a.obj ") + option), &plan, &error),
-              exitBadInput);
+    EXPECT_EQ(make(optionsOf(std::string("a.obj ") + option), &plan, &error), exitBadInput);
     EXPECT_EQ(error, std::string(option).substr(std::string(option).find(' ') + 1) + device);
   }
 }

@@ -72,12 +72,13 @@ class PartSplitFolder : public testing::Test {
       ADD_FAILURE() << error;
       return -1;
     }
-    OutputPlan plan;
-    if (OutputPlan::make(options, &plan, &error) != exitSuccess ||
-        plan.makeFolders(&error) != exitSuccess) {
-      ADD_FAILURE() << error;
+    Outcome<OutputPlan> planned = OutputPlan::make(options);
+    const Outcome<void> folders = planned ? planned->makeFolders() : planned.failure();
+    if (!folders) {
+      ADD_FAILURE() << folders.failure().message;
       return -1;
     }
+    const OutputPlan& plan = *planned;
     std::ostringstream said;
     std::ostringstream data;
     threads::ThreadPool pool(FileRun::poolWorkersOf(options));
