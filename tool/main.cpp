@@ -118,7 +118,8 @@ int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBu
   std::vector<std::string> entries;
   status = runFiles(options, plan, *module, out, &entries);
   if (!options.report.empty()) {
-    status = std::max(status, ReportFile::write(options, plan.report(), entries, out, outBuffer));
+    const Outcome<void> report = ReportFile::write(options, plan.report(), entries, out, outBuffer);
+    if (!report) status = std::max(status, fail(std::cerr, report.failure()));
   }
   return finishStandardOutput(status, out, outBuffer, options.report == "-");
 }

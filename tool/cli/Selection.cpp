@@ -5,13 +5,12 @@
 
 namespace tool {
 
-bool Selection::apply(standin::Mesh& mesh, const RangeList& faces,
-                      const std::vector<std::string>& groups, std::string* error) {
+Outcome<void> Selection::apply(standin::Mesh& mesh, const RangeList& faces,
+                               const std::vector<std::string>& groups) {
   const uint32_t count = mesh.polygonCount();
   if (faces.highest() > count) {
-    *error = "--select: face " + std::to_string(faces.highest()) +
-             " does not exist (the mesh has " + std::to_string(count) + " faces)";
-    return false;
+    return Failure::ofInput("--select: face " + std::to_string(faces.highest()) +
+                            " does not exist (the mesh has " + std::to_string(count) + " faces)");
   }
   // Face numbers first.
   std::vector<uint8_t> chosen(count, faces.empty() ? 1 : 0);
@@ -36,11 +35,8 @@ bool Selection::apply(standin::Mesh& mesh, const RangeList& faces,
     selectedCount += selected ? 1 : 0;
   }
   // An empty selection would be taken for the whole mesh.
-  if (byGroup && selectedCount == 0) {
-    *error = noFaceMatches(faces, groups, chosen);
-    return false;
-  }
-  return true;
+  if (byGroup && selectedCount == 0) return Failure::ofInput(noFaceMatches(faces, groups, chosen));
+  return {};
 }
 
 std::string Selection::noFaceMatches(const RangeList& faces, const std::vector<std::string>& groups,
@@ -54,17 +50,17 @@ std::string Selection::noFaceMatches(const RangeList& faces, const std::vector<s
          (inRanges == 1 ? " face" : " faces") + " chosen by --select has " + which;
 }
 
-bool Selection::covered(const standin::Mesh& mesh, const standin::Host& host, std::string* error) {
+Outcome<void> Selection::covered(const standin::Mesh& mesh, const standin::Host& host) {
   bool anyCovered = false;
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
     if (!host.polygonCovered(polygon)) continue;
-    if (mesh.selected(polygon)) return true;
+    if (mesh.selected(polygon)) return {};
     anyCovered = true;
   }
   // With no face on these layers the run has nothing to name anyway.
-  if (!anyCovered) return true;
-  *error = "--layers: none of the faces chosen by --select or --select-group is on these layers";
-  return false;
+  if (!anyCovered) return {};
+  return Failure::ofInput(
+      "--layers: none of the faces chosen by --select or --select-group is on these layers");
 }
 
 }  // namespace tool

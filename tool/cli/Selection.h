@@ -12,6 +12,7 @@
 #include "standin/Host.h"
 #include "standin/Mesh.h"
 #include "tool/cli/RangeList.h"
+#include "tool/files/Failure.h"
 
 namespace tool {
 
@@ -23,12 +24,12 @@ class Selection {
   // names a face the mesh does not have, or when the options select no face
   // at all: the host counts every polygon as selected when none is, so such
   // a run would name them all.
-  static bool apply(standin::Mesh& mesh, const RangeList& faces,
-                    const std::vector<std::string>& groups, std::string* error);
-  // For a run whose options narrowed the selection: false with `*error` set
+  static Outcome<void> apply(standin::Mesh& mesh, const RangeList& faces,
+                             const std::vector<std::string>& groups);
+  // For a run whose options narrowed the selection: a failure (status 2)
   // when the host's scans cover faces but none of the selected ones (those
   // lie outside the foreground layers), which the host would take for all.
-  static bool covered(const standin::Mesh& mesh, const standin::Host& host, std::string* error);
+  static Outcome<void> covered(const standin::Mesh& mesh, const standin::Host& host);
 
  private:
   // The message for groups that match none of the faces `chosen` (1 per chosen face).

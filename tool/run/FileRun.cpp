@@ -279,10 +279,8 @@ Outcome<void> FileRun::checkOutputFormat(const MeshDocument& document) const {
 
 // The polygons the options select; a group no face carries is warned of.
 Outcome<void> FileRun::select(standin::Mesh& mesh) const {
-  std::string error;
-  if (!Selection::apply(mesh, options_.selectFaces, options_.selectGroups, &error)) {
-    return Failure::ofInput(std::move(error));
-  }
+  Outcome<void> selected = Selection::apply(mesh, options_.selectFaces, options_.selectGroups);
+  if (!selected) return selected;
   for (const std::string& group : options_.selectGroups) {
     if (group != "default" && mesh.tags().find(group) == standin::TagTable::none) {
       messages_ << forStandardError("autoparts: warning: --select-group " + group +
@@ -364,10 +362,10 @@ Outcome<standin::ActivationReport> FileRun::activate(MeshDocument& document, sta
   standin::Mesh& mesh = document.mesh();
   Outcome<void> layers = LayerChoice::apply(options_.layers, document, host, shownInput(input_));
   if (!layers) return std::move(layers).failure();
-  std::string error;
   const bool narrowed = !options_.selectFaces.empty() || !options_.selectGroups.empty();
-  if (narrowed && !Selection::covered(mesh, host, &error)) {
-    return Failure::ofInput(std::move(error));
+  if (narrowed) {
+    Outcome<void> covered = Selection::covered(mesh, host);
+    if (!covered) return std::move(covered).failure();
   }
   if (options_.renameAll) clearNames(mesh, host);
   progress.start("running the plug-in");

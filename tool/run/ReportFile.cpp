@@ -1,6 +1,7 @@
 #include "tool/run/ReportFile.h"
 
 #include <new>
+#include <utility>
 
 #include "tool/files/AtomicOutput.h"
 #include "tool/files/Paths.h"
@@ -9,29 +10,30 @@
 
 namespace tool {
 
-int ReportFile::write(const Options& options, const OutputPlan::Target& target,
-                      const std::vector<std::string>& entries, std::ostream& out,
-                      const FileStreambuf& outBuffer) {
+Outcome<void> ReportFile::write(const Options& options, const OutputPlan::Target& target,
+                                const std::vector<std::string>& entries, std::ostream& out,
+                                const FileStreambuf& outBuffer) {
   try {
     return writeWhole(options, target, entries, out, outBuffer);
   } catch (const std::bad_alloc&) {
-    return fail(exitFailure, shownPath(options.report) +
-                                 ": out of memory: the report needs more than the system gives; "
-                                 "it was not written");
+    return Failure::ofRun(shownPath(options.report) +
+                          ": out of memory: the report needs more than the system gives; it was "
+                          "not written");
   }
 }
 
-int ReportFile::writeWhole(const Options& options, const OutputPlan::Target& target,
-                           const std::vector<std::string>& entries, std::ostream& out,
-                           const FileStreambuf& outBuffer) {
+Outcome<void> ReportFile::writeWhole(const Options& options, const OutputPlan::Target& target,
+                                     const std::vector<std::string>& entries, std::ostream& out,
+                                     const FileStreambuf& outBuffer) {
   const Report report(options.reportFormat);
   const std::string text = report.document(entries, options.inputs.size() > 1);
   if (options.report == "-") {
     out << text << std::flush;
     if (outBuffer.failure() != 0) {
-      return fail(exitFailure, standardOutputError(" the report", outBuffer.failure()));
+      return Failure::ofRun(standardOutputError(" the report", outBuffer.failure()));
     }
-    return out ? exitSuccess : fail(exitFailure, "standard output: cannot write the report");
+    if (out) return {};
+    return Failure::ofRun("standard output: cannot write the report");
   }
   std::string error;
   AtomicOutput output;
@@ -42,9 +44,9 @@ int ReportFile::writeWhole(const Options& options, const OutputPlan::Target& tar
   if (opened) {
     output.keepOff(target.keepOff);
     output.stream() << text;
-    if (output.commit(&error)) return exitSuccess;
+    if (output.commit(&error)) return {};
   }
-  return fail(exitFailure, error);
+  return Failure::ofRun(std::move(error));
 }
 
 }  // namespace tool

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tool/cli/Options.h"
+#include "tool/files/Failure.h"
 #include "tool/files/FileStreambuf.h"
 #include "tool/run/OutputPlan.h"
 
@@ -21,17 +22,17 @@ class ReportFile {
   // failed) as `options` ask: to `out`, standard output, whose buffer
   // `outBuffer` keeps the reason of a failed write, or to `target`, the
   // planned file of options.report (through its folder held open, never
-  // over an input). Gives the exit status, the message on
-  // standard error; memory that runs out while the report is put together
-  // is status 1 with nothing of it written.
-  static int write(const Options& options, const OutputPlan::Target& target,
-                   const std::vector<std::string>& entries, std::ostream& out,
-                   const FileStreambuf& outBuffer);
+  // over an input). A failure (status 1) when it cannot be written;
+  // memory that runs out while the report is put together is one too,
+  // nothing of it written.
+  static Outcome<void> write(const Options& options, const OutputPlan::Target& target,
+                             const std::vector<std::string>& entries, std::ostream& out,
+                             const FileStreambuf& outBuffer);
 
  private:
-  static int writeWhole(const Options& options, const OutputPlan::Target& target,
-                        const std::vector<std::string>& entries, std::ostream& out,
-                        const FileStreambuf& outBuffer);
+  static Outcome<void> writeWhole(const Options& options, const OutputPlan::Target& target,
+                                  const std::vector<std::string>& entries, std::ostream& out,
+                                  const FileStreambuf& outBuffer);
 };
 
 }  // namespace tool

@@ -52,12 +52,16 @@ TEST(Selection, SelectionWithNoFaceOnTheForegroundLayersIsRefused) {
     if (*c.faces != '\0') {
       ASSERT_TRUE(faces.parse(c.faces, 100, &error)) << error;
     }
-    ASSERT_TRUE(Selection::apply(mesh, faces, c.groups, &error)) << error;
+    const Outcome<void> applied = Selection::apply(mesh, faces, c.groups);
+    ASSERT_TRUE(applied.ok()) << applied.failure().message;
     standin::Host host(mesh);
     host.setForegroundLayers(c.layers);
-    EXPECT_EQ(Selection::covered(mesh, host, &error), c.covered);
+    const Outcome<void> covered = Selection::covered(mesh, host);
+    EXPECT_EQ(covered.ok(), c.covered);
     if (!c.covered) {
-      EXPECT_EQ(error,
+      ASSERT_FALSE(covered.ok());
+      EXPECT_EQ(covered.failure().status, exitBadInput);
+      EXPECT_EQ(covered.failure().message,
                 "--layers: none of the faces chosen by --select or --select-group is on these "
                 "layers");
     }
@@ -66,11 +70,12 @@ TEST(Selection, SelectionWithNoFaceOnTheForegroundLayersIsRefused) {
 
 TEST(Selection, GroupsMatchingNoFaceAreRefused) {
   standin::Mesh mesh = twoLayers();
-  std::string error;
-  EXPECT_FALSE(Selection::apply(mesh, RangeList(), {"tyre"}, &error));
-  EXPECT_EQ(error, "--select-group tyre: no face has that part name");
+  const Outcome<void> none = Selection::apply(mesh, RangeList(), {"tyre"});
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.failure().status, exitBadInput);
+  EXPECT_EQ(none.failure().message, "--select-group tyre: no face has that part name");
   // A group that exists, one that does not: the faces of the first.
-  EXPECT_TRUE(Selection::apply(mesh, RangeList(), {"tyre", "wheel"}, &error));
+  EXPECT_TRUE(Selection::apply(mesh, RangeList(), {"tyre", "wheel"}).ok());
   EXPECT_TRUE(mesh.selected(0));
   EXPECT_FALSE(mesh.selected(1));
 }
