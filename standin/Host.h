@@ -102,7 +102,9 @@ class Host {
   uint32_t polygonBuffer(uint32_t polygon) const;
   // Whether the user had selected the polygon when the last edit began
   // (false before any edit): the selection the run was made on, which
-  // `done` may have cleared in the mesh since.
+  // `done` may have cleared in the mesh since. The host keeps a copy only
+  // when `done` clears it; otherwise the answer is the mesh's selection, so
+  // a caller that changes it after the edit sees its own change here.
   bool selectedAtBegin(uint32_t polygon) const;
 
   Mesh& mesh() { return mesh_; }
