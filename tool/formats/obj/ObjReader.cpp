@@ -79,7 +79,7 @@ ObjReader::ObjReader(std::string name, standin::Mesh* mesh, const Options& optio
 Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progress) {
   const bool parallel = options_.threads > 1;
   Stretch current;  // the stretch being parsed
-  Stretch next;     // the one after it, read meanwhile on several threads
+  Stretch next;     // the one after it, read meanwhile on several threads (else unused)
   uint64_t done = 0;
   // A task of the pool reads the next stretch (declared last, it is waited for first).
   threads::ThreadPool::Task reading;
@@ -108,8 +108,14 @@ Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progre
     done += end;
     if (progress) progress(done, std::max(done, options_.size));
     if (last) break;
-    if (!parallel) readNext(source, current, end, &next);
-    std::swap(current, next);
+    if (parallel) {
+      std::swap(current, next);
+      continue;
+    }
+    // One thread reads on in the same buffer, the statement it ends in moved to the front.
+    const size_t kept = current.filled - end;
+    std::memmove(current.bytes.data(), current.bytes.data() + end, kept);
+    readOn(source, &current, kept);
   }
   // The chunks were parsed into the worker threads' memory, freed now.
   if (parallel) ProcessMemory::releaseFree();
