@@ -6,13 +6,18 @@
 // but never crashes, hangs or reads outside it. What it accepts must write
 // back, and the written file must read back to the same points, polygons
 // (point lists in order) and PART tags; any difference aborts with a
-// description.
+// description. The same bytes read as OBJ on one thread and on several,
+// in chunks of a few bytes, must give the same mesh or the same message.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "threads/ThreadPool.h"
+#include "tool/files/MemorySource.h"
 #include "tool/formats/FormatRegistry.h"
+#include "tool/formats/obj/ObjReader.h"
 
 namespace {
 
@@ -48,10 +53,51 @@ void expectSameMesh(const standin::Mesh& read, const standin::Mesh& reread) {
   }
 }
 
+// The OBJ reading of `bytes` on `threads` threads in chunks of `chunkBytes`:
+// the mesh, its surfaces and strokes, or the failure's message.
+struct ObjRead {
+  standin::Mesh mesh;
+  std::vector<tool::PolygonStroke> strokes;
+  std::string message;
+};
+
+ObjRead readObj(std::string_view bytes, unsigned threads, size_t chunkBytes) {
+  static threads::ThreadPool pool(3);
+  ObjRead read;
+  tool::ObjReader::Options options;
+  options.threads = threads;
+  options.pool = threads > 1 ? &pool : nullptr;
+  options.chunkBytes = chunkBytes;
+  options.size = bytes.size();
+  tool::ObjReader reader("input", &read.mesh, options);
+  tool::MemorySource source(bytes);
+  const tool::Outcome<void> done = reader.read(source);
+  if (!done) read.message = done.failure().message;
+  read.strokes = reader.strokes();
+  return read;
+}
+
+// One thread and several, in small chunks, read the bytes alike.
+void expectSameObjRead(std::string_view bytes) {
+  const ObjRead one = readObj(bytes, 1, tool::ObjReader::defaultChunkBytes);
+  const ObjRead several = readObj(bytes, 3, 1 + bytes.size() % 13);
+  if (one.message != several.message) {
+    fail("one thread says \"" + one.message + "\", several \"" + several.message + "\"");
+  }
+  if (!one.message.empty()) return;
+  expectSameMesh(one.mesh, several.mesh);
+  if (one.strokes != several.strokes) fail("the strokes differ on several threads");
+  for (uint32_t q = 0; q < one.mesh.polygonCount(); ++q) {
+    if (one.mesh.surface(q) != several.mesh.surface(q))
+      fail("a surface differs on several threads");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
+  expectSameObjRead(std::string_view(bytes, size));
   tool::Outcome<std::unique_ptr<tool::MeshDocument>> read =
       tool::readDocument(bytes, size, "input");
   if (!read) {
