@@ -28,7 +28,12 @@ std::unique_ptr<tool::MeshDocument> readOwn(const std::string& path, std::string
   const std::shared_ptr<tool::InputFile> input = tool::InputFile::open(path, error);
   if (input == nullptr) return nullptr;
   const bool lwo = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lwo") == 0;
-  if (lwo) return tool::Lwo2Document::readOpened(input, error);
+  if (lwo) {
+    tool::Outcome<std::unique_ptr<tool::Lwo2Document>> read = tool::Lwo2Document::readOpened(input);
+    if (read) return std::move(*read);
+    *error = read.failure().message;
+    return nullptr;
+  }
   return tool::ObjDocument::readOpened(input, error, {}, 1, true);
 }
 

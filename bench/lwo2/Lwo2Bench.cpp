@@ -111,12 +111,12 @@ bool makeFile(const std::string& path, uint64_t polygons, uint64_t side) {
 }
 
 int readOnly(const std::string& path) {
-  std::string error;
-  auto document = tool::Lwo2Document::readFile(path, &error);
-  if (document == nullptr) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  auto read = tool::Lwo2Document::readFile(path);
+  if (!read) {
+    std::fprintf(stderr, "%s\n", read.failure().message.c_str());
     return 1;
   }
+  const std::unique_ptr<tool::Lwo2Document>& document = *read;
   std::fprintf(stderr, "  (reader: %u points, %u polygons)\n", document->mesh().pointCount(),
                document->mesh().polygonCount());
   return 0;

@@ -140,26 +140,33 @@ Outcome<std::unique_ptr<MeshDocument>> readFileAs(const std::shared_ptr<InputFil
                                                   const ProgressCallback& progress,
                                                   unsigned threads, bool positions,
                                                   threads::ThreadPool* pool) {
-  std::string error;
   // Only the OBJ reader reads in pieces on several threads, and reads the
   // file again for the positions unless it kept them.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
+    std::string error;
     auto document = Document::readOpened(input, &error, progress, threads, positions, pool);
     return readOrFail(std::move(document), std::move(error));
   } else {
     static_cast<void>(threads);
     static_cast<void>(pool);
     static_cast<void>(positions);
-    auto document = Document::readOpened(input, &error, progress);
-    return readOrFail(std::move(document), std::move(error));
+    Outcome<std::unique_ptr<Document>> document = Document::readOpened(input, progress);
+    if (!document) return std::move(document).failure();
+    return std::unique_ptr<MeshDocument>(std::move(*document));
   }
 }
 
 template <typename Document>
 Outcome<std::unique_ptr<MeshDocument>> readBytesAs(std::string bytes, const std::string& name) {
-  std::string error;
-  auto document = Document::readOwnedBytes(std::move(bytes), name, &error);
-  return readOrFail(std::move(document), std::move(error));
+  if constexpr (std::is_same_v<Document, ObjDocument>) {
+    std::string error;
+    auto document = Document::readOwnedBytes(std::move(bytes), name, &error);
+    return readOrFail(std::move(document), std::move(error));
+  } else {
+    Outcome<std::unique_ptr<Document>> document = Document::readOwnedBytes(std::move(bytes), name);
+    if (!document) return std::move(document).failure();
+    return std::unique_ptr<MeshDocument>(std::move(*document));
+  }
 }
 
 #if AUTOPARTS_WITH_ASSIMP

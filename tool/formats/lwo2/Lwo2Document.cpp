@@ -137,47 +137,44 @@ bool Lwo2Document::recognises(const unsigned char* head, size_t size) {
   return binarySize && printableId(reinterpret_cast<const char*>(head + 8));
 }
 
-std::unique_ptr<Lwo2Document> Lwo2Document::read(std::string bytes, const std::string& name,
-                                                 std::string* error) {
-  assert(error != nullptr && "read reports through error");
+Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::read(std::string bytes,
+                                                          const std::string& name) {
   std::unique_ptr<Lwo2Document> document(new Lwo2Document());
   document->bytes_ = std::move(bytes);
   document->name_ = name;
-  if (!document->parse(error)) return nullptr;
+  if (Outcome<void> parsed = document->parse(); !parsed) return std::move(parsed).failure();
   return document;
 }
 
-std::unique_ptr<Lwo2Document> Lwo2Document::readBytes(const char* data, size_t size,
-                                                      const std::string& name, std::string* error) {
-  return read(std::string(data, size), name, error);
+Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readBytes(const char* data, size_t size,
+                                                               const std::string& name) {
+  return read(std::string(data, size), name);
 }
 
-std::unique_ptr<Lwo2Document> Lwo2Document::readFile(const std::string& path, std::string* error,
-                                                     const ProgressCallback& progress) {
-  assert(error != nullptr && "readFile reports through error");
-  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
-  if (input == nullptr) return nullptr;
+Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readFile(const std::string& path,
+                                                              const ProgressCallback& progress) {
+  std::string error;
+  const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
+  if (input == nullptr) return Failure::ofInput(std::move(error));
   if (input->status().folder) {
-    *error = path + ": cannot read: it is a folder, not a file";
-    return nullptr;
+    return Failure::ofInput(path + ": cannot read: it is a folder, not a file");
   }
-  return readOpened(input, error, progress);
+  return readOpened(input, progress);
 }
 
-std::unique_ptr<Lwo2Document> Lwo2Document::readOpened(const std::shared_ptr<InputFile>& input,
-                                                       std::string* error,
-                                                       const ProgressCallback& progress) {
+Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readOpened(
+    const std::shared_ptr<InputFile>& input, const ProgressCallback& progress) {
   // The whole file from its start, in blocks, so that progress can be shown.
   std::string bytes;
-  if (input->rereadable() && !input->rewind(error)) return nullptr;
-  if (!input->readRest(&bytes, error, progress)) return nullptr;
-  return read(std::move(bytes), input->name(), error);
+  std::string error;
+  if (input->rereadable() && !input->rewind(&error)) return Failure::ofInput(std::move(error));
+  if (!input->readRest(&bytes, &error, progress)) return Failure::ofInput(std::move(error));
+  return read(std::move(bytes), input->name());
 }
 
-std::unique_ptr<Lwo2Document> Lwo2Document::readOwnedBytes(std::string bytes,
-                                                           const std::string& name,
-                                                           std::string* error) {
-  return read(std::move(bytes), name, error);
+Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readOwnedBytes(std::string bytes,
+                                                                    const std::string& name) {
+  return read(std::move(bytes), name);
 }
 
 std::string Lwo2Document::faultAt(uint64_t offset, std::string_view what) const {
@@ -191,8 +188,8 @@ std::string_view Lwo2Document::data(const Chunk& chunk) const {
   return std::string_view(bytes_).substr(chunk.offset + 8, chunk.size);
 }
 
-bool Lwo2Document::parse(std::string* error) {
-  if (!readForm(error)) return false;
+Outcome<void> Lwo2Document::parse() {
+  if (Outcome<void> form = readForm(); !form) return form;
 
   // Every TAGS name becomes a mesh tag, so PTAG indices map to ids at once.
   tagIndexId_.reserve(tagNames_.size());
@@ -210,10 +207,10 @@ bool Lwo2Document::parse(std::string* error) {
     if (chunk.id == idPnts) points += chunk.size / 12;
   }
   mesh_.reserve(static_cast<uint32_t>(points), 0, 0);  // below 2^32: the FORM holds 4 GB at most
-  return readLayers(error);
+  return readLayers();
 }
 
-bool Lwo2Document::readLayers(std::string* error) {
+Outcome<void> Lwo2Document::readLayers() {
   // Layer by layer: points and polygons in file order, tags onto the
   // polygons of the POLS chunk before them.
   int32_t layer = 1;
@@ -224,9 +221,9 @@ bool Lwo2Document::readLayers(std::string* error) {
     const Chunk& chunk = chunks_[c];
     if (chunk.id == idLayr) {
       if (chunk.size < 2) {
-        *error = faultAt(chunk.offset, "LAYR chunk of " + std::to_string(chunk.size) +
-                                           " bytes is too short to hold a layer number");
-        return false;
+        return Failure::ofInput(
+            faultAt(chunk.offset, "LAYR chunk of " + std::to_string(chunk.size) +
+                                      " bytes is too short to hold a layer number"));
       }
       layer = static_cast<int32_t>(be16(bytes_.data() + chunk.offset + 8)) + 1;
       layerNames_.emplace_back(layer, layerNameIn(data(chunk)));
@@ -235,121 +232,117 @@ bool Lwo2Document::readLayers(std::string* error) {
       block = nullptr;
     } else if (chunk.id == idPnts) {
       if (chunk.size % 12 != 0) {
-        *error =
+        return Failure::ofInput(
             faultAt(chunk.offset, "PNTS chunk of " + std::to_string(chunk.size) +
-                                      " bytes is not a whole number of points (12 bytes each)");
-        return false;
+                                      " bytes is not a whole number of points (12 bytes each)"));
       }
       mesh_.addPoints(chunk.size / 12, layer);
       layerPointCount += chunk.size / 12;
       pointChunks_.push_back(c);
     } else if (chunk.id == idPols) {
-      if (!readPolygons(c, layer, layerFirstPoint, layerPointCount, error)) return false;
+      Outcome<void> polygons = readPolygons(c, layer, layerFirstPoint, layerPointCount);
+      if (!polygons) return polygons;
       block = &blocks_.back();
     } else if (chunk.id == idPtag && chunk.size >= 4 &&
                be32(bytes_.data() + chunk.offset + 8) == idPart) {
       if (block == nullptr) {
-        *error = faultAt(chunk.offset, "PTAG PART chunk comes before any POLS chunk of its layer");
-        return false;
+        return Failure::ofInput(
+            faultAt(chunk.offset, "PTAG PART chunk comes before any POLS chunk of its layer"));
       }
-      if (!readPartTags(c, block, error)) return false;
+      if (Outcome<void> tags = readPartTags(c, block); !tags) return tags;
     } else if (chunk.id == idPtag && chunk.size >= 4 && block != nullptr &&
                be32(bytes_.data() + chunk.offset + 8) == idSurf) {
       readSurfaceTags(c, *block);
     }
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::readFormHeader(uint64_t* formEnd, std::string* error) {
+Outcome<void> Lwo2Document::readFormHeader(uint64_t* formEnd) {
   // The FORM header: ID, size, type.
   if (bytes_.size() < 12 || bytes_.compare(0, 4, "FORM") != 0) {
-    *error = faultAt(0, "not a LightWave object: the file does not begin with an IFF FORM header");
-    return false;
+    return Failure::ofInput(
+        faultAt(0, "not a LightWave object: the file does not begin with an IFF FORM header"));
   }
   const uint32_t type = be32(bytes_.data() + 8);
   if (type == idLwob || type == idLwlo) {
-    *error = faultAt(8, "a LightWave object in the older " + showId(type) +
-                            " format; only LWO2 objects are read (save it from LightWave "
-                            "Modeler 6 or later)");
-    return false;
+    return Failure::ofInput(
+        faultAt(8, "a LightWave object in the older " + showId(type) +
+                       " format; only LWO2 objects are read (save it from LightWave "
+                       "Modeler 6 or later)"));
   }
   if (type == idLwo3) {
-    *error = faultAt(8,
-                     "a LightWave object in the newer LWO3 format; only LWO2 objects are read "
-                     "(save it in the LWO2 format from Modeler)");
-    return false;
+    return Failure::ofInput(
+        faultAt(8,
+                "a LightWave object in the newer LWO3 format; only LWO2 objects are read "
+                "(save it in the LWO2 format from Modeler)"));
   }
   if (type != idLwo2) {
-    *error = faultAt(8, otherIffKind(type));
-    return false;
+    return Failure::ofInput(faultAt(8, otherIffKind(type)));
   }
   const uint64_t formSize = be32(bytes_.data() + 4);
   const uint64_t end = 8 + formSize;
   *formEnd = end;
   if (formSize < 4) {
-    *error = faultAt(4, "FORM size " + std::to_string(formSize) + " is too small for its type");
-    return false;
+    return Failure::ofInput(
+        faultAt(4, "FORM size " + std::to_string(formSize) + " is too small for its type"));
   }
   if (end > bytes_.size()) {
-    *error = faultAt(4, "FORM size " + std::to_string(formSize) +
-                            " runs past the end of the file (the file is truncated: " +
-                            std::to_string(bytes_.size()) + " bytes, the FORM needs " +
-                            std::to_string(end) + ")");
-    return false;
+    return Failure::ofInput(
+        faultAt(4, "FORM size " + std::to_string(formSize) +
+                       " runs past the end of the file (the file is truncated: " +
+                       std::to_string(bytes_.size()) + " bytes, the FORM needs " +
+                       std::to_string(end) + ")"));
   }
   if (end < bytes_.size()) {
-    *error = faultAt(end, std::to_string(bytes_.size() - end) +
-                              " bytes follow the end of the FORM (its size says " +
-                              std::to_string(formSize) + ")");
-    return false;
+    return Failure::ofInput(faultAt(end, std::to_string(bytes_.size() - end) +
+                                             " bytes follow the end of the FORM (its size says " +
+                                             std::to_string(formSize) + ")"));
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::readForm(std::string* error) {
+Outcome<void> Lwo2Document::readForm() {
   uint64_t end = 0;
-  if (!readFormHeader(&end, error)) return false;
+  if (Outcome<void> header = readFormHeader(&end); !header) return header;
 
   // The chunks, each padded to an even length.
   uint64_t at = 12;
   while (at < end) {
     if (end - at < 8) {
-      *error = faultAt(at, "chunk header cut short: " + std::to_string(end - at) +
-                               " bytes left in the FORM, a header needs 8");
-      return false;
+      return Failure::ofInput(faultAt(at, "chunk header cut short: " + std::to_string(end - at) +
+                                              " bytes left in the FORM, a header needs 8"));
     }
     const char* header = bytes_.data() + at;
     if (!printableId(header)) {
-      *error = faultAt(at, "\"" + showId(header) +
-                               "\" is not a chunk ID (four printable characters); the chunk "
-                               "before may have an odd size without its pad byte");
-      return false;
+      return Failure::ofInput(
+          faultAt(at, "\"" + showId(header) +
+                          "\" is not a chunk ID (four printable characters); the chunk "
+                          "before may have an odd size without its pad byte"));
     }
     const uint32_t size = be32(header + 4);
     if (size > end - at - 8) {
-      *error =
+      return Failure::ofInput(
           faultAt(at, "chunk " + showId(header) + " of " + std::to_string(size) +
-                          " bytes runs past the end of the FORM at offset " + std::to_string(end));
-      return false;
+                          " bytes runs past the end of the FORM at offset " + std::to_string(end)));
     }
     const uint64_t next = at + 8 + size + (size & 1);
     if (next > end) {
-      *error = faultAt(at, "chunk " + showId(header) + " has the odd size " + std::to_string(size) +
-                               " but the FORM ends before its pad byte");
-      return false;
+      return Failure::ofInput(faultAt(at, "chunk " + showId(header) + " has the odd size " +
+                                              std::to_string(size) +
+                                              " but the FORM ends before its pad byte"));
     }
     chunks_.push_back(Chunk{be32(header), at, size});
     if (chunks_.back().id == idTags) {
       lastTagsChunk_ = static_cast<int32_t>(chunks_.size() - 1);
-      if (!readTags(chunks_.back(), error)) return false;
+      if (Outcome<void> tags = readTags(chunks_.back()); !tags) return tags;
     }
     at = next;
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::readTags(const Chunk& chunk, std::string* error) {
+Outcome<void> Lwo2Document::readTags(const Chunk& chunk) {
   // Zero-terminated names, each padded to an even length.
   const std::string_view names = data(chunk);
   size_t at = 0;
@@ -357,28 +350,27 @@ bool Lwo2Document::readTags(const Chunk& chunk, std::string* error) {
     const size_t zero = names.find('\0', at);
     const uint64_t offset = chunk.offset + 8 + at;
     if (zero == std::string_view::npos) {
-      *error = faultAt(offset, "TAGS name is not ended by a zero byte before the end of the chunk");
-      return false;
+      return Failure::ofInput(
+          faultAt(offset, "TAGS name is not ended by a zero byte before the end of the chunk"));
     }
     const size_t length = zero - at;
     if ((length & 1) == 0 && (zero + 1 >= names.size() || names[zero + 1] != '\0')) {
-      *error = faultAt(offset, "TAGS name \"" + std::string(names.substr(at, length)) +
-                                   "\" is not padded to an even length");
-      return false;
+      return Failure::ofInput(faultAt(offset, "TAGS name \"" +
+                                                  std::string(names.substr(at, length)) +
+                                                  "\" is not padded to an even length"));
     }
     tagNames_.emplace_back(names.substr(at, length));
     at += length + 1 + ((length & 1) == 0 ? 1 : 0);
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
-                                uint32_t layerPointCount, std::string* error) {
+Outcome<void> Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer,
+                                         uint32_t layerFirstPoint, uint32_t layerPointCount) {
   const Chunk& chunk = chunks_[chunkIndex];
   if (chunk.size < 4) {
-    *error = faultAt(chunk.offset,
-                     "POLS chunk of " + std::to_string(chunk.size) + " bytes has no polygon type");
-    return false;
+    return Failure::ofInput(faultAt(chunk.offset, "POLS chunk of " + std::to_string(chunk.size) +
+                                                      " bytes has no polygon type"));
   }
   const char* base = bytes_.data() + chunk.offset + 8;
   const uint64_t size = chunk.size;
@@ -391,9 +383,9 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
   while (at < size) {
     const uint64_t start = chunk.offset + 8 + at;
     if (size - at < 2) {
-      *error = faultAt(start, "polygon " + std::to_string(block.polygonCount) +
-                                  " of the POLS chunk is cut short by the end of the chunk");
-      return false;
+      return Failure::ofInput(
+          faultAt(start, "polygon " + std::to_string(block.polygonCount) +
+                             " of the POLS chunk is cut short by the end of the chunk"));
     }
     const uint32_t word = be16(base + at);
     const uint32_t count = word & vertexCountMask;
@@ -402,17 +394,17 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
     for (uint32_t i = 0; i < count; ++i) {
       const auto vx = readVx(base + at, size - at);
       if (!vx) {
-        *error = faultAt(start, "polygon " + std::to_string(block.polygonCount) + " of " +
-                                    std::to_string(count) +
-                                    " points is cut short by the end of the POLS chunk");
-        return false;
+        return Failure::ofInput(
+            faultAt(start, "polygon " + std::to_string(block.polygonCount) + " of " +
+                               std::to_string(count) +
+                               " points is cut short by the end of the POLS chunk"));
       }
       if (vx->first >= layerPointCount) {
-        *error = faultAt(chunk.offset + 8 + at, "polygon " + std::to_string(block.polygonCount) +
-                                                    " uses point " + std::to_string(vx->first) +
-                                                    ", but its layer has " +
-                                                    std::to_string(layerPointCount) + " points");
-        return false;
+        return Failure::ofInput(
+            faultAt(chunk.offset + 8 + at, "polygon " + std::to_string(block.polygonCount) +
+                                               " uses point " + std::to_string(vx->first) +
+                                               ", but its layer has " +
+                                               std::to_string(layerPointCount) + " points"));
       }
       points[i] = layerFirstPoint + vx->first;
       at += vx->second;
@@ -429,10 +421,10 @@ bool Lwo2Document::readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t lay
     ++block.polygonCount;
   }
   blocks_.push_back(std::move(block));
-  return true;
+  return {};
 }
 
-bool Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error) {
+Outcome<void> Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block) {
   const Chunk& chunk = chunks_[chunkIndex];
   const char* base = bytes_.data() + chunk.offset + 8;
   const uint64_t size = chunk.size;
@@ -443,29 +435,28 @@ bool Lwo2Document::readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::s
     const uint64_t start = chunk.offset + 8 + at;
     const auto vx = readVx(base + at, size - at);
     if (!vx || size - at - vx->second < 2) {
-      *error = faultAt(start, "PTAG PART entry is cut short by the end of the chunk");
-      return false;
+      return Failure::ofInput(
+          faultAt(start, "PTAG PART entry is cut short by the end of the chunk"));
     }
     const uint32_t polygon = vx->first;
     const uint32_t tag = be16(base + at + vx->second);
     if (polygon >= block->polygonCount) {
-      *error = faultAt(start, "PTAG PART entry names polygon " + std::to_string(polygon) +
-                                  ", but the POLS chunk before it has " +
-                                  std::to_string(block->polygonCount) + " polygons");
-      return false;
+      return Failure::ofInput(
+          faultAt(start, "PTAG PART entry names polygon " + std::to_string(polygon) +
+                             ", but the POLS chunk before it has " +
+                             std::to_string(block->polygonCount) + " polygons"));
     }
     if (tag >= tagIndexId_.size()) {
-      *error =
-          faultAt(start, "PTAG PART entry names tag " + std::to_string(tag) + ", but TAGS holds " +
-                             std::to_string(tagIndexId_.size()) + " names");
-      return false;
+      return Failure::ofInput(faultAt(start, "PTAG PART entry names tag " + std::to_string(tag) +
+                                                 ", but TAGS holds " +
+                                                 std::to_string(tagIndexId_.size()) + " names"));
     }
     mesh_.setTagId(block->firstPolygon + polygon, tagIndexId_[tag]);
     readTagIds_[block->firstPolygon + polygon] = tagIndexId_[tag];
     at += vx->second + 2;
   }
   block->partTagChunks.push_back(chunkIndex);
-  return true;
+  return {};
 }
 
 void Lwo2Document::readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& block) {
@@ -572,7 +563,7 @@ int32_t Lwo2Document::tagIndexOf(int32_t id, WritePlan* plan) const {
   return index;
 }
 
-bool Lwo2Document::planPartTags(WritePlan* plan, std::string* error) const {
+Outcome<void> Lwo2Document::planPartTags(WritePlan* plan) const {
   // Which POLS chunks carry a changed tag, and their new PTAG PART bodies.
   plan->newIndex.assign(static_cast<size_t>(mesh_.tags().size()) - tagIdIndex_.size(), -1);
   plan->nextIndex = static_cast<int32_t>(tagNames_.size());
@@ -585,15 +576,14 @@ bool Lwo2Document::planPartTags(WritePlan* plan, std::string* error) const {
         plan->changed[b] = 1;
       }
     }
-    if (plan->changed[b] != 0 && !writePartBody(block, plan, &plan->partBodies[b], error)) {
-      return false;
-    }
+    if (plan->changed[b] == 0) continue;
+    if (Outcome<void> body = writePartBody(block, plan, &plan->partBodies[b]); !body) return body;
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,
-                                 std::string* error) const {
+Outcome<void> Lwo2Document::writePartBody(const PolygonBlock& block, WritePlan* plan,
+                                          std::string* body) const {
   // Entries of (polygon index in the POLS chunk, TAGS index) for the tagged polygons.
   putBe32(body, idPart);
   for (uint32_t i = 0; i < block.polygonCount; ++i) {
@@ -601,21 +591,19 @@ bool Lwo2Document::writePartBody(const PolygonBlock& block, WritePlan* plan, std
     if (id == standin::TagTable::none) continue;
     const int32_t index = tagIndexOf(id, plan);
     if (static_cast<uint32_t>(index) > maxTagIndex) {
-      *error = name_ +
-               ": the object needs more than 65536 tag names, more than LWO2 can "
-               "index";
-      return false;
+      return Failure::ofRun(name_ +
+                            ": the object needs more than 65536 tag names, more than LWO2 can "
+                            "index");
     }
     if (i > maxIndex) {
-      *error = faultAt(chunks_[block.chunk].offset,
-                       "this POLS chunk has more polygons than a PTAG can index (" +
-                           std::to_string(maxIndex + 1) + ")");
-      return false;
+      return Failure::ofRun(faultAt(chunks_[block.chunk].offset,
+                                    "this POLS chunk has more polygons than a PTAG can index (" +
+                                        std::to_string(maxIndex + 1) + ")"));
     }
     putVx(body, i);
     putBe16(body, static_cast<uint32_t>(index));
   }
-  return true;
+  return {};
 }
 
 void Lwo2Document::planTagsChunk(WritePlan* plan) const {
@@ -662,7 +650,7 @@ void Lwo2Document::planChunks(WritePlan* plan) const {
   }
 }
 
-bool Lwo2Document::planFormSize(WritePlan* plan, std::string* error) const {
+Outcome<void> Lwo2Document::planFormSize(WritePlan* plan) const {
   // The FORM's size, which must fit its 32 bits.
   using Action = WritePlan::Action;
   plan->formSize = 4;
@@ -672,9 +660,9 @@ bool Lwo2Document::planFormSize(WritePlan* plan, std::string* error) const {
     if (plan->actions[c] == Action::replace) plan->formSize += padded(plan->bodies[c]->size());
     if (plan->after[c] != nullptr) plan->formSize += padded(plan->after[c]->size());
   }
-  if (plan->formSize <= UINT32_MAX) return true;
-  *error = name_ + ": the written object would exceed the 4 GB that an LWO2 file can hold";
-  return false;
+  if (plan->formSize <= UINT32_MAX) return {};
+  return Failure::ofRun(name_ +
+                        ": the written object would exceed the 4 GB that an LWO2 file can hold");
 }
 
 void Lwo2Document::writePlanned(const WritePlan& plan, std::ostream& out) const {
@@ -712,7 +700,7 @@ std::string quotedName(const std::string& text) {
 
 }  // namespace
 
-bool Lwo2Document::namesFit(std::string* error) const {
+Outcome<void> Lwo2Document::namesFit() const {
   // A TAGS name ends at its first zero byte: a name given by the run cannot hold one.
   const auto knownIds = static_cast<int32_t>(tagIdIndex_.size());
   for (uint32_t q = 0; q < mesh_.polygonCount(); ++q) {
@@ -720,32 +708,31 @@ bool Lwo2Document::namesFit(std::string* error) const {
     if (id < knownIds || id == readTagIds_[q]) continue;
     const std::string& text = mesh_.tags().text(id);
     if (text.find('\0') == std::string::npos) continue;
-    *error = name_ + ": polygon " + std::to_string(uint64_t{q} + 1) + " has the part name " +
-             quotedName(text) + ", which an LWO2 tag cannot hold: it holds a zero byte";
-    return false;
+    return Failure::ofRun(name_ + ": polygon " + std::to_string(uint64_t{q} + 1) +
+                          " has the part name " + quotedName(text) +
+                          ", which an LWO2 tag cannot hold: it holds a zero byte");
   }
-  return true;
+  return {};
 }
 
-bool Lwo2Document::planWrite(WritePlan* plan, std::string* error) const {
-  if (!namesFit(error) || !planPartTags(plan, error)) return false;
+Outcome<void> Lwo2Document::planWrite(WritePlan* plan) const {
+  if (Outcome<void> fit = namesFit(); !fit) return fit;
+  if (Outcome<void> tags = planPartTags(plan); !tags) return tags;
   planTagsChunk(plan);
   planChunks(plan);
-  return planFormSize(plan, error);
+  return planFormSize(plan);
 }
 
 Outcome<void> Lwo2Document::writable() const {
   WritePlan plan;
-  std::string reason;
-  if (!planWrite(&plan, &reason)) return Failure::ofRun(std::move(reason));
-  return {};
+  return planWrite(&plan);
 }
 
 Outcome<void> Lwo2Document::write(std::ostream& out) const {
   // Everything is planned first, so that a refusal writes nothing.
   WritePlan plan;
-  std::string error;
-  if (!planWrite(&plan, &error)) return Failure::ofRun(error + "; nothing was written");
+  Outcome<void> planned = planWrite(&plan);
+  if (!planned) return Failure::ofRun(planned.failure().message + "; nothing was written");
   writePlanned(plan, out);
   if (!out) return Failure::ofRun(name_ + ": the written object could not be stored");
   return {};

@@ -66,25 +66,24 @@ class Lwo2Document : public MeshDocument {
   // begin with "FORM", are left to other formats.
   static bool recognises(const unsigned char* head, size_t size);
 
-  // Reads an object from the file at `path`. Null with `*error` set
-  // ("FILE: offset N (0xN): what is wrong") when the file cannot be read
-  // or is not a readable LWO2 object; never asserts on the file's bytes.
-  // `error` must not be null.
-  static std::unique_ptr<Lwo2Document> readFile(const std::string& path, std::string* error,
-                                                const ProgressCallback& progress = {});
+  // Reads an object from the file at `path`. A failure (status 2) whose
+  // message says where ("FILE: offset N (0xN): what is wrong") when the
+  // file cannot be read or is not a readable LWO2 object; never asserts on
+  // the file's bytes.
+  static Outcome<std::unique_ptr<Lwo2Document>> readFile(const std::string& path,
+                                                         const ProgressCallback& progress = {});
   // The same for `size` bytes at `data` (copied; the caller may free
   // them), named `name` in messages.
-  static std::unique_ptr<Lwo2Document> readBytes(const char* data, size_t size,
-                                                 const std::string& name, std::string* error);
+  static Outcome<std::unique_ptr<Lwo2Document>> readBytes(const char* data, size_t size,
+                                                          const std::string& name);
   // Reads the open file `input` whole: a regular file from its start, a
   // stream from where it stands. The document keeps the bytes; the file
   // is not read again.
-  static std::unique_ptr<Lwo2Document> readOpened(const std::shared_ptr<InputFile>& input,
-                                                  std::string* error,
-                                                  const ProgressCallback& progress = {});
+  static Outcome<std::unique_ptr<Lwo2Document>> readOpened(const std::shared_ptr<InputFile>& input,
+                                                           const ProgressCallback& progress = {});
   // Reads `bytes`, which the document takes over (a stream read whole).
-  static std::unique_ptr<Lwo2Document> readOwnedBytes(std::string bytes, const std::string& name,
-                                                      std::string* error);
+  static Outcome<std::unique_ptr<Lwo2Document>> readOwnedBytes(std::string bytes,
+                                                               const std::string& name);
 
   const char* formatName() const override { return "LWO2"; }
   Outcome<std::vector<double>> pointPositions() const override;
@@ -113,34 +112,33 @@ class Lwo2Document : public MeshDocument {
   };
 
   Lwo2Document() = default;
-  static std::unique_ptr<Lwo2Document> read(std::string bytes, const std::string& name,
-                                            std::string* error);
-  bool parse(std::string* error);
-  bool readForm(std::string* error);
+  static Outcome<std::unique_ptr<Lwo2Document>> read(std::string bytes, const std::string& name);
+  // The reading steps; each failure (status 2) says where in the file.
+  Outcome<void> parse();
+  Outcome<void> readForm();
   // readForm's first step: the FORM's ID, type and size; `*formEnd` one past it.
-  bool readFormHeader(uint64_t* formEnd, std::string* error);
+  Outcome<void> readFormHeader(uint64_t* formEnd);
   // parse's last step: points, polygons and PART tags, layer by layer.
-  bool readLayers(std::string* error);
-  bool readTags(const Chunk& chunk, std::string* error);
-  bool readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
-                    uint32_t layerPointCount, std::string* error);
-  bool readPartTags(uint32_t chunkIndex, PolygonBlock* block, std::string* error);
+  Outcome<void> readLayers();
+  Outcome<void> readTags(const Chunk& chunk);
+  Outcome<void> readPolygons(uint32_t chunkIndex, int32_t layer, uint32_t layerFirstPoint,
+                             uint32_t layerPointCount);
+  Outcome<void> readPartTags(uint32_t chunkIndex, PolygonBlock* block);
   // The surfaces a PTAG SURF chunk gives the polygons of `block`; never a failure.
   void readSurfaceTags(uint32_t chunkIndex, const PolygonBlock& block);
   // write()'s steps: the plan of every chunk (see Lwo2Document.cpp), then the bytes.
   struct WritePlan;
-  // Every step of the plan; false with `*error` saying what does not fit.
-  bool planWrite(WritePlan* plan, std::string* error) const;
-  // Whether every part name the run gave can be a TAGS name; false with
-  // `*error` naming the first polygon and its name otherwise.
-  bool namesFit(std::string* error) const;
+  // Every step of the plan; a failure (status 1) saying what does not fit.
+  Outcome<void> planWrite(WritePlan* plan) const;
+  // Whether every part name the run gave can be a TAGS name; a failure
+  // naming the first polygon and its name otherwise.
+  Outcome<void> namesFit() const;
   int32_t tagIndexOf(int32_t id, WritePlan* plan) const;
-  bool planPartTags(WritePlan* plan, std::string* error) const;
-  bool writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body,
-                     std::string* error) const;
+  Outcome<void> planPartTags(WritePlan* plan) const;
+  Outcome<void> writePartBody(const PolygonBlock& block, WritePlan* plan, std::string* body) const;
   void planTagsChunk(WritePlan* plan) const;
   void planChunks(WritePlan* plan) const;
-  bool planFormSize(WritePlan* plan, std::string* error) const;
+  Outcome<void> planFormSize(WritePlan* plan) const;
   void writePlanned(const WritePlan& plan, std::ostream& out) const;
   // The message for a fault at byte `offset`: "FILE: offset N (0xN): what".
   std::string faultAt(uint64_t offset, std::string_view what) const;

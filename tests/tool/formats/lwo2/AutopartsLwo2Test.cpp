@@ -29,11 +29,11 @@ using testsupport::ToolRun;
 class AutopartsLwo2 : public testsupport::ToolFolderTest {
  protected:
   std::vector<std::string> tagsIn(const std::string& file) {
-    std::string error;
-    auto document = Lwo2Document::readFile(file, &error);
-    EXPECT_NE(document, nullptr) << error;
+    auto read = Lwo2Document::readFile(file);
+    EXPECT_TRUE(read.ok()) << read.failure().message;
     std::vector<std::string> texts;
-    if (document == nullptr) return texts;
+    if (!read) return texts;
+    const std::unique_ptr<Lwo2Document>& document = *read;
     for (uint32_t p = 0; p < document->mesh().polygonCount(); ++p) {
       const std::string* tag = document->mesh().tag(p);
       texts.push_back(tag ? *tag : "-");

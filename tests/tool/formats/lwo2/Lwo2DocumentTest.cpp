@@ -21,9 +21,19 @@ namespace {
 
 using namespace lwo2bytes;
 
+// The document a read gave, or null with `*error` set to its failure's message.
+std::unique_ptr<Lwo2Document> readOf(Outcome<std::unique_ptr<Lwo2Document>> read,
+                                     std::string* error) {
+  if (!read) {
+    *error = read.failure().message;
+    return nullptr;
+  }
+  return std::move(*read);
+}
+
 std::unique_ptr<Lwo2Document> readOk(const std::string& bytes) {
   std::string error;
-  auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
+  auto document = readOf(Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo"), &error);
   EXPECT_NE(document, nullptr) << error;
   EXPECT_EQ(error, "");
   return document;
@@ -420,7 +430,8 @@ TEST(Lwo2Document, BadInputsNameFileAndOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    auto document = Lwo2Document::readBytes(c.file.data(), c.file.size(), "bad.lwo", &error);
+    auto document =
+        readOf(Lwo2Document::readBytes(c.file.data(), c.file.size(), "bad.lwo"), &error);
     EXPECT_EQ(document, nullptr);
     std::ostringstream at;
     at << "bad.lwo: offset " << c.offset << " (0x" << std::hex << c.offset << "): ";
@@ -457,10 +468,10 @@ TEST(Lwo2Document, RecognisesIffFormsOnly) {
 
 TEST(Lwo2Document, ReadFileReportsUnreadableFiles) {
   std::string error;
-  EXPECT_EQ(Lwo2Document::readFile("/nonexistent/a.lwo", &error), nullptr);
+  EXPECT_EQ(readOf(Lwo2Document::readFile("/nonexistent/a.lwo"), &error), nullptr);
   EXPECT_EQ(error, "/nonexistent/a.lwo: cannot open: No such file or directory");
   error.clear();
-  EXPECT_EQ(Lwo2Document::readFile("/", &error), nullptr);
+  EXPECT_EQ(readOf(Lwo2Document::readFile("/"), &error), nullptr);
   EXPECT_EQ(error.rfind("/: cannot ", 0), 0u) << error;
 
   const std::string path = testing::TempDir() + "lwo2-readfile.lwo";
@@ -468,10 +479,12 @@ TEST(Lwo2Document, ReadFileReportsUnreadableFiles) {
   std::ofstream(path, std::ios::binary) << bytes;
   uint64_t lastDone = 0;
   uint64_t lastTotal = 0;
-  auto document = Lwo2Document::readFile(path, &error, [&](uint64_t done, uint64_t total) {
-    lastDone = done;
-    lastTotal = total;
-  });
+  auto document = readOf(Lwo2Document::readFile(path,
+                                                [&](uint64_t done, uint64_t total) {
+                                                  lastDone = done;
+                                                  lastTotal = total;
+                                                }),
+                         &error);
   ASSERT_NE(document, nullptr) << error;
   EXPECT_EQ(document->mesh().polygonCount(), 4u);
   EXPECT_EQ(lastDone, bytes.size());
@@ -511,7 +524,7 @@ TEST(Lwo2Document, RealFilesKeepEverySurfaceReference) {
   for (const auto& path : files) {
     SCOPED_TRACE(path.string());
     std::string error;
-    auto document = Lwo2Document::readFile(path.string(), &error);
+    auto document = readOf(Lwo2Document::readFile(path.string()), &error);
     ASSERT_NE(document, nullptr) << error;
     const std::string input = slurp(path);
     EXPECT_EQ(written(*document), input) << "unchanged, written as read";
@@ -534,8 +547,8 @@ TEST(Lwo2Document, RealFilesKeepEverySurfaceReference) {
     EXPECT_EQ(tagsAfter.compare(0, tagsBefore.size(), tagsBefore), 0);
 
     // Same mesh, and the names that every surface reference points at.
-    auto again = Lwo2Document::readFile(path.string(), &error);
-    auto back = Lwo2Document::readBytes(output.data(), output.size(), "out.lwo", &error);
+    auto again = readOf(Lwo2Document::readFile(path.string()), &error);
+    auto back = readOf(Lwo2Document::readBytes(output.data(), output.size(), "out.lwo"), &error);
     ASSERT_NE(back, nullptr) << error;
     EXPECT_EQ(back->mesh().pointCount(), document->mesh().pointCount());
     EXPECT_EQ(back->mesh().polygonCount(), document->mesh().polygonCount());
@@ -559,7 +572,7 @@ TEST(Lwo2Document, RealFileWithSeveralLayers) {
     GTEST_SKIP() << "Debian's assimp-testmodels is not installed (" << path << ")";
   }
   std::string error;
-  auto document = Lwo2Document::readFile(path, &error);
+  auto document = readOf(Lwo2Document::readFile(path), &error);
   ASSERT_NE(document, nullptr) << error;
   const standin::Mesh& mesh = document->mesh();
   std::map<int32_t, uint32_t> polygonsPerLayer;
@@ -595,7 +608,8 @@ TEST(Lwo2Document, StrokesFollowThePolygonType) {
     const std::string bytes =
         form({layr(0), pnts(4), pols({{0, 1, 2}}), pols({{0, 1, 2, 3}, {3}}, c.type)});
     std::string error;
-    const auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
+    const auto document =
+        readOf(Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo"), &error);
     ASSERT_NE(document, nullptr) << error;
     const Outcome<std::vector<PolygonStroke>> drawn = document->polygonStrokes();
     ASSERT_TRUE(drawn.ok()) << drawn.failure().message;
@@ -629,7 +643,8 @@ TEST(Lwo2Document, PolygonsTakeTheirTypeCurveFlagsAndSurfaceFromTheFile) {
       form({tags({"Default", "Body", "Rim"}), layr(0), pnts(4), pols({{0, 1, 2}}),
             ptag("SURF", {{0, 1}, {7, 2}, {0, 9}}), curves, ptag("SURF", {{2, 2}}), patches});
   std::string error;
-  const auto document = Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo", &error);
+  const auto document =
+      readOf(Lwo2Document::readBytes(bytes.data(), bytes.size(), "t.lwo"), &error);
   ASSERT_NE(document, nullptr) << error;
   const standin::Mesh& mesh = document->mesh();
   ASSERT_EQ(mesh.polygonCount(), 6u);
