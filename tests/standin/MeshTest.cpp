@@ -273,3 +273,67 @@ TEST(Mesh, TagsAreKeptOnlyOnceTwoPolygonsDifferInThem) {
     }
   }
 }
+
+// Flags are written out only once two polygons differ in them: the flags
+// read back are the same however the mesh holds them.
+TEST(Mesh, FlagsAreKeptOnlyOnceTwoPolygonsDifferInThem) {
+  struct Case {
+    const char* name;
+    std::vector<bool> added;  // per polygon added one by one, whether selected
+    uint32_t appended;        // then polygons appended (selected)
+    int setFirst;             // then the first polygon's flags set (-1: left)
+    bool clear;               // then the selection cleared
+    bool kept;                // whether the flags are written out
+  };
+  const Case cases[] = {
+      {"all selected", {true, true}, 2, -1, false, false},
+      {"none selected", {false, false}, 0, -1, false, false},
+      {"all appended", {}, 3, -1, false, false},
+      {"one unselected among selected", {true, false}, 1, -1, false, true},
+      {"unselected, then appended", {false}, 2, -1, false, true},
+      {"the first deleted", {true, true}, 0, EDFLAG_SELECTED | EDFLAG_DELETED, false, true},
+      {"a lone polygon's flags set", {true}, 0, EDFLAG_CURVE_START, false, false},
+      {"all selected, then cleared", {true, true}, 1, -1, true, false},
+      {"mixed, then cleared", {true, false}, 0, -1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::Mesh mesh;
+    mesh.addPoints(2);
+    std::vector<int> expected;
+    for (const bool selected : c.added) {
+      mesh.addPolygon({0, 1}, selected);
+      expected.push_back(selected ? EDFLAG_SELECTED : 0);
+    }
+    standin::Mesh::Appended appended{};
+    mesh.appendPolygons(c.appended, uint64_t{2} * c.appended, &appended);
+    for (uint32_t k = 0; k < c.appended; ++k) {
+      appended.points[2 * k] = 0;
+      appended.points[2 * k + 1] = 1;
+      appended.ends[k] = mesh.positionCount() - uint64_t{2} * (c.appended - k - 1);
+      expected.push_back(EDFLAG_SELECTED);
+    }
+    mesh.endAppend();
+    if (c.setFirst >= 0) {
+      mesh.setFlags(0, c.setFirst);
+      expected[0] = c.setFirst;
+    }
+    if (c.clear) {
+      mesh.clearSelection();
+      for (int& flags : expected) flags &= ~EDFLAG_SELECTED;
+    }
+    EXPECT_EQ(mesh.allPolygonFlags() != nullptr, c.kept);
+    ASSERT_EQ(mesh.polygonCount(), expected.size());
+    for (uint32_t q = 0; q < mesh.polygonCount(); ++q) {
+      SCOPED_TRACE(testing::Message() << "polygon " << q);
+      EXPECT_EQ(mesh.flags(q), expected[q]);
+      EXPECT_EQ(mesh.selected(q), (expected[q] & EDFLAG_SELECTED) != 0);
+      if (c.kept) {
+        EXPECT_EQ(mesh.allPolygonFlags()[q], expected[q]);
+      }
+    }
+    if (!c.kept && !expected.empty()) {
+      EXPECT_EQ(mesh.commonFlags(), expected[0]);
+    }
+  }
+}
