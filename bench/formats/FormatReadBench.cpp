@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tool/files/InputFile.h"
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/assimp/AssimpDocument.h"
 #include "tool/formats/lwo2/Lwo2Document.h"
 #include "tool/formats/obj/ObjDocument.h"
@@ -25,22 +26,29 @@ namespace {
 
 // The document of `path` read by the tool's own reader for its extension.
 std::unique_ptr<tool::MeshDocument> readOwn(const std::string& path, std::string* error) {
-  const std::shared_ptr<tool::InputFile> input = tool::InputFile::open(path, error);
-  if (input == nullptr) return nullptr;
+  tool::Outcome<std::shared_ptr<tool::InputFile>> input = tool::SystemDisk().open(path);
+  if (!input) {
+    *error = input.failure().message;
+    return nullptr;
+  }
   const bool lwo = path.size() >= 4 && path.compare(path.size() - 4, 4, ".lwo") == 0;
   if (lwo) {
-    tool::Outcome<std::unique_ptr<tool::Lwo2Document>> read = tool::Lwo2Document::readOpened(input);
+    tool::Outcome<std::unique_ptr<tool::Lwo2Document>> read =
+        tool::Lwo2Document::readOpened(*input);
     if (read) return std::move(*read);
     *error = read.failure().message;
     return nullptr;
   }
-  return tool::ObjDocument::readOpened(input, error, {}, 1, true);
+  return tool::ObjDocument::readOpened(*input, error, {}, 1, true);
 }
 
 std::unique_ptr<tool::MeshDocument> readThroughAssimp(const std::string& path, std::string* error) {
-  const std::shared_ptr<tool::InputFile> input = tool::InputFile::open(path, error);
-  if (input == nullptr) return nullptr;
-  return tool::AssimpDocument::readOpened(input, "assimp", "", error);
+  tool::Outcome<std::shared_ptr<tool::InputFile>> input = tool::SystemDisk().open(path);
+  if (!input) {
+    *error = input.failure().message;
+    return nullptr;
+  }
+  return tool::AssimpDocument::readOpened(*input, "assimp", "", error);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "tool/formats/FormatRegistry.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "tool/files/Descriptors.h"
-#include "tool/files/FileIdentity.h"
 #include "tool/files/FileStatus.h"
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/lwo2/Lwo2Document.h"
 #include "tool/formats/obj/ObjDocument.h"
 #if AUTOPARTS_WITH_ASSIMP
@@ -376,8 +374,8 @@ Outcome<void> agreesWithName(const std::string& path, const std::string& name,
 Outcome<std::unique_ptr<MeshDocument>> readStream(const std::string& path, InputFile& input,
                                                   const ProgressCallback& progress) {
   std::string bytes;
-  std::string error;
-  if (!input.readRest(&bytes, &error, progress)) return Failure::ofInput(std::move(error));
+  Outcome<void> read = input.readRest(&bytes, progress);
+  if (!read) return std::move(read).failure();
   const auto* head = reinterpret_cast<const unsigned char*>(bytes.data());
   const DocumentFormat& format = formatOf(head, std::min(bytes.size(), headBytes), path);
   Outcome<void> agrees = agreesWithName(path, input.name(), format, bytes.size());
@@ -391,9 +389,17 @@ Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
                                                     const ProgressCallback& progress,
                                                     unsigned threads, bool positions,
                                                     threads::ThreadPool* pool) {
-  std::string error;
-  const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
-  if (input == nullptr) return Failure::ofInput(std::move(error));
+  SystemDisk disk;
+  return readDocument(disk, path, progress, threads, positions, pool);
+}
+
+Outcome<std::unique_ptr<MeshDocument>> readDocument(Disk& disk, const std::string& path,
+                                                    const ProgressCallback& progress,
+                                                    unsigned threads, bool positions,
+                                                    threads::ThreadPool* pool) {
+  Outcome<std::shared_ptr<InputFile>> opened = disk.open(path);
+  if (!opened) return std::move(opened).failure();
+  const std::shared_ptr<InputFile> input = std::move(opened).value();
   const FileStatus& status = input->status();
   // A device is refused whether it is named or on standard input (/dev/zero never ends).
   if (!status.regular && !status.stream && !status.folder) {
@@ -402,19 +408,17 @@ Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
   if (!input->rereadable()) return readStream(path, *input, progress);
   // A file: its first bytes tell the format, whose reader starts again from the start.
   unsigned char head[headBytes];
-  const int64_t size = Descriptors::readFully(input->fd(), head, headBytes);
-  if (size < 0) return Failure::ofInput(input->name() + ": cannot read: " + std::strerror(errno));
-  const DocumentFormat& format = formatOf(head, static_cast<size_t>(size), path);
-  Outcome<void> agrees = agreesWithName(path, input->name(), format, static_cast<size_t>(size));
+  const Outcome<size_t> size = input->bytes().read(reinterpret_cast<char*>(head), headBytes);
+  if (!size) return Failure::ofInput(input->name() + ": cannot read: " + size.failure().message);
+  const DocumentFormat& format = formatOf(head, *size, path);
+  Outcome<void> agrees = agreesWithName(path, input->name(), format, *size);
   if (!agrees) return std::move(agrees).failure();
-  // The file as opened, which may no longer be the one the call planned with.
-  FileIdentity opened;
-  const bool identified = FileIdentity::of(input->fd(), &opened);
   Outcome<std::unique_ptr<MeshDocument>> document =
       format.readFile(input, progress, threads, positions, pool);
   if (!document) return document;
   (*document)->noteInputStatus(status);
-  if (identified) (*document)->noteInputIdentity(opened);
+  // The file as opened, which may no longer be the one the call planned with.
+  if (input->identity()) (*document)->noteInputIdentity(*input->identity());
   return document;
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "tool/files/Disk.h"
 #include "tool/files/Failure.h"
 #include "tool/files/InputFile.h"
 #include "tool/files/ProgressCallback.h"
@@ -93,6 +94,11 @@ bool readsFormat(const DocumentFormat& format);
 // format's readFile gives it, when the file cannot be read or is not a valid
 // mesh file.
 Outcome<std::unique_ptr<MeshDocument>> readDocument(const std::string& path,
+                                                    const ProgressCallback& progress = {},
+                                                    unsigned threads = 1, bool positions = false,
+                                                    threads::ThreadPool* pool = nullptr);
+// The same, the file opened on `disk` (a MemoryDisk in tests).
+Outcome<std::unique_ptr<MeshDocument>> readDocument(Disk& disk, const std::string& path,
                                                     const ProgressCallback& progress = {},
                                                     unsigned threads = 1, bool positions = false,
                                                     threads::ThreadPool* pool = nullptr);

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "tests/support/WorkingFolder.h"
+#include "threads/ThreadPool.h"
+#include "tool/files/MemoryDisk.h"
 
 namespace tool {
 
@@ -127,6 +130,72 @@ TEST(FormatRegistry, ReadDocumentRefusesANameWhoseSignatureIsMissing) {
   EXPECT_EQ(document.failure().message,
             "fake.ply: the name says PLY (.ply), but the content is not PLY (formats are told by "
             "content, and the tool does not convert them)");
+}
+
+// The tiny OBJ file the reads from a disk in memory take:
+//
+//   3-----2
+//   |   / |
+//   | /   |
+//   0-----1     two triangles, 0 1 2 in group "left" and 0 2 3 untagged
+const char* const twoTriangles =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\ng left\nf 1 2 3\ng\nf 1 3 4\n";
+
+// A document read from a disk in memory is the file's, on one thread or in
+// pieces on several, and notes which file it was and what it was when opened.
+TEST(FormatRegistry, ReadDocumentReadsAFileOfADiskInMemory) {
+  threads::ThreadPool pool(3);
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    MemoryDisk disk;
+    disk.put("square.obj", twoTriangles);
+    const auto document = readDocument(disk, "square.obj", {}, threads, true, &pool);
+    ASSERT_TRUE(document.ok()) << document.failure().message;
+    const standin::Mesh& mesh = (*document)->mesh();
+    EXPECT_STREQ((*document)->formatName(), "OBJ");
+    EXPECT_EQ(mesh.pointCount(), 4u);
+    ASSERT_EQ(mesh.polygonCount(), 2u);
+    EXPECT_EQ(mesh.polygonPoints(1)[2], 3u);
+    EXPECT_EQ((*document)->inputStatus().size, std::string(twoTriangles).size());
+    const Outcome<std::shared_ptr<InputFile>> again = disk.open("square.obj");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ((*document)->inputIdentity(), (*again)->identity());
+  }
+}
+
+// Standard input that is a stream is read once, whole, and names no file.
+TEST(FormatRegistry, ReadDocumentReadsAStreamOnStandardInputOnce) {
+  MemoryDisk disk;
+  disk.putStream("-", twoTriangles);
+  const auto document = readDocument(disk, "-");
+  ASSERT_TRUE(document.ok()) << document.failure().message;
+  EXPECT_EQ((*document)->mesh().polygonCount(), 2u);
+  EXPECT_FALSE((*document)->inputIdentity().has_value());
+}
+
+// What the disk refuses is the input's failure, named by the file.
+TEST(FormatRegistry, ReadDocumentTellsWhatTheDiskRefuses) {
+  struct Refusal {
+    const char* what;
+    const char* path;   // read from a disk holding square.obj
+    const char* fails;  // the reason square.obj's reads fail with; "" none
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {"NoSuchFile", "round.obj", "", "round.obj: cannot open: No such file or directory"},
+      {"UnreadableFile", "square.obj", "Input/output error",
+       "square.obj: cannot read: Input/output error"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    MemoryDisk disk;
+    disk.put("square.obj", twoTriangles);
+    if (*r.fails != '\0') disk.failReads("square.obj", r.fails);
+    const auto document = readDocument(disk, r.path);
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.failure().status, exitBadInput);
+    EXPECT_EQ(document.failure().message, r.message);
+  }
 }
 
 }  // namespace tool

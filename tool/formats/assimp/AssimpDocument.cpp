@@ -69,8 +69,12 @@ std::unique_ptr<AssimpDocument> AssimpDocument::readOpened(const std::shared_ptr
                                                            const ProgressCallback& progress) {
   // The whole file from its start, through the descriptor it was opened by.
   std::string bytes;
-  if (input->rereadable() && !input->rewind(error)) return nullptr;
-  if (!input->readRest(&bytes, error, progress)) return nullptr;
+  Outcome<void> whole = input->rereadable() ? input->rewind() : Outcome<void>();
+  if (whole) whole = input->readRest(&bytes, progress);
+  if (!whole) {
+    *error = whole.failure().message;
+    return nullptr;
+  }
   const bool companions = input->rereadable() && !input->standardInput();
   const std::string assimpName = (companions ? input->name() : "standard-input") + ending;
   return read(bytes, input->name(), assimpName, companions, format, error);

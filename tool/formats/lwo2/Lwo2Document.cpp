@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tool/files/InputFile.h"
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/lwo2/BigEndian.h"
 
 namespace tool {
@@ -153,9 +154,9 @@ Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readBytes(const char* data,
 
 Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readFile(const std::string& path,
                                                               const ProgressCallback& progress) {
-  std::string error;
-  const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
-  if (input == nullptr) return Failure::ofInput(std::move(error));
+  Outcome<std::shared_ptr<InputFile>> opened = SystemDisk().open(path);
+  if (!opened) return std::move(opened).failure();
+  const std::shared_ptr<InputFile> input = std::move(opened).value();
   if (input->status().folder) {
     return Failure::ofInput(path + ": cannot read: it is a folder, not a file");
   }
@@ -166,9 +167,9 @@ Outcome<std::unique_ptr<Lwo2Document>> Lwo2Document::readOpened(
     const std::shared_ptr<InputFile>& input, const ProgressCallback& progress) {
   // The whole file from its start, in blocks, so that progress can be shown.
   std::string bytes;
-  std::string error;
-  if (input->rereadable() && !input->rewind(&error)) return Failure::ofInput(std::move(error));
-  if (!input->readRest(&bytes, &error, progress)) return Failure::ofInput(std::move(error));
+  Outcome<void> whole = input->rereadable() ? input->rewind() : Outcome<void>();
+  if (whole) whole = input->readRest(&bytes, progress);
+  if (!whole) return std::move(whole).failure();
   return read(std::move(bytes), input->name());
 }
 

@@ -4,9 +4,9 @@
 #include <cassert>
 #include <utility>
 
-#include "tool/files/DescriptorSource.h"
 #include "tool/files/InputFile.h"
 #include "tool/files/MemorySource.h"
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/obj/ObjElementReader.h"
 #include "tool/formats/obj/ObjGroupLine.h"
 #include "tool/formats/obj/ObjGroupWriter.h"
@@ -19,8 +19,12 @@ std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std:
                                                    const ProgressCallback& progress,
                                                    unsigned threads, bool positions,
                                                    threads::ThreadPool* pool) {
-  const std::shared_ptr<InputFile> input = InputFile::open(path, error);
-  if (input == nullptr) return nullptr;
+  Outcome<std::shared_ptr<InputFile>> opened = SystemDisk().open(path);
+  if (!opened) {
+    *error = opened.failure().message;
+    return nullptr;
+  }
+  const std::shared_ptr<InputFile> input = std::move(opened).value();
   if (!input->rereadable()) {
     *error = input->name() + ": not a regular file";
     return nullptr;
@@ -43,10 +47,13 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   source.modified = input->status().modified;
   document->threads_ = pool == nullptr ? 1 : std::max(1u, threads);
   document->pool_ = pool;
-  // From the file's start, through the descriptor it stays open on.
-  if (!input->rewind(error)) return nullptr;
-  DescriptorSource bytes(input->fd());
-  if (!document->read(bytes, progress, positions, error)) return nullptr;
+  // From the file's start, through the opening it stays on.
+  Outcome<void> rewound = input->rewind();
+  if (!rewound) {
+    *error = rewound.failure().message;
+    return nullptr;
+  }
+  if (!document->read(input->bytes(), progress, positions, error)) return nullptr;
   return document;
 }
 

@@ -1,11 +1,8 @@
 #include "tool/formats/obj/ObjRescanner.h"
 #include "tool/files/Failure.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include "tool/files/DescriptorSource.h"
 #include "tool/files/FileStatus.h"
+#include "tool/files/InputFile.h"
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
 namespace tool {
@@ -21,17 +18,19 @@ std::string ObjRescanner::changed() const {
 }
 
 bool ObjRescanner::rewindUnchanged(std::string* error) const {
-  FileStatus status;
-  if (!FileStatus::of(source_.input->fd(), &status)) {
-    *error = source_.name +
-             ": cannot tell whether it changed before reading it again: " + std::strerror(errno);
+  const Outcome<FileStatus> status = source_.input->statusNow();
+  if (!status) {
+    *error = source_.name + ": cannot tell whether it changed before reading it again: " +
+             status.failure().message;
     return false;
   }
-  if (static_cast<size_t>(status.size) != source_.size || status.modified != source_.modified) {
+  if (static_cast<size_t>(status->size) != source_.size || status->modified != source_.modified) {
     *error = changed();
     return false;
   }
-  return source_.input->rewind(error);
+  Outcome<void> rewound = source_.input->rewind();
+  if (!rewound) *error = rewound.failure().message;
+  return rewound.ok();
 }
 
 bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
@@ -50,8 +49,7 @@ bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
   }
   // The same open file from its start; it must still hold the bytes read.
   if (!rewindUnchanged(error)) return false;
-  DescriptorSource bytes(source_.input->fd());
-  ObjStatementReader reader(bytes, source_.name);
+  ObjStatementReader reader(source_.input->bytes(), source_.name);
   ObjStatement statement;
   bool ok = true;
   while (ok && reader.next(&statement)) ok = visit(statement);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/obj/ObjDocument.h"
 
 namespace tool {
@@ -227,10 +228,10 @@ TEST(AssimpDocument, ReadsRealFilesOfOtherProgramsAsOneConnectedMeshEach) {
   };
   for (const RealFile& f : files) {
     SCOPED_TRACE(f.path);
+    Outcome<std::shared_ptr<InputFile>> input = SystemDisk().open(f.path);
+    if (!input) GTEST_SKIP() << "assimp-testmodels is not installed: " << input.failure().message;
     std::string error;
-    const std::shared_ptr<InputFile> input = InputFile::open(f.path, &error);
-    if (input == nullptr) GTEST_SKIP() << "assimp-testmodels is not installed: " << error;
-    const auto document = AssimpDocument::readOpened(input, "REAL", "", &error);
+    const auto document = AssimpDocument::readOpened(*input, "REAL", "", &error);
     ASSERT_NE(document, nullptr) << error;
     EXPECT_EQ(document->mesh().pointCount(), f.points);
     EXPECT_EQ(document->mesh().polygonCount(), f.polygons);

@@ -20,6 +20,7 @@
 
 #include "threads/ThreadPool.h"
 #include "tool/files/InputFile.h"
+#include "tool/files/MemoryDisk.h"
 
 namespace tool {
 
@@ -491,14 +492,12 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
 }
 #endif
 
-#if !defined(_WIN32)
 // A read that fails when the file is read again for writing is told as the
-// system's reason, not as a change of the file: its descriptor swapped for
-// one open on the same file for writing only, its size and time the same.
+// system's reason, not as a change of the file: the file's reads failing
+// once it was read, its size and time the same.
 // Read in pieces or not, the file is written in one pass, which says the same.
 TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
-  const std::string path = tempPath("unreadable");
-  std::ofstream(path, std::ios::binary) << manyPieces();
+  const std::string path = "unreadable.obj";
   const struct {
     unsigned threads;
     const char* message;  // after the path
@@ -508,23 +507,21 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads");
+    MemoryDisk disk;
+    disk.put(path, manyPieces());
+    Outcome<std::shared_ptr<InputFile>> input = disk.open(path);
+    ASSERT_TRUE(input.ok());
     std::string error;
-    const std::shared_ptr<InputFile> input = InputFile::open(path, &error);
-    ASSERT_NE(input, nullptr) << error;
-    const auto document = ObjDocument::readOpened(input, &error, {}, c.threads, false, &testPool());
+    const auto document =
+        ObjDocument::readOpened(*input, &error, {}, c.threads, false, &testPool());
     ASSERT_NE(document, nullptr) << error;
-    const int writeOnly = ::open(path.c_str(), O_WRONLY);
-    ASSERT_GE(writeOnly, 0);
-    ASSERT_EQ(::dup2(writeOnly, input->fd()), input->fd());
-    ::close(writeOnly);
+    disk.failReads(path, "Bad file descriptor");
     std::ostringstream out;
     const Outcome<void> written = document->write(out);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.failure().message, path + c.message);
   }
-  std::remove(path.c_str());
 }
-#endif
 
 // Positions kept while reading, on one thread or in pieces, are those the
 // file gives when read again for them, and need no second read: they are
