@@ -48,7 +48,11 @@ std::unique_ptr<tool::MeshDocument> readThroughAssimp(const std::string& path, s
     *error = input.failure().message;
     return nullptr;
   }
-  return tool::AssimpDocument::readOpened(*input, "assimp", "", error);
+  tool::Outcome<std::unique_ptr<tool::AssimpDocument>> read =
+      tool::AssimpDocument::readOpened(*input, "assimp", "");
+  if (read) return std::move(*read);
+  *error = read.failure().message;
+  return nullptr;
 }
 
 }  // namespace

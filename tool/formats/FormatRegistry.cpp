@@ -175,10 +175,10 @@ Outcome<std::unique_ptr<MeshDocument>> readForeignFile(const std::shared_ptr<Inp
                                                        const ProgressCallback& progress,
                                                        unsigned /*threads*/, bool /*positions*/,
                                                        threads::ThreadPool* /*pool*/) {
-  std::string error;
-  auto document = AssimpDocument::readOpened(input, foreignName(Kind, input->name()),
-                                             assimpEnding(Kind, input->name()), &error, progress);
-  return readOrFail(std::move(document), std::move(error));
+  Outcome<std::unique_ptr<AssimpDocument>> document = AssimpDocument::readOpened(
+      input, foreignName(Kind, input->name()), assimpEnding(Kind, input->name()), progress);
+  if (!document) return std::move(document).failure();
+  return std::unique_ptr<MeshDocument>(std::move(*document));
 }
 
 const char* extensionOf(const char* name);
@@ -186,10 +186,10 @@ const char* extensionOf(const char* name);
 template <size_t Kind>
 Outcome<std::unique_ptr<MeshDocument>> readForeignBytes(std::string bytes,
                                                         const std::string& name) {
-  std::string error;
-  auto document = AssimpDocument::readOwnedBytes(std::move(bytes), name, foreignName(Kind, name),
-                                                 extensionOf(foreignNames[Kind]), &error);
-  return readOrFail(std::move(document), std::move(error));
+  Outcome<std::unique_ptr<AssimpDocument>> document = AssimpDocument::readOwnedBytes(
+      std::move(bytes), name, foreignName(Kind, name), extensionOf(foreignNames[Kind]));
+  if (!document) return std::move(document).failure();
+  return std::unique_ptr<MeshDocument>(std::move(*document));
 }
 #else
 // A build without assimp names the format it cannot read.

@@ -30,14 +30,13 @@ bool keepsSharing(const std::string& format) {
 }
 
 // Faults assimp does not survive, refused before it reads: its PLY reader
-// never ends on a header without its end. False with `*error` set.
-bool survivable(const std::string& bytes, const std::string& name, const std::string& format,
-                std::string* error) {
+// never ends on a header without its end.
+Outcome<void> survivable(const std::string& bytes, const std::string& name,
+                         const std::string& format) {
   if (format == "PLY" && bytes.find("end_header") == std::string::npos) {
-    *error = name + ": the PLY header has no end_header line";
-    return false;
+    return Failure::ofInput(name + ": the PLY header has no end_header line");
   }
-  return true;
+  return {};
 }
 
 // The bytes assimp is given: past a UTF-8 byte-order mark before a PLY
@@ -62,53 +61,46 @@ std::string assimpMessage(const Assimp::Importer& importer) {
 
 }  // namespace
 
-std::unique_ptr<AssimpDocument> AssimpDocument::readOpened(const std::shared_ptr<InputFile>& input,
-                                                           const std::string& format,
-                                                           const std::string& ending,
-                                                           std::string* error,
-                                                           const ProgressCallback& progress) {
+Outcome<std::unique_ptr<AssimpDocument>> AssimpDocument::readOpened(
+    const std::shared_ptr<InputFile>& input, const std::string& format, const std::string& ending,
+    const ProgressCallback& progress) {
   // The whole file from its start, through the descriptor it was opened by.
   std::string bytes;
   Outcome<void> whole = input->rereadable() ? input->rewind() : Outcome<void>();
   if (whole) whole = input->readRest(&bytes, progress);
-  if (!whole) {
-    *error = whole.failure().message;
-    return nullptr;
-  }
+  if (!whole) return std::move(whole).failure();
   const bool companions = input->rereadable() && !input->standardInput();
   const std::string assimpName = (companions ? input->name() : "standard-input") + ending;
-  return read(bytes, input->name(), assimpName, companions, format, error);
+  return read(bytes, input->name(), assimpName, companions, format);
 }
 
-std::unique_ptr<AssimpDocument> AssimpDocument::readOwnedBytes(std::string bytes,
-                                                               const std::string& name,
-                                                               const std::string& format,
-                                                               const std::string& extension,
-                                                               std::string* error) {
-  return read(bytes, name, "standard-input" + extension, false, format, error);
+Outcome<std::unique_ptr<AssimpDocument>> AssimpDocument::readOwnedBytes(
+    std::string bytes, const std::string& name, const std::string& format,
+    const std::string& extension) {
+  return read(bytes, name, "standard-input" + extension, false, format);
 }
 
-std::unique_ptr<AssimpDocument> AssimpDocument::read(const std::string& bytes,
-                                                     const std::string& name,
-                                                     const std::string& assimpName, bool companions,
-                                                     const std::string& format,
-                                                     std::string* error) {
-  if (!survivable(bytes, name, format, error)) return nullptr;
+Outcome<std::unique_ptr<AssimpDocument>> AssimpDocument::read(const std::string& bytes,
+                                                              const std::string& name,
+                                                              const std::string& assimpName,
+                                                              bool companions,
+                                                              const std::string& format) {
+  if (Outcome<void> survives = survivable(bytes, name, format); !survives) {
+    return std::move(survives).failure();
+  }
   // No step that changes polygons; only the check of the scene's structure.
   Assimp::Importer importer;
   importer.SetIOHandler(new AssimpInputSystem(assimpName, servedBytes(bytes, format), companions));
   importer.SetPropertyBool(AI_CONFIG_IMPORT_NO_SKELETON_MESHES, true);
   const aiScene* scene = importer.ReadFile(assimpName, aiProcess_ValidateDataStructure);
-  if (scene == nullptr) {
-    *error = name + ": " + assimpMessage(importer);
-    return nullptr;
-  }
+  if (scene == nullptr) return Failure::ofInput(name + ": " + assimpMessage(importer));
   std::unique_ptr<AssimpDocument> document(new AssimpDocument());
   document->name_ = name;
   document->format_ = format;
   AssimpSceneReader reader(name, {&document->mesh_, &document->positions_, &document->strokes_},
                            !keepsSharing(format));
-  if (!reader.read(*scene, error)) return nullptr;
+  std::string error;
+  if (!reader.read(*scene, &error)) return Failure::ofInput(std::move(error));
   document->joinedCorners_ = reader.joinedCorners();
   document->joinedPoints_ = reader.joinedPoints();
   return document;

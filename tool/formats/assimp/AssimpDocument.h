@@ -32,19 +32,18 @@ class AssimpDocument : public MeshDocument {
   // are read from the disk beside it; a stream has none. `ending` (".off",
   // may be empty) is put after the name assimp sees, so that it takes the
   // file as the format its content is in whatever the name's own ending.
-  // Null with `*error` set ("FILE: what assimp found wrong") when it cannot
+  // A failure (status 2, "FILE: what assimp found wrong") when it cannot
   // be read.
-  static std::unique_ptr<AssimpDocument> readOpened(const std::shared_ptr<InputFile>& input,
-                                                    const std::string& format,
-                                                    const std::string& ending, std::string* error,
-                                                    const ProgressCallback& progress = {});
+  static Outcome<std::unique_ptr<AssimpDocument>> readOpened(
+      const std::shared_ptr<InputFile>& input, const std::string& format, const std::string& ending,
+      const ProgressCallback& progress = {});
   // Reads `bytes`, which the document takes over, named `name` in messages;
   // `extension` (".ply", may be empty) tells assimp the format where the
   // bytes lack a signature.
-  static std::unique_ptr<AssimpDocument> readOwnedBytes(std::string bytes, const std::string& name,
-                                                        const std::string& format,
-                                                        const std::string& extension,
-                                                        std::string* error);
+  static Outcome<std::unique_ptr<AssimpDocument>> readOwnedBytes(std::string bytes,
+                                                                 const std::string& name,
+                                                                 const std::string& format,
+                                                                 const std::string& extension);
 
   const char* formatName() const override { return format_.c_str(); }
   const char* writtenFormatName() const override { return "OBJ"; }
@@ -65,9 +64,10 @@ class AssimpDocument : public MeshDocument {
   AssimpDocument() = default;
   // Reads `bytes` as the file `assimpName` (the name assimp sees, whose
   // extension it reads), opening the files it refers to when `companions`.
-  static std::unique_ptr<AssimpDocument> read(const std::string& bytes, const std::string& name,
-                                              const std::string& assimpName, bool companions,
-                                              const std::string& format, std::string* error);
+  static Outcome<std::unique_ptr<AssimpDocument>> read(const std::string& bytes,
+                                                       const std::string& name,
+                                                       const std::string& assimpName,
+                                                       bool companions, const std::string& format);
 
   std::string name_;                    // the file's name for messages
   std::string format_;                  // the format's name in the summary

@@ -100,12 +100,23 @@ const Case cases[] = {
      6},
 };
 
+// The document a read gave, or null with `*error` set to its failure's message.
+std::unique_ptr<AssimpDocument> readOf(Outcome<std::unique_ptr<AssimpDocument>> read,
+                                       std::string* error) {
+  if (!read) {
+    *error = read.failure().message;
+    return nullptr;
+  }
+  return std::move(*read);
+}
+
 std::unique_ptr<AssimpDocument> read(const Case& c, std::string* error) {
   // The format's name, as the registry gives it: ".off" is OFF.
   std::string format = std::string(c.extension).substr(1);
   for (char& letter : format) letter = static_cast<char>(letter - 32);
-  return AssimpDocument::readOwnedBytes(c.text, std::string("in") + c.extension, format,
-                                        c.extension, error);
+  return readOf(
+      AssimpDocument::readOwnedBytes(c.text, std::string("in") + c.extension, format, c.extension),
+      error);
 }
 
 }  // namespace
@@ -179,7 +190,8 @@ TEST(AssimpDocument, ReadsABinaryStlToldByItsName) {
     bytes += std::string(2, '\0');
   }
   std::string error;
-  const auto document = AssimpDocument::readOwnedBytes(bytes, "in.stl", "STL", ".stl", &error);
+  const auto document =
+      readOf(AssimpDocument::readOwnedBytes(bytes, "in.stl", "STL", ".stl"), &error);
   ASSERT_NE(document, nullptr) << error;
   EXPECT_EQ(document->mesh().pointCount(), 4u);
   EXPECT_EQ(polygonsOf(document->mesh()), (Polygons{{0, 1, 2}, {0, 2, 3}}));
@@ -203,7 +215,10 @@ TEST(AssimpDocument, ReadRefusesAFileAssimpCannotReadNamingIt) {
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    EXPECT_EQ(AssimpDocument::readOwnedBytes(c.text, "bad.ply", "PLY", ".ply", &error), nullptr);
+    const auto refused = AssimpDocument::readOwnedBytes(c.text, "bad.ply", "PLY", ".ply");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().status, exitBadInput);
+    error = refused.failure().message;
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
   }
 }
@@ -231,7 +246,7 @@ TEST(AssimpDocument, ReadsRealFilesOfOtherProgramsAsOneConnectedMeshEach) {
     Outcome<std::shared_ptr<InputFile>> input = SystemDisk().open(f.path);
     if (!input) GTEST_SKIP() << "assimp-testmodels is not installed: " << input.failure().message;
     std::string error;
-    const auto document = AssimpDocument::readOpened(*input, "REAL", "", &error);
+    const auto document = readOf(AssimpDocument::readOpened(*input, "REAL", ""), &error);
     ASSERT_NE(document, nullptr) << error;
     EXPECT_EQ(document->mesh().pointCount(), f.points);
     EXPECT_EQ(document->mesh().polygonCount(), f.polygons);
