@@ -113,7 +113,7 @@ st_EDPolygonInfo* EditElements::showPlainly(uint32_t polygon, PolygonView* view)
                   : bytes > 4 ? static_cast<void*>(polygonSpill_.data() + polygon * bytes)
                               : static_cast<void*>(&polygonBuffers_[polygon]);
   info.layer = mesh_.polygonLayer(polygon);
-  info.flags = flagsAt(polygon) | ruleSelected_;
+  info.flags = flags_[polygon] | ruleSelected_;
   info.surface = mesh_.surface(polygon).c_str();
   info.type = mesh_.type(polygon);
   return &info;
@@ -140,10 +140,7 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
   starts_ = mesh_.polygonStarts();
   numbers_ = mesh_.allPolygonPoints();
   std::vector<uint8_t>().swap(flagsAtBegin_);
-  // The mesh's flags in place, or its one value for every polygon.
-  commonFlags_ = static_cast<uint8_t>(mesh_.commonFlags());
-  flags_ = mesh_.allPolygonFlags() != nullptr ? mesh_.allPolygonFlags() : &commonFlags_;
-  flagsMask_ = mesh_.allPolygonFlags() != nullptr ? ~size_t{0} : 0;
+  flags_ = mesh_.allPolygonFlags();
   pointLayers_ = mesh_.pointLayers().empty() ? nullptr : mesh_.pointLayers().data();
   pointLayer_ = mesh_.pointLayer(0);
   clearPointBuffers();
@@ -190,8 +187,7 @@ void EditElements::placeBuffers() {
 }
 
 void EditElements::keepFlagsAtBegin() {
-  // One value for every polygon is a copy already.
-  if (!flagsAtBegin_.empty() || polygonBuffers_.size() == 0 || flagsMask_ == 0) return;
+  if (!flagsAtBegin_.empty() || polygonBuffers_.size() == 0) return;
   flagsAtBegin_.assign(flags_, flags_ + polygonBuffers_.size());
   flags_ = flagsAtBegin_.data();
 }
@@ -226,7 +222,7 @@ void EditElements::clearPolygonBuffers(EltOpSelect select, const LayerCoverage& 
   int someFlags = 0;
   int everyFlags = Mesh::polygonFlagBits;
   for (uint32_t q = 0; q < count; ++q) {
-    const int flags = flagsAt(q);
+    const int flags = flags_[q];
     buffers[q] = 0;
     anySelected = anySelected || ((flags & EDFLAG_SELECTED) != 0 && coverage.polygon(q));
     someFlags |= flags;

@@ -98,15 +98,15 @@ class EditElements {
 
   // Whether the open (or last) edit flags the polygon selected.
   bool selected(uint32_t polygon) const {
-    return allSelected_ || (flagsAt(polygon) & EDFLAG_SELECTED) != 0;
+    return allSelected_ || (flags_[polygon] & EDFLAG_SELECTED) != 0;
   }
   // Whether the user had selected the polygon when the open (or last) edit began.
   bool userSelected(uint32_t polygon) const {
-    return flags_ != nullptr && (flagsAt(polygon) & EDFLAG_SELECTED) != 0;
+    return flags_ != nullptr && (flags_[polygon] & EDFLAG_SELECTED) != 0;
   }
   // The EDFLAG_* bits the open (or last) edit shows for the polygon.
   int polygonFlags(uint32_t polygon) const {
-    return shownFlags_ >= 0 ? shownFlags_ : flagsAt(polygon) | ruleSelected_;
+    return shownFlags_ >= 0 ? shownFlags_ : flags_[polygon] | ruleSelected_;
   }
   // Copies the mesh's polygon flags, which the caller is about to change
   // (the edit being over), so that the members above keep answering for the
@@ -155,8 +155,6 @@ class EditElements {
   static constexpr uint32_t scanAhead = 2;
   static constexpr uint64_t pointsAhead = 8;
 
-  // The polygon's flags as the last edit began.
-  int flagsAt(uint32_t polygon) const { return flags_[polygon & flagsMask_]; }
   // Fills longPolygons_ and longIdentities_ from the mesh.
   void makeLongPointLists();
   void clearPointBuffers();
@@ -227,10 +225,7 @@ class EditElements {
   RecordArray<PointRecord> points_;        // one per mesh point, in mesh order; never resized
   RecordArray<uint32_t> polygonBuffers_;   // one per mesh polygon, in mesh order; never resized
   const uint8_t* flags_ = nullptr;         // per polygon, EDFLAG_* bits as the last edit began:
-                                           // the mesh's own, flagsAtBegin_'s once kept, or
-                                           // commonFlags_ alone (flagsMask_ 0)
-  size_t flagsMask_ = 0;                   // polygon & flagsMask_ indexes flags_: ~0, or 0
-  uint8_t commonFlags_ = 0;                // every polygon's flags when the mesh holds one value
+                                           // the mesh's own, or flagsAtBegin_'s once kept
   std::vector<uint8_t> flagsAtBegin_;      // empty, or the mesh's flags as the last edit began
   const int32_t* pointLayers_ = nullptr;   // per point, its layer; null: every point on pointLayer_
   int32_t pointLayer_ = 1;                 // every point's layer while pointLayers_ is null

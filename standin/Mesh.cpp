@@ -42,7 +42,7 @@ uint32_t Mesh::addPolygon(const uint32_t* points, uint32_t count, bool selected,
   }
   polygonPoints_.insert(polygonPoints_.end(), points, points + count);
   if (!polygonStarts_.empty()) polygonStarts_.push_back(polygonPoints_.size());
-  addFlags(1, selected ? EDFLAG_SELECTED : 0);
+  polygonFlags_.push_back(selected ? EDFLAG_SELECTED : 0);
   if (!polygonLayers_.empty()) polygonLayers_.push_back(layer);
   if (!polygonTypes_.empty()) polygonTypes_.push_back(ED_TAG_FACE);
   if (!polygonSurfaces_.empty()) polygonSurfaces_.push_back(TagTable::none);
@@ -83,10 +83,10 @@ uint32_t Mesh::addPolygon(std::initializer_list<uint32_t> points, bool selected,
 }
 
 void Mesh::reserve(uint32_t points, uint32_t polygons, uint64_t positions) {
-  // Layers, offsets, flags and tags are not reserved: most meshes never write them out.
+  // Layers, offsets and tags are not reserved: most meshes never write them out.
   (void)points;
   polygonPoints_.reserve(positions);
-  static_cast<void>(polygons);
+  polygonFlags_.reserve(polygons);
 }
 
 uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appended) {
@@ -102,7 +102,7 @@ uint32_t Mesh::appendPolygons(uint32_t count, uint64_t positions, Appended* appe
     else
       keepPolygonLayers();
   }
-  addFlags(count, EDFLAG_SELECTED);
+  polygonFlags_.resize(polygonFlags_.size() + count, EDFLAG_SELECTED);
   if (!polygonLayers_.empty()) polygonLayers_.resize(polygonLayers_.size() + count, 1);
   if (!polygonTypes_.empty()) polygonTypes_.resize(polygonTypes_.size() + count, ED_TAG_FACE);
   if (!polygonSurfaces_.empty()) {
@@ -170,37 +170,17 @@ void Mesh::swapPolygonPoints(std::vector<uint32_t>* points) {
 }
 
 void Mesh::setSelected(uint32_t polygon, bool selected) {
-  const int others = flags(polygon) & ~EDFLAG_SELECTED;
-  setFlags(polygon, others | (selected ? EDFLAG_SELECTED : 0));
+  const int others = polygonFlags_[polygon] & ~EDFLAG_SELECTED;
+  polygonFlags_[polygon] = static_cast<uint8_t>(others | (selected ? EDFLAG_SELECTED : 0));
 }
 
 void Mesh::clearSelection() {
-  commonFlags_ &= static_cast<uint8_t>(~EDFLAG_SELECTED);
   for (uint8_t& flags : polygonFlags_) flags &= static_cast<uint8_t>(~EDFLAG_SELECTED);
 }
 
 void Mesh::setFlags(uint32_t polygon, int flags) {
-  assert(polygon < polygonCount() && "polygon number out of range");
   assert((flags & ~polygonFlagBits) == 0 && "a polygon carries the host's four flags only");
-  const auto value = static_cast<uint8_t>(flags);
-  // One value for all polygons until a polygon has another.
-  if (polygonFlags_.empty() && (value == commonFlags_ || polygonCount_ == 1)) {
-    commonFlags_ = value;
-    return;
-  }
-  if (polygonFlags_.empty()) polygonFlags_.assign(polygonCount_, commonFlags_);
-  polygonFlags_[polygon] = value;
-}
-
-void Mesh::addFlags(uint32_t count, uint8_t flags) {
-  // One value for all polygons until one has another; the first sets it.
-  if (count == 0) return;
-  if (polygonCount_ == 0) commonFlags_ = flags;
-  if (polygonFlags_.empty() && flags != commonFlags_) {
-    polygonFlags_.assign(polygonCount_, commonFlags_);
-  }
-  if (!polygonFlags_.empty()) polygonFlags_.resize(polygonFlags_.size() + count, flags);
-  polygonCount_ += count;
+  polygonFlags_[polygon] = static_cast<uint8_t>(flags);
 }
 
 void Mesh::setType(uint32_t polygon, EDTagType type) {

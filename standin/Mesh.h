@@ -7,10 +7,9 @@
 // either end), a layer, a type (a tag word: FACE unless the file says
 // otherwise), a surface ("Default" unless the file names one) and an
 // optional PART tag. Coordinates are not kept: nothing here needs them.
-// Layers, polygon offsets, flags and tags are written out only once they
-// differ: a mesh on one layer holds one layer number, a mesh of quads alone
-// no offsets, a mesh of selected polygons alone one flags value, a mesh of
-// one PART tag (or none) one tag id.
+// Layers, polygon offsets and tags are written out only once they differ: a
+// mesh on one layer holds one layer number, a mesh of quads alone no
+// offsets, a mesh of one PART tag (or none) one tag id.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +54,7 @@ class Mesh {
   void endAppend();
 
   uint32_t pointCount() const { return pointCount_; }
-  uint32_t polygonCount() const { return polygonCount_; }
+  uint32_t polygonCount() const { return static_cast<uint32_t>(polygonFlags_.size()); }
   uint64_t positionCount() const { return polygonPoints_.size(); }
 
   // The polygon's point numbers: polygonSize(p) entries from polygonPoints(p).
@@ -88,7 +87,7 @@ class Mesh {
   // other points (as after merging points), in the same places.
   void swapPolygonPoints(std::vector<uint32_t>* points);
 
-  bool selected(uint32_t polygon) const { return (flags(polygon) & EDFLAG_SELECTED) != 0; }
+  bool selected(uint32_t polygon) const { return (polygonFlags_[polygon] & EDFLAG_SELECTED) != 0; }
   void setSelected(uint32_t polygon, bool selected);
   // Unselects every polygon (as the host does when an edit ends asking it to).
   void clearSelection();
@@ -96,16 +95,9 @@ class Mesh {
   // combination of the four (polygonFlagBits), the selection among them.
   static constexpr int polygonFlagBits =
       EDFLAG_SELECTED | EDFLAG_DELETED | EDFLAG_CURVE_START | EDFLAG_CURVE_END;
-  int flags(uint32_t polygon) const {
-    return polygonFlags_.empty() ? commonFlags_ : polygonFlags_[polygon];
-  }
-  // Every polygon's flags at once, polygonCount() entries, valid until the
-  // next change of the polygons or their flags; null while every polygon has
-  // commonFlags().
-  const uint8_t* allPolygonFlags() const {
-    return polygonFlags_.empty() ? nullptr : polygonFlags_.data();
-  }
-  int commonFlags() const { return commonFlags_; }
+  int flags(uint32_t polygon) const { return polygonFlags_[polygon]; }
+  // Every polygon's flags at once, polygonCount() entries; valid until the next addPolygon.
+  const uint8_t* allPolygonFlags() const { return polygonFlags_.data(); }
   void setFlags(uint32_t polygon, int flags);
 
   // The polygon's type, a tag word (ED_TAG_FACE, 'CURV', 'PTCH', ...).
@@ -160,8 +152,6 @@ class Mesh {
   void keepPointLayers();
   void keepPolygonLayers();
   void keepTags(uint32_t polygons);
-  // Flags `flags` for `count` new polygons (polygonCount() grows by count).
-  void addFlags(uint32_t count, uint8_t flags);
 
   uint32_t pointCount_ = 0;
   int32_t pointLayer_ = 1;                // every point's layer while pointLayers_ is empty
@@ -172,10 +162,7 @@ class Mesh {
   std::vector<uint64_t> appendedEnds_;    // the ends an unfinished appendPolygons asks for
   std::vector<int32_t> appendedTags_;     // its tags while polygonTags_ is empty, else empty
   std::vector<uint32_t> polygonPoints_;   // point numbers, each below pointCount()
-  uint32_t polygonCount_ = 0;             // polygons added
-  uint8_t commonFlags_ = 0;               // every polygon's flags while polygonFlags_ is empty
-  std::vector<uint8_t> polygonFlags_;     // empty, or per polygon, EDFLAG_* bits within
-                                          // polygonFlagBits
+  std::vector<uint8_t> polygonFlags_;     // per polygon, EDFLAG_* bits within polygonFlagBits
   std::vector<EDTagType> polygonTypes_;   // empty while every polygon is a face, else per polygon
   std::vector<int32_t> polygonSurfaces_;  // empty while none was set, else per polygon an id
                                           // in surfaces_ or TagTable::none ("Default")

@@ -190,11 +190,6 @@ std::vector<MeshShape> meshShapes() {
                         m.setFlags(q, static_cast<int>(q) & standin::Mesh::polygonFlagBits);
                       }
                     })});
-  // The flags written out, all alike again: the mesh holds them per polygon.
-  shapes.push_back({"quads, one unselected and selected again", with(quads(), [](standin::Mesh& m) {
-                      m.setSelected(1, false);
-                      m.setSelected(1, true);
-                    })});
   shapes.push_back({"quads, one deleted", with(quads(), [](standin::Mesh& m) {
                       m.setFlags(1, EDFLAG_SELECTED | EDFLAG_DELETED);
                     })});
