@@ -98,8 +98,8 @@ void measure(uint32_t polygons, const char* out) {
       render * 1e3, render * 1e9 / scene.mesh.polygonCount(), encode * 1e3,
       static_cast<double>(png.size()) / 1024.0, meshPeak, renderPeak);
   if (out != nullptr) {
-    std::string error;
-    if (!image.writePng(out, &error)) std::fprintf(stderr, "%s\n", error.c_str());
+    const tool::Outcome<void> written = image.writePng(out);
+    if (!written) std::fprintf(stderr, "%s\n", written.failure().message.c_str());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "tool/files/AtomicOutput.h"
 
@@ -65,22 +66,23 @@ std::vector<unsigned char> PreviewImage::encodePng() const {
   return png;
 }
 
-bool PreviewImage::writePng(const std::string& path, std::string* error) const {
+Outcome<void> PreviewImage::writePng(const std::string& path) const {
   // Whole or not at all, as the mesh is written.
   AtomicOutput out;
-  return out.open(path, error) && writePng(&out, path, error);
+  std::string error;
+  if (!out.open(path, &error)) return Failure::ofRun(std::move(error));
+  return writePng(&out, path);
 }
 
-bool PreviewImage::writePng(AtomicOutput* out, const std::string& path, std::string* error) const {
+Outcome<void> PreviewImage::writePng(AtomicOutput* out, const std::string& path) const {
   // A picture that cannot be encoded is never committed: the temporary goes.
   const std::vector<unsigned char> png = encodePng();
-  if (png.empty()) {
-    *error = "cannot encode the preview picture for '" + path + "'";
-    return false;
-  }
+  if (png.empty()) return Failure::ofRun("cannot encode the preview picture for '" + path + "'");
   out->stream().write(reinterpret_cast<const char*>(png.data()),
                       static_cast<std::streamsize>(png.size()));
-  return out->commit(error);
+  std::string error;
+  if (!out->commit(&error)) return Failure::ofRun(std::move(error));
+  return {};
 }
 
 }  // namespace tool::preview

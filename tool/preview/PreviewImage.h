@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tool/files/AtomicOutput.h"
+#include "tool/files/Failure.h"
 
 namespace tool::preview {
 
@@ -47,12 +48,12 @@ class PreviewImage {
   // (it only fails when memory runs out) or the picture is empty.
   std::vector<unsigned char> encodePng() const;
   // Saves the picture as a PNG file at `path`, under a temporary name
-  // renamed at the end (AtomicOutput). False with `*error` naming the file
-  // and the reason when it cannot be written; nothing is left behind then.
-  bool writePng(const std::string& path, std::string* error) const;
+  // renamed at the end (AtomicOutput). A failure (status 1) naming the
+  // file and the reason when it cannot be written; nothing is left behind then.
+  Outcome<void> writePng(const std::string& path) const;
   // The same into `out`, opened for the file `path` names (its folder held,
   // the files it must not replace given): encoded, written and committed.
-  bool writePng(AtomicOutput* out, const std::string& path, std::string* error) const;
+  Outcome<void> writePng(AtomicOutput* out, const std::string& path) const;
 
  private:
   int width_ = 0;                // columns; 0 only for a default-constructed picture

@@ -27,11 +27,7 @@ Outcome<void> PreviewWriter::write(const RunResult& result, const standin::Mesh&
   PreviewRenderer renderer(options);
   const std::vector<double>& positions = options.up == PreviewUp::z ? turned : result.positions();
   const PreviewImage image = renderer.render(result, topology, positions, strokes);
-  std::string error;
-  const bool written =
-      out != nullptr ? image.writePng(out, path, &error) : image.writePng(path, &error);
-  if (!written) return Failure::ofRun(std::move(error));
-  return {};
+  return out != nullptr ? image.writePng(out, path) : image.writePng(path);
 }
 
 }  // namespace tool::preview
