@@ -100,11 +100,12 @@ int runFiles(const Options& options, const OutputPlan& plan, const standin::Modu
 
 // The whole call. Listings, help and the report go to `out`, standard output.
 int runCall(int argc, char** argv, std::ostream& out, const FileStreambuf& outBuffer) {
-  Options options;
-  std::string error;
-  if (!parseOptions(argc, argv, &options, &error)) {
-    return fail(exitBadInput, error + "\nTry 'autoparts --help' for more information.");
+  Outcome<Options> parsed = parseOptions(argc, argv);
+  if (!parsed) {
+    return fail(parsed.failure().status,
+                parsed.failure().message + "\nTry 'autoparts --help' for more information.");
   }
+  const Options& options = *parsed;
   if (answeredAtOnce(options, out)) return finishStandardOutput(exitSuccess, out, outBuffer, false);
   std::cerr << FileRun::loweredThreadsWarning(options);
   Outcome<OutputPlan> planned = OutputPlan::make(options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tool/cli/OptionTable.h"
@@ -16,51 +17,50 @@ using Repeats = OptionDescriptor::Repeats;
 
 // The value of `option`, given as `arg` at argv[*i] (`attached`: the text
 // after its '=', or -j8's digits), advancing *i past a value taken from
-// the next word. False with `*error` set when a required value is missing.
-bool valueOf(const OptionDescriptor& option, const char* arg, const char* attached, int argc,
-             const char* const* argv, int* i, const char** value, std::string* error) {
+// the next word. A failure when a required value is missing.
+Outcome<void> valueOf(const OptionDescriptor& option, const char* arg, const char* attached,
+                      int argc, const char* const* argv, int* i, const char** value) {
   *value = attached;
-  if (attached != nullptr || option.value == Value::none) return true;
+  if (attached != nullptr || option.value == Value::none) return {};
   const bool next = *i + 1 < argc;
   if (option.value == Value::optional) {
     bool taken = false;
-    if (next && !option.takesWord(option.name(), argv[*i + 1], &taken, error)) return false;
+    std::string error;
+    if (next && !option.takesWord(option.name(), argv[*i + 1], &taken, &error)) {
+      return Failure::ofInput(std::move(error));
+    }
     if (taken) *value = argv[++*i];
-    return true;
+    return {};
   }
-  if (!next) {
-    // The spelling as given, up to any '='.
-    *error = std::string(arg, std::strcspn(arg, "=")) + " needs a value";
-    return false;
-  }
+  // The spelling as given, up to any '='.
+  if (!next) return Failure::ofInput(std::string(arg, std::strcspn(arg, "=")) + " needs a value");
   *value = argv[++*i];
-  return true;
+  return {};
 }
 
-// The option at argv[*i], read into `options` and counted in `given`;
-// false with `*error` set.
-bool takeOption(int argc, const char* const* argv, int* i, Options* options,
-                std::vector<unsigned>* given, std::string* error) {
+// The option at argv[*i], read into `options` and counted in `given`.
+Outcome<void> takeOption(int argc, const char* const* argv, int* i, Options* options,
+                         std::vector<unsigned>* given) {
   const char* arg = argv[*i];
   const char* attached = nullptr;
   const int index = OptionTable::find(arg, &attached);
-  if (index < 0) {
-    *error = std::string("unknown option \"") + arg + "\"";
-    return false;
-  }
+  if (index < 0) return Failure::ofInput(std::string("unknown option \"") + arg + "\"");
   const OptionDescriptor& option = OptionTable::all()[static_cast<size_t>(index)];
   // An option of one value given again would silently replace the first.
   if ((*given)[static_cast<size_t>(index)]++ > 0 && option.repeats == Repeats::refused) {
-    *error = std::string(option.name()) + " is given twice; give it once";
-    return false;
+    return Failure::ofInput(std::string(option.name()) + " is given twice; give it once");
   }
   if (option.value == Value::none && attached != nullptr) {
-    *error = std::string(option.name()) + " takes no value";
-    return false;
+    return Failure::ofInput(std::string(option.name()) + " takes no value");
   }
   const char* value = nullptr;
-  if (!valueOf(option, arg, attached, argc, argv, i, &value, error)) return false;
-  return option.take(option.name(), value, options, error);
+  Outcome<void> valued = valueOf(option, arg, attached, argc, argv, i, &value);
+  if (!valued) return valued;
+  std::string error;
+  if (!option.take(option.name(), value, options, &error)) {
+    return Failure::ofInput(std::move(error));
+  }
+  return {};
 }
 
 // Whether the option spelled `spelling` was given.
@@ -68,13 +68,9 @@ bool wasGiven(const std::vector<unsigned>& given, const char* spelling) {
   return given[OptionTable::indexOf(spelling)] > 0;
 }
 
-// What the options must agree on once all are read; false with `*error` set.
-bool checkAgreement(const Options& options, const std::vector<unsigned>& given,
-                    std::string* error) {
-  const auto refuse = [error](const std::string& message) {
-    *error = message;
-    return false;
-  };
+// What the options must agree on once all are read.
+Outcome<void> checkAgreement(const Options& options, const std::vector<unsigned>& given) {
+  const auto refuse = [](const std::string& message) { return Failure::ofInput(message); };
   if (options.inputs.empty()) return refuse("no input file given");
   const bool several = options.inputs.size() > 1;
   if (options.inPlace && !options.output.empty()) {
@@ -114,7 +110,7 @@ bool checkAgreement(const Options& options, const std::vector<unsigned>& given,
       }
     }
   }
-  return true;
+  return {};
 }
 
 // The format a report's name gives by its extension (.json, .csv, in any
@@ -131,41 +127,51 @@ bool formatNamed(const std::string& name, ReportFormat* format) {
 
 // The report's format follows its name; a --report-format that says
 // otherwise is refused rather than let write one format under the other's
-// name. False with `*error` set.
-bool chooseReportFormat(Options* options, const std::vector<unsigned>& given, std::string* error) {
+// name.
+Outcome<void> chooseReportFormat(Options* options, const std::vector<unsigned>& given) {
   ReportFormat named = ReportFormat::json;
-  if (!formatNamed(options->report, &named)) return true;
+  if (!formatNamed(options->report, &named)) return {};
   if (wasGiven(given, "--report-format") && options->reportFormat != named) {
     const bool csv = named == ReportFormat::csv;
-    *error = "--report " + options->report + ": the name says " + (csv ? "CSV" : "JSON") +
-             ", but --report-format says " + (csv ? "json" : "csv") +
-             "; give the report a name of its format, or leave --report-format out";
-    return false;
+    return Failure::ofInput("--report " + options->report + ": the name says " +
+                            (csv ? "CSV" : "JSON") + ", but --report-format says " +
+                            (csv ? "json" : "csv") +
+                            "; give the report a name of its format, or leave --report-format "
+                            "out");
   }
   options->reportFormat = named;
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+Outcome<Options> parseOptions(int argc, const char* const* argv) {
+  Options options;
   bool optionsEnd = false;
   std::vector<unsigned> given(OptionTable::all().size(), 0);  // uses of each option so far
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     // Plain words are the input files; "--" ends the options.
     if (optionsEnd || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
-      options->inputs.emplace_back(arg);
+      options.inputs.emplace_back(arg);
       continue;
     }
     if (std::strcmp(arg, "--") == 0) {
       optionsEnd = true;
       continue;
     }
-    if (!takeOption(argc, argv, &i, options, &given, error)) return false;
+    if (Outcome<void> taken = takeOption(argc, argv, &i, &options, &given); !taken) {
+      return std::move(taken).failure();
+    }
   }
-  if (options->help || options->version) return true;
-  return checkAgreement(*options, given, error) && chooseReportFormat(options, given, error);
+  if (options.help || options.version) return options;
+  if (Outcome<void> agree = checkAgreement(options, given); !agree) {
+    return std::move(agree).failure();
+  }
+  if (Outcome<void> format = chooseReportFormat(&options, given); !format) {
+    return std::move(format).failure();
+  }
+  return options;
 }
 
 // The manual's parts before and after the options' table: what the tool

@@ -48,9 +48,10 @@ struct Options {
   bool version = false;                    // --version
 };
 
-// Parses `argv[1..argc-1]`. False with `*error` set to a one-line message
-// on a usage error; help and version requests parse successfully.
-bool parseOptions(int argc, const char* const* argv, Options* options, std::string* error);
+// Parses `argv[1..argc-1]`: the options, or a failure (status 2) whose
+// message is one line on a usage error; help and version requests parse
+// successfully.
+Outcome<Options> parseOptions(int argc, const char* const* argv);
 
 // The text --help prints.
 std::string usageText();

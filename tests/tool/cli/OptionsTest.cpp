@@ -17,10 +17,18 @@ namespace tool {
 
 namespace {
 
-// Parses `line` (after argv[0]); false with `*error` set as parseOptions sets it.
+// Parses `line` (after argv[0]) into `*options`; false with `*error` set to
+// the message of parseOptions' failure, which is the command line's (status 2).
 bool parse(const std::string& line, Options* options, std::string* error) {
   const testsupport::CommandLine words(line);
-  return parseOptions(words.argc(), words.argv(), options, error);
+  Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
+  if (!parsed) {
+    EXPECT_EQ(parsed.failure().status, exitBadInput);
+    *error = parsed.failure().message;
+    return false;
+  }
+  *options = std::move(*parsed);
+  return true;
 }
 
 // A command line that sets one option, and what the option must have set.

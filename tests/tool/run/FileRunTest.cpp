@@ -59,13 +59,13 @@ class FileRunFolder : public testing::Test {
   // Runs the first input of the command line `line` (words apart by blanks).
   Outcome run(const std::string& line) const {
     const testsupport::CommandLine words(line);
-    Options options;
-    std::string error;
     Outcome outcome;
-    if (!parseOptions(words.argc(), words.argv(), &options, &error)) {
-      ADD_FAILURE() << error;
+    const tool::Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
+    if (!parsed) {
+      ADD_FAILURE() << parsed.failure().message;
       return outcome;
     }
+    const Options& options = *parsed;
     tool::Outcome<OutputPlan> planned = OutputPlan::make(options);
     if (!planned) {
       ADD_FAILURE() << planned.failure().message;

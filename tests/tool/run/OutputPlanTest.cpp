@@ -48,10 +48,9 @@ class OutputPlanFolder : public testing::Test {
   // The options of the command line `line` (words apart by blanks).
   static Options optionsOf(const std::string& line) {
     const testsupport::CommandLine words(line);
-    Options options;
-    std::string error;
-    EXPECT_TRUE(parseOptions(words.argc(), words.argv(), &options, &error)) << error;
-    return options;
+    Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
+    EXPECT_TRUE(parsed.ok()) << parsed.failure().message;
+    return parsed ? std::move(*parsed) : Options();
   }
 
   // The plan of `options` with `settings`, into `*plan`: the status of

@@ -66,12 +66,12 @@ class PartSplitFolder : public testing::Test {
   // The run of the command line `line`'s first input: its status, `*messages` what it said.
   int run(const std::string& line, std::string* messages = nullptr) const {
     const testsupport::CommandLine words(line);
-    Options options;
-    std::string error;
-    if (!parseOptions(words.argc(), words.argv(), &options, &error)) {
-      ADD_FAILURE() << error;
+    const Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
+    if (!parsed) {
+      ADD_FAILURE() << parsed.failure().message;
       return -1;
     }
+    const Options& options = *parsed;
     Outcome<OutputPlan> planned = OutputPlan::make(options);
     const Outcome<void> folders = planned ? planned->makeFolders() : planned.failure();
     if (!folders) {
