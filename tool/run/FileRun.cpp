@@ -19,6 +19,7 @@
 #include "tool/files/FileStreambuf.h"
 #include "tool/files/Paths.h"
 #include "tool/files/PendingFiles.h"
+#include "tool/files/SystemDisk.h"
 #include "tool/formats/FormatRegistry.h"
 #include "tool/preview/PreviewWriter.h"
 #include "tool/process/StandardStreams.h"
@@ -130,7 +131,7 @@ class MergedCorners {
 
 FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::Module& module,
                  size_t index, std::ostream& messages, std::ostream& data,
-                 threads::ThreadPool& pool)
+                 threads::ThreadPool& pool, Disk* disk)
     : options_(options),
       input_(options.inputs.at(index)),
       target_(plan.output(index)),
@@ -140,7 +141,8 @@ FileRun::FileRun(const Options& options, const OutputPlan& plan, const standin::
       module_(module),
       messages_(messages),
       data_(data),
-      pool_(pool) {}
+      pool_(pool),
+      disk_(disk) {}
 
 unsigned FileRun::threadsOf(const Options& options) {
   const unsigned cores = threads::defaultThreads();
@@ -238,8 +240,10 @@ Outcome<std::unique_ptr<MeshDocument>> FileRun::readMesh(uint64_t inputBytes, Pr
                                                          Timings& timings) const {
   const StepTimer timer;
   progress.start("reading " + forStandardError(shownInput(input_)));
-  Outcome<std::unique_ptr<MeshDocument>> read = readDocument(
-      input_, progress.callback(), threadsOf(options_), positionsWanted(inputBytes), &pool_);
+  SystemDisk system;
+  Outcome<std::unique_ptr<MeshDocument>> read =
+      readDocument(disk_ != nullptr ? *disk_ : system, input_, progress.callback(),
+                   threadsOf(options_), positionsWanted(inputBytes), &pool_);
   progress.finish();
   if (!read) return read;
   timings.note(Timings::read, timer.finish());

@@ -35,6 +35,7 @@
 #include "standin/Host.h"
 #include "standin/Module.h"
 #include "tool/cli/Options.h"
+#include "tool/files/Disk.h"
 #include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/formats/MeshDocument.h"
@@ -57,8 +58,11 @@ class FileRun {
   // writing where `plan` (made from them) says, with `module` loaded; its
   // messages go to `messages`, its listings to `data`. Each must outlive
   // the run. Its reading, records and writing run on `pool`, the call's.
+  // The input is opened on `disk` (a MemoryDisk in tests), which outlives
+  // the run; null: the system's.
   FileRun(const Options& options, const OutputPlan& plan, const standin::Module& module,
-          size_t index, std::ostream& messages, std::ostream& data, threads::ThreadPool& pool);
+          size_t index, std::ostream& messages, std::ostream& data, threads::ThreadPool& pool,
+          Disk* disk = nullptr);
 
   FileRun(const FileRun&) = delete;
   FileRun& operator=(const FileRun&) = delete;
@@ -157,6 +161,7 @@ class FileRun {
   std::ostream& messages_;                    // where this file's messages go
   std::ostream& data_;                        // where this file's listings go
   threads::ThreadPool& pool_;                 // the call's workers, shared by every file
+  Disk* disk_;                                // where the input is opened; null: the system's
 };
 
 }  // namespace tool

@@ -18,6 +18,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
 #include "threads/ThreadPool.h"
+#include "tool/files/MemoryDisk.h"
 #include "tool/run/OutputPlan.h"
 
 namespace tool {
@@ -56,8 +57,9 @@ class FileRunFolder : public testing::Test {
     std::string entry;     // its entry of --report
   };
 
-  // Runs the first input of the command line `line` (words apart by blanks).
-  Outcome run(const std::string& line) const {
+  // Runs the first input of the command line `line` (words apart by blanks),
+  // its input opened on `disk` (null: the system's).
+  Outcome run(const std::string& line, Disk* disk = nullptr) const {
     const testsupport::CommandLine words(line);
     Outcome outcome;
     const tool::Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
@@ -75,7 +77,7 @@ class FileRunFolder : public testing::Test {
     std::ostringstream messages;
     std::ostringstream data;
     threads::ThreadPool pool(FileRun::poolWorkersOf(options));
-    FileRun file(options, plan, *module_, 0, messages, data, pool);
+    FileRun file(options, plan, *module_, 0, messages, data, pool, disk);
     tool::Outcome<std::string> ran = file.run();
     // A failure is printed as the tool's caller prints it.
     outcome.status = ran ? int{exitSuccess} : fail(messages, ran.failure());
@@ -153,6 +155,23 @@ TEST_F(FileRunFolder, EndsAsTheOptionsAndFilesSay) {
     EXPECT_EQ(contentOf("in.obj"), twoTriangles);
     if (c.written != nullptr) fs::remove(c.written);
   }
+}
+
+// A run whose input is on a disk in memory reads it there and lists what
+// it found: the folder holds no such file, and nothing is written to it.
+TEST_F(FileRunFolder, ReadsItsInputFromTheDiskItIsGiven) {
+  MemoryDisk disk;
+  disk.put("memory.obj", twoTriangles);
+  const Outcome listed = run("memory.obj --parts", &disk);
+  EXPECT_EQ(listed.status, 0) << listed.messages;
+  EXPECT_NE(listed.data.find("  AutoPart00001   1\n  lid             1\n"), std::string::npos)
+      << listed.data;
+  EXPECT_EQ(files(), std::vector<std::string>{"in.obj"});
+  const Outcome missing = run("in.obj --parts", &disk);
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.messages.find("in.obj: cannot open: No such file or directory"),
+            std::string::npos)
+      << missing.messages;
 }
 
 // The report's entry is made only when --report asks for it: what the run
