@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 struct Options;
@@ -37,15 +39,15 @@ struct OptionDescriptor {
   // digit, as make takes -j8; the short name is then never given alone.
   bool digitsAttached;
   // For Value::optional: whether the word after the option is its value
-  // rather than an input file or the next option (`*taken`); false with
-  // `*error` set when that cannot be told and the call is refused. `name`
-  // as for `take`. Null for other kinds.
-  bool (*takesWord)(const char* name, const char* word, bool* taken, std::string* error);
+  // rather than an input file or the next option; a failure (status 2)
+  // when that cannot be told and the call is refused. `name` as for
+  // `take`. Null for other kinds.
+  Outcome<bool> (*takesWord)(const char* name, const char* word);
   // Reads the value into *options: `value` is null for a flag and for an
   // optional value not given. `name` is the option's name in messages
-  // (shortName when it has one). False with `*error` set to the whole
+  // (shortName when it has one). A failure (status 2) with the whole
   // message when the value is not one the option takes.
-  bool (*take)(const char* name, const char* value, Options* options, std::string* error);
+  Outcome<void> (*take)(const char* name, const char* value, Options* options);
   Help help[2];  // the first always set; a second form where the value changes the meaning
 
   // The name messages give: the short one where there is one.

@@ -20,83 +20,75 @@ constexpr uint64_t largestFace = UINT32_MAX;
 constexpr uint64_t largestLayer = INT32_MAX;
 
 // A file name (a folder's for --out-dir) that must not be empty.
-bool takePath(const char* name, const char* value, std::string* path, std::string* error) {
+Outcome<void> takePath(const char* name, const char* value, std::string* path) {
   if (*value == '\0') {
     const bool folder = std::strcmp(name, "--out-dir") == 0 || std::strcmp(name, "--split") == 0;
-    *error = std::string(name) + (folder ? " needs a folder name" : " needs a file name");
-    return false;
+    return Failure::ofInput(std::string(name) +
+                            (folder ? " needs a folder name" : " needs a file name"));
   }
   *path = value;
-  return true;
+  return {};
 }
 
 // A count from 1 to `most`, of `what`, for option `name`.
-bool takeCount(const char* name, const char* what, unsigned most, const char* value,
-               unsigned* count, std::string* error) {
+Outcome<void> takeCount(const char* name, const char* what, unsigned most, const char* value,
+                        unsigned* count) {
   unsigned taken = 0;
   const char* p = value;
   while (*p >= '0' && *p <= '9' && taken <= most)
     taken = taken * 10 + static_cast<unsigned>(*p++ - '0');
   if (p == value || *p != '\0' || taken == 0 || taken > most) {
-    *error = std::string(name) + ": \"" + value + "\" is not a number of " + what + " from 1 to " +
-             std::to_string(most);
-    return false;
+    return Failure::ofInput(std::string(name) + ": \"" + value + "\" is not a number of " + what +
+                            " from 1 to " + std::to_string(most));
   }
   *count = taken;
-  return true;
+  return {};
 }
 
 // --weld's distance; none given is 0, points at one position.
-bool takeDistance(const char* name, const char* value, Options* options, std::string* error) {
+Outcome<void> takeDistance(const char* name, const char* value, Options* options) {
   if (value != nullptr) {
-    return WeldDistance::parse(name, value, &options->weld, &options->weldRelative, error);
+    return WeldDistance::parse(name, value, &options->weld, &options->weldRelative);
   }
   options->weld = 0;
-  return true;
+  return {};
 }
 
 // "json" or "csv".
-bool takeReportFormat(const char* name, const char* value, Options* options, std::string* error) {
+Outcome<void> takeReportFormat(const char* name, const char* value, Options* options) {
   if (std::strcmp(value, "json") == 0) {
     options->reportFormat = ReportFormat::json;
   } else if (std::strcmp(value, "csv") == 0) {
     options->reportFormat = ReportFormat::csv;
   } else {
-    *error = std::string(name) + ": \"" + value + "\" is not json or csv";
-    return false;
+    return Failure::ofInput(std::string(name) + ": \"" + value + "\" is not json or csv");
   }
-  return true;
+  return {};
 }
 
 // A list of ranges of numbers from 1 to `largest`, added to `*list`.
-bool takeRanges(const char* name, const char* value, uint64_t largest, RangeList* list,
-                std::string* error) {
+Outcome<void> takeRanges(const char* name, const char* value, uint64_t largest, RangeList* list) {
   RangeList ranges;
-  std::string problem;
-  if (!ranges.parse(value, largest, &problem)) {
-    *error = std::string(name) + ": " + problem;
-    return false;
-  }
+  const Outcome<void> parsed = ranges.parse(value, largest);
+  if (!parsed) return Failure::ofInput(std::string(name) + ": " + parsed.failure().message);
   list->append(ranges);
-  return true;
+  return {};
 }
 
 // One of the picture's settings, read by `parse` of PreviewOptions.
-bool takePreviewSetting(const char* name, const char* value, Options* options,
-                        bool (preview::PreviewOptions::*parse)(const std::string&, std::string*),
-                        std::string* error) {
-  std::string problem;
-  if ((options->previewOptions.*parse)(value, &problem)) return true;
-  *error = std::string(name) + ": " + problem;
-  return false;
+Outcome<void> takePreviewSetting(
+    const char* name, const char* value, Options* options,
+    Outcome<void> (preview::PreviewOptions::*parse)(const std::string&)) {
+  const Outcome<void> parsed = (options->previewOptions.*parse)(value);
+  if (parsed) return {};
+  return Failure::ofInput(std::string(name) + ": " + parsed.failure().message);
 }
 
 // A flag's reader: the option sets `member`.
 template <bool Options::*member>
-bool setFlag(const char* /*name*/, const char* /*value*/, Options* options,
-             std::string* /*error*/) {
+Outcome<void> setFlag(const char* /*name*/, const char* /*value*/, Options* options) {
   options->*member = true;
-  return true;
+  return {};
 }
 
 const std::vector<OptionDescriptor> table = {
@@ -106,9 +98,7 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePath(name, v, &o->output, e);
-     },
+     [](const char* name, const char* v, Options* o) { return takePath(name, v, &o->output); },
      {{"FILE",
        "write the result to FILE (written beside it under a\n"
        "temporary name, then renamed: a failure leaves no\n"
@@ -129,9 +119,7 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePath(name, v, &o->outDir, e);
-     },
+     [](const char* name, const char* v, Options* o) { return takePath(name, v, &o->outDir); },
      {{"DIR",
        "write each result to DIR under its input's name (DIR\n"
        "is made, with its parents, when missing)\n"
@@ -147,9 +135,7 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePath(name, v, &o->split, e);
-     },
+     [](const char* name, const char* v, Options* o) { return takePath(name, v, &o->split); },
      {{"DIR",
        "write each part of every input as an OBJ file of its\n"
        "own: the parts of a/x.obj go to DIR/x/, each named\n"
@@ -164,8 +150,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      true,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takeCount(name, "files", maxJobs, v, &o->jobs, e);
+     [](const char* name, const char* v, Options* o) {
+       return takeCount(name, "files", maxJobs, v, &o->jobs);
      },
      {{"N", "with several inputs, run N files at once (default 1)"}}},
     {nullptr,
@@ -174,8 +160,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takeCount(name, "threads", maxThreads, v, &o->threads, e);
+     [](const char* name, const char* v, Options* o) {
+       return takeCount(name, "threads", maxThreads, v, &o->threads);
      },
      {{"N",
        "read, prepare and write each file on N threads (default:\n"
@@ -201,8 +187,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::addUp,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takeRanges(name, v, largestFace, &o->selectFaces, e);
+     [](const char* name, const char* v, Options* o) {
+       return takeRanges(name, v, largestFace, &o->selectFaces);
      },
      {{"RANGES",
        "run on these faces only: 1-based face numbers in file\n"
@@ -213,9 +199,9 @@ const std::vector<OptionDescriptor> table = {
      Repeats::addUp,
      false,
      nullptr,
-     [](const char*, const char* v, Options* o, std::string*) {
+     [](const char*, const char* v, Options* o) -> Outcome<void> {
        o->selectGroups.emplace_back(v);
-       return true;
+       return {};
      },
      {{"NAME",
        "run on the faces whose part is NAME before the run\n"
@@ -229,8 +215,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takeRanges(name, v, largestLayer, &o->layers, e);
+     [](const char* name, const char* v, Options* o) {
+       return takeRanges(name, v, largestLayer, &o->layers);
      },
      {{"LIST",
        "foreground layers, such as 1,3-4 (default: all);\n"
@@ -284,9 +270,7 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePath(name, v, &o->report, e);
-     },
+     [](const char* name, const char* v, Options* o) { return takePath(name, v, &o->report); },
      {{"FILE",
        "write what the run found to FILE (\"-\": standard\n"
        "output) for scripts: per file its exit status (and\n"
@@ -325,9 +309,7 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePath(name, v, &o->preview, e);
-     },
+     [](const char* name, const char* v, Options* o) { return takePath(name, v, &o->preview); },
      {{"FILE.png",
        "after the run, draw the mesh into a PNG picture, each\n"
        "part in its own colour and polygons whose part name\n"
@@ -345,8 +327,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseSize, e);
+     [](const char* name, const char* v, Options* o) {
+       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseSize);
      },
      {{"WxH",
        "the picture's size in pixels (default 1024x768; each\n"
@@ -357,8 +339,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseView, e);
+     [](const char* name, const char* v, Options* o) {
+       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseView);
      },
      {{"front|side|top|iso",
        "where the picture looks from (default iso, a\n"
@@ -369,8 +351,8 @@ const std::vector<OptionDescriptor> table = {
      Repeats::refused,
      false,
      nullptr,
-     [](const char* name, const char* v, Options* o, std::string* e) {
-       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseUp, e);
+     [](const char* name, const char* v, Options* o) {
+       return takePreviewSetting(name, v, o, &preview::PreviewOptions::parseUp);
      },
      {{"y|z",
        "which axis of the mesh points up in the picture\n"
@@ -384,9 +366,9 @@ const std::vector<OptionDescriptor> table = {
      Repeats::lastCounts,
      false,
      nullptr,
-     [](const char*, const char* v, Options* o, std::string*) {
+     [](const char*, const char* v, Options* o) -> Outcome<void> {
        o->modulePath = v;
-       return true;
+       return {};
      },
      {{"PATH",
        "the plug-in module to load (default: the module built\n"

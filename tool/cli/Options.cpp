@@ -24,12 +24,10 @@ Outcome<void> valueOf(const OptionDescriptor& option, const char* arg, const cha
   if (attached != nullptr || option.value == Value::none) return {};
   const bool next = *i + 1 < argc;
   if (option.value == Value::optional) {
-    bool taken = false;
-    std::string error;
-    if (next && !option.takesWord(option.name(), argv[*i + 1], &taken, &error)) {
-      return Failure::ofInput(std::move(error));
-    }
-    if (taken) *value = argv[++*i];
+    if (!next) return {};
+    Outcome<bool> taken = option.takesWord(option.name(), argv[*i + 1]);
+    if (!taken) return std::move(taken).failure();
+    if (*taken) *value = argv[++*i];
     return {};
   }
   // The spelling as given, up to any '='.
@@ -56,11 +54,7 @@ Outcome<void> takeOption(int argc, const char* const* argv, int* i, Options* opt
   const char* value = nullptr;
   Outcome<void> valued = valueOf(option, arg, attached, argc, argv, i, &value);
   if (!valued) return valued;
-  std::string error;
-  if (!option.take(option.name(), value, options, &error)) {
-    return Failure::ofInput(std::move(error));
-  }
-  return {};
+  return option.take(option.name(), value, options);
 }
 
 // Whether the option spelled `spelling` was given.

@@ -27,7 +27,7 @@ bool takeNumber(const std::string& text, size_t* at, uint64_t largest, uint64_t*
 
 }  // namespace
 
-bool RangeList::parse(const std::string& text, uint64_t largest, std::string* error) {
+Outcome<void> RangeList::parse(const std::string& text, uint64_t largest) {
   ranges_.clear();
   size_t at = 0;
   // Items separated by commas.
@@ -49,19 +49,15 @@ bool RangeList::parse(const std::string& text, uint64_t largest, std::string* er
     const bool itemEnds = at == text.size() || text[at] == ',';
     const std::string item = text.substr(itemStart, at - itemStart);
     if (!ok || !itemEnds) {
-      *error = "\"" + text + "\" is not a list of numbers and ranges such as 1-100,250";
-      return false;
+      return Failure::ofInput("\"" + text +
+                              "\" is not a list of numbers and ranges such as 1-100,250");
     }
     if (first == 0 || tooLarge) {
-      *error = "\"" + item + "\": numbers run from 1 to " + std::to_string(largest);
-      return false;
+      return Failure::ofInput("\"" + item + "\": numbers run from 1 to " + std::to_string(largest));
     }
-    if (last < first) {
-      *error = "\"" + item + "\" runs backwards";
-      return false;
-    }
+    if (last < first) return Failure::ofInput("\"" + item + "\" runs backwards");
     ranges_.emplace_back(first, last);
-    if (at == text.size()) return true;
+    if (at == text.size()) return {};
     ++at;  // the comma
   }
 }

@@ -10,14 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 class RangeList {
  public:
   // Parses "N", "N-M" items separated by commas (spaces allowed around
-  // them). False with `*error` set when `text` is not such a list or holds
-  // a number below 1 or above `largest`, or a range that runs backwards.
-  bool parse(const std::string& text, uint64_t largest, std::string* error);
+  // them). A failure (status 2) when `text` is not such a list or holds a
+  // number below 1 or above `largest`, or a range that runs backwards.
+  Outcome<void> parse(const std::string& text, uint64_t largest);
 
   // Adds the ranges of `other` after these.
   void append(const RangeList& other);

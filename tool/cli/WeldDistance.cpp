@@ -55,11 +55,10 @@ bool wholeDistance(const char* text) {
 
 }  // namespace
 
-bool WeldDistance::parse(const char* name, const char* text, double* value, bool* relative,
-                         std::string* error) {
+Outcome<void> WeldDistance::parse(const char* name, const char* text, double* value,
+                                  bool* relative) {
   const auto refuse = [&](const char* why) {
-    *error = std::string(name) + ": \"" + text + "\" " + why;
-    return false;
+    return Failure::ofInput(std::string(name) + ": \"" + text + "\" " + why);
   };
   bool nonzero = false;
   const size_t length = decimalLength(text, &nonzero);
@@ -80,22 +79,21 @@ bool WeldDistance::parse(const char* name, const char* text, double* value, bool
   }
   *value = taken == 0 ? 0 : taken;
   *relative = percent;
-  return true;
+  return {};
 }
 
-bool WeldDistance::takesWord(const char* name, const char* word, bool* taken, std::string* error) {
+Outcome<bool> WeldDistance::takesWord(const char* name, const char* word) {
   const auto digitOrPoint = [](char c) { return isDigit(c) || c == '.'; };
   const bool numberLike =
       digitOrPoint(word[0]) || ((word[0] == '-' || word[0] == '+') && digitOrPoint(word[1]));
   FileStatus status;
   const bool file = numberLike && FileStatus::of(word, true, &status);
-  *taken = numberLike && !file;
   if (file && wholeDistance(word)) {
-    *error = std::string(name) + " " + word + ": " + word + " is a file too; give " + name + "=" +
-             word + " for the distance, or ./" + word + " for the file";
-    return false;
+    return Failure::ofInput(std::string(name) + " " + word + ": " + word + " is a file too; give " +
+                            name + "=" + word + " for the distance, or ./" + word +
+                            " for the file");
   }
-  return true;
+  return numberLike && !file;
 }
 
 std::string WeldDistance::plainDigits(double value, int significant) {

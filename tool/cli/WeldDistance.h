@@ -12,23 +12,24 @@
 
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 class WeldDistance {
  public:
   // Reads `text` into `*value` (the number, without its '%') and
-  // `*relative` (whether it ends in '%'). False with `*error` set to a
-  // message that begins with `name` when `text` is no such distance.
-  static bool parse(const char* name, const char* text, double* value, bool* relative,
-                    std::string* error);
+  // `*relative` (whether it ends in '%'). A failure (status 2) whose
+  // message begins with `name` when `text` is no such distance.
+  static Outcome<void> parse(const char* name, const char* text, double* value, bool* relative);
 
   // Whether the word after a bare --weld is its distance: when it begins
   // as a number does (a digit, or a sign or point and a digit or point)
   // and no file of that name exists, so that a file is never read as a
-  // distance, nor a mistyped distance as a file. `*taken` says which;
-  // false with `*error` set when the word reads whole as a distance and
-  // names a file too, which the call must not guess.
-  static bool takesWord(const char* name, const char* word, bool* taken, std::string* error);
+  // distance, nor a mistyped distance as a file: the value says which. A
+  // failure (status 2) when the word reads whole as a distance and names
+  // a file too, which the call must not guess.
+  static Outcome<bool> takesWord(const char* name, const char* word);
 
   // `value` (finite) in decimal digits without an exponent: the shortest
   // that read back to it, or with `significant` digits at most (1 to 17;

@@ -20,26 +20,24 @@ int readSide(const std::string& digits) {
 
 }  // namespace
 
-bool PreviewOptions::parseSize(const std::string& text, std::string* error) {
+Outcome<void> PreviewOptions::parseSize(const std::string& text) {
   // Split at the one 'x' and read both sides.
   const size_t cross = text.find('x');
   const int w = cross == std::string::npos ? -1 : readSide(text.substr(0, cross));
   const int h = cross == std::string::npos ? -1 : readSide(text.substr(cross + 1));
   if (w < 0 || h < 0) {
-    *error = "preview size '" + text + "' is not WIDTHxHEIGHT, such as 1024x768";
-    return false;
+    return Failure::ofInput("preview size '" + text + "' is not WIDTHxHEIGHT, such as 1024x768");
   }
   if (w < minSide || h < minSide || w > maxSide || h > maxSide) {
-    *error = "preview size '" + text + "' is out of range: each side must be " +
-             std::to_string(minSide) + " to " + std::to_string(maxSide) + " pixels";
-    return false;
+    return Failure::ofInput("preview size '" + text + "' is out of range: each side must be " +
+                            std::to_string(minSide) + " to " + std::to_string(maxSide) + " pixels");
   }
   width = w;
   height = h;
-  return true;
+  return {};
 }
 
-bool PreviewOptions::parseView(const std::string& text, std::string* error) {
+Outcome<void> PreviewOptions::parseView(const std::string& text) {
   if (text == "front") {
     view = PreviewView::front;
   } else if (text == "side") {
@@ -49,22 +47,20 @@ bool PreviewOptions::parseView(const std::string& text, std::string* error) {
   } else if (text == "iso") {
     view = PreviewView::iso;
   } else {
-    *error = "preview view '" + text + "' is not one of front, side, top, iso";
-    return false;
+    return Failure::ofInput("preview view '" + text + "' is not one of front, side, top, iso");
   }
-  return true;
+  return {};
 }
 
-bool PreviewOptions::parseUp(const std::string& text, std::string* error) {
+Outcome<void> PreviewOptions::parseUp(const std::string& text) {
   if (text == "y") {
     up = PreviewUp::y;
   } else if (text == "z") {
     up = PreviewUp::z;
   } else {
-    *error = "up axis '" + text + "' is not y or z";
-    return false;
+    return Failure::ofInput("up axis '" + text + "' is not y or z");
   }
-  return true;
+  return {};
 }
 
 }  // namespace tool::preview

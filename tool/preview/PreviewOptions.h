@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool::preview {
 
 // Where the camera looks from. Front looks along +Z with +X to the right,
@@ -27,16 +29,16 @@ struct PreviewOptions {
   PreviewView view = PreviewView::iso;  // camera
   PreviewUp up = PreviewUp::y;          // the mesh's up axis
 
-  // Reads "WxH" (decimal, e.g. "1024x768") into width and height. False
-  // with `*error` set, and the options unchanged, for anything else or a
-  // side outside minSide..maxSide.
-  bool parseSize(const std::string& text, std::string* error);
-  // Reads "front", "side", "top" or "iso" into view. False with `*error`
-  // set, and the options unchanged, for anything else.
-  bool parseView(const std::string& text, std::string* error);
-  // Reads "y" or "z" into up. False with `*error` set, and the options
-  // unchanged, for anything else.
-  bool parseUp(const std::string& text, std::string* error);
+  // Reads "WxH" (decimal, e.g. "1024x768") into width and height. A
+  // failure (status 2), the options unchanged, for anything else or a side
+  // outside minSide..maxSide.
+  Outcome<void> parseSize(const std::string& text);
+  // Reads "front", "side", "top" or "iso" into view. A failure (status 2),
+  // the options unchanged, for anything else.
+  Outcome<void> parseView(const std::string& text);
+  // Reads "y" or "z" into up. A failure (status 2), the options unchanged,
+  // for anything else.
+  Outcome<void> parseUp(const std::string& text);
 };
 
 }  // namespace tool::preview

@@ -48,9 +48,9 @@ TEST(Selection, SelectionWithNoFaceOnTheForegroundLayersIsRefused) {
     SCOPED_TRACE(c.name);
     standin::Mesh mesh = twoLayers();
     RangeList faces;
-    std::string error;
     if (*c.faces != '\0') {
-      ASSERT_TRUE(faces.parse(c.faces, 100, &error)) << error;
+      const Outcome<void> parsed = faces.parse(c.faces, 100);
+      ASSERT_TRUE(parsed.ok()) << parsed.failure().message;
     }
     const Outcome<void> applied = Selection::apply(mesh, faces, c.groups);
     ASSERT_TRUE(applied.ok()) << applied.failure().message;

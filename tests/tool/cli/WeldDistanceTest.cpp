@@ -68,8 +68,9 @@ TEST(WeldDistance, DecimalNumbersAndSharesAreTakenTheRestRefused) {
     SCOPED_TRACE(c.text);
     double value = -2;
     bool relative = !c.relative;
-    std::string error;
-    const bool taken = WeldDistance::parse("--weld", c.text, &value, &relative, &error);
+    const Outcome<void> parsed = WeldDistance::parse("--weld", c.text, &value, &relative);
+    const bool taken = parsed.ok();
+    const std::string error = taken ? std::string() : parsed.failure().message;
     EXPECT_EQ(taken, c.value >= 0) << error;
     if (taken) {
       EXPECT_EQ(value, c.value);
@@ -139,9 +140,10 @@ TEST(WeldDistance, WordAfterABareWeldIsADistanceOnlyWhenNoFileHasItsName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    bool taken = !c.taken;
-    std::string error;
-    EXPECT_EQ(WeldDistance::takesWord("--weld", c.word, &taken, &error), !c.refused);
+    const Outcome<bool> takes = WeldDistance::takesWord("--weld", c.word);
+    EXPECT_EQ(takes.ok(), !c.refused);
+    const bool taken = takes ? *takes : !c.taken;
+    const std::string error = takes ? std::string() : takes.failure().message;
     if (c.refused) {
       EXPECT_EQ(error, std::string("--weld ") + c.word + ": " + c.word +
                            " is a file too; give --weld=" + c.word + " for the distance, or ./" +

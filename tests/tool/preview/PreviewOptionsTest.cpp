@@ -39,8 +39,9 @@ TEST(PreviewOptions, SizeTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     PreviewOptions options;
-    std::string error;
-    EXPECT_EQ(options.parseSize(c.text, &error), c.accepted);
+    const Outcome<void> parsed = options.parseSize(c.text);
+    EXPECT_EQ(parsed.ok(), c.accepted);
+    const std::string error = parsed ? std::string() : parsed.failure().message;
     if (c.accepted) {
       EXPECT_EQ(options.width, c.width);
       EXPECT_EQ(options.height, c.height);
@@ -68,8 +69,9 @@ TEST(PreviewOptions, ViewNames) {
     SCOPED_TRACE(c.text);
     PreviewOptions options;
     options.view = PreviewView::iso;
-    std::string error;
-    EXPECT_EQ(options.parseView(c.text, &error), c.accepted);
+    const Outcome<void> parsed = options.parseView(c.text);
+    EXPECT_EQ(parsed.ok(), c.accepted);
+    const std::string error = parsed ? std::string() : parsed.failure().message;
     EXPECT_EQ(options.view, c.view);
     if (!c.accepted) {
       EXPECT_NE(error.find("front, side, top, iso"), std::string::npos) << error;

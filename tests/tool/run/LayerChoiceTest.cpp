@@ -31,8 +31,8 @@ class HandMadeDocument : public MeshDocument {
 
 RangeList rangesOf(const std::string& text) {
   RangeList ranges;
-  std::string error;
-  EXPECT_TRUE(ranges.parse(text, INT32_MAX, &error)) << error;
+  const Outcome<void> parsed = ranges.parse(text, INT32_MAX);
+  EXPECT_TRUE(parsed.ok()) << parsed.failure().message;
   return ranges;
 }
 
