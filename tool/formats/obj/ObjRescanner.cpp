@@ -33,36 +33,23 @@ bool ObjRescanner::rewindUnchanged(std::string* error) const {
   return rewound.ok();
 }
 
-bool ObjRescanner::rescan(const std::function<bool(const ObjStatement&)>& visit,
-                          std::string* error) const {
-  if (source_.released) {
-    *error = source_.name + ": cannot read it again: the file was let go";
+bool ObjRescanner::readable(std::string* error) const {
+  if (!source_.released) return true;
+  *error = source_.name + ": cannot read it again: the file was let go";
+  return false;
+}
+
+bool ObjRescanner::passEnded(const ObjStatementReader& reader, std::string* error) const {
+  if (!reader.error().empty()) {
+    *error = reader.error();
     return false;
   }
-  if (source_.input == nullptr) {
-    ObjStatementReader reader(source_.bytes, source_.size, source_.name);
-    ObjStatement statement;
-    while (reader.next(&statement)) {
-      if (!visit(statement)) return false;
-    }
-    return true;
-  }
-  // The same open file from its start; it must still hold the bytes read.
-  if (!rewindUnchanged(error)) return false;
-  ObjStatementReader reader(source_.input->bytes(), source_.name);
-  ObjStatement statement;
-  bool ok = true;
-  while (ok && reader.next(&statement)) ok = visit(statement);
-  if (ok && !reader.error().empty()) {
-    *error = reader.error();
-    ok = false;
-  }
   // Whatever was made of changed bytes is discarded with the failure.
-  if (ok && reader.contentHash() != source_.contentHash) {
+  if (reader.contentHash() != source_.contentHash) {
     *error = changed();
-    ok = false;
+    return false;
   }
-  return ok;
+  return true;
 }
 
 bool ObjRescanner::positions(uint32_t points, std::vector<double>* xyz, std::string* error) const {

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,13 @@ class ObjRescanner {
   // Passes over `source` (not owned; must outlive the rescanner).
   explicit ObjRescanner(const ObjSource& source) : source_(source) {}
 
-  // Runs `visit` on every statement of the input again, in order, until it
-  // returns false. False with `*error` set when the input cannot be read
-  // again or is no longer as read (not when `visit` stops the pass).
-  bool rescan(const std::function<bool(const ObjStatement&)>& visit, std::string* error) const;
+  // Runs `visit` (callable as bool(const ObjStatement&)) on every statement
+  // of the input again, in order, until it returns false. False with
+  // `*error` set when the input cannot be read again or is no longer as
+  // read (not when `visit` stops the pass). A template, so that the visit
+  // of each of a file's millions of statements is an inline call.
+  template <typename Visit>
+  bool rescan(Visit&& visit, std::string* error) const;
   // Three coordinates for each of the `points` `v` statements, in order
   // (as ObjStatementGrammar reads a coordinate).
   bool positions(uint32_t points, std::vector<double>* xyz, std::string* error) const;
@@ -38,7 +40,34 @@ class ObjRescanner {
   std::string changed() const;
 
  private:
+  // Whether the input can be read again at all; false with `*error` set if not.
+  bool readable(std::string* error) const;
+  // After a pass over the file that `visit` did not stop: false with
+  // `*error` set when `reader` failed or the bytes are not those read.
+  bool passEnded(const ObjStatementReader& reader, std::string* error) const;
+
   const ObjSource& source_;  // what was read
 };
+
+template <typename Visit>
+bool ObjRescanner::rescan(Visit&& visit, std::string* error) const {
+  if (!readable(error)) return false;
+  if (source_.input == nullptr) {
+    ObjStatementReader reader(source_.bytes, source_.size, source_.name);
+    ObjStatement statement;
+    while (reader.next(&statement)) {
+      if (!visit(statement)) return false;
+    }
+    return true;
+  }
+  // The same open file from its start; it must still hold the bytes read.
+  if (!rewindUnchanged(error)) return false;
+  ObjStatementReader reader(source_.input->bytes(), source_.name);
+  ObjStatement statement;
+  while (reader.next(&statement)) {
+    if (!visit(statement)) return false;
+  }
+  return passEnded(reader, error);
+}
 
 }  // namespace tool

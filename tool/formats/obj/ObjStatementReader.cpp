@@ -1,9 +1,5 @@
 #include "tool/formats/obj/ObjStatementReader.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -69,6 +65,7 @@ bool ObjStatementReader::fill() {
   if (kept > 0 && start_ > 0) std::memmove(buffer_.data(), buffer_.data() + start_, kept);
   start_ = 0;
   fill_ = kept;
+  maskAt_ = noMask;
   if (buffer_.size() < kept + chunk_) buffer_.resize(kept + chunk_);
   data_ = buffer_.data();
   // Read until the chunk is full or the file ends.
@@ -85,44 +82,14 @@ bool ObjStatementReader::fill() {
   return true;
 }
 
-size_t ObjStatementReader::firstBreakByte(size_t from) const {
-  // Eight bytes at a time: a byte of the word is an LF or a CR where the
-  // word XOR that byte repeated has a zero byte; the lowest flag marks the
-  // first such byte (the flags above it may be false ones).
-  constexpr uint64_t ones = 0x0101010101010101;
-  constexpr uint64_t highs = 0x8080808080808080;
-  size_t i = from;
-#if defined(__SSE2__)
-  // Sixteen at a time where the processor compares them at once.
-  const __m128i lfs = _mm_set1_epi8('\n');
-  const __m128i crs = _mm_set1_epi8('\r');
-  for (; i + 16 <= fill_; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + i));
-    const int found =
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lfs), _mm_cmpeq_epi8(bytes, crs)));
-    if (found != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(found)));
-  }
-#endif
-  for (; i + 8 <= fill_; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, data_ + i, 8);
-    const uint64_t lf = word ^ (ones * '\n');
-    const uint64_t cr = word ^ (ones * '\r');
-    const uint64_t flags = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
-    if (flags == 0) continue;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    return i + static_cast<size_t>(__builtin_ctzll(flags)) / 8;
-#else
-    break;
-#endif
-  }
-  for (; i < fill_; ++i) {
+size_t ObjStatementReader::firstBreakByteInTail(size_t from) const {
+  for (size_t i = from; i < fill_; ++i) {
     if (data_[i] == '\n' || data_[i] == '\r') return i;
   }
   return fill_;
 }
 
-bool ObjStatementReader::findBreak(size_t from, size_t* ending, size_t* after) const {
+bool ObjStatementReader::findBreak(size_t from, size_t* ending, size_t* after) {
   const size_t at = firstBreakByte(from);
   if (at == fill_) return false;
   // A CR ends the line itself, alone or as the start of CR LF.
@@ -163,11 +130,12 @@ void ObjStatementReader::failAtZero(const ObjStatement& statement) {
 }
 
 void ObjStatementReader::fail(uint64_t line, std::string what) {
+  maskAt_ = noMask;
   fault_ = {line, std::move(what)};
   error_ = fault_.message(name_);
 }
 
-bool ObjStatementReader::next(ObjStatement* statement) {
+bool ObjStatementReader::nextAny(ObjStatement* statement) {
   if (!error_.empty()) return false;
   if (!markChecked_ && takeByteOrderMark(statement)) return true;
   if (!error_.empty()) return false;

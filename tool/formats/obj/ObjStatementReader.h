@@ -15,6 +15,10 @@
 // own (its bytes are no word of the first statement, and are kept).
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -139,6 +143,8 @@ class ObjStatementReader {
   // The next statement; its pointers stay valid until the next call. False
   // at the end of the input, or on a failure with error() set (a read error
   // or a zero byte, which no text file holds).
+  // Inline for a line ended within the bytes read and not continued,
+  // which most statements are; the rest go to nextAny().
   bool next(ObjStatement* statement);
 
   // Empty, or "FILE:LINE: what" for the failure that ended next().
@@ -157,20 +163,29 @@ class ObjStatementReader {
   static constexpr size_t defaultChunk = size_t{4} << 20;
 
  private:
+  bool nextAny(ObjStatement* statement);  // next() by every rule
   bool fill();  // reads more of the file behind the unconsumed bytes; false at its end
   void noteZero(size_t from, size_t to);  // looks for a zero byte in data_[from, to)
   // The next line break at or after data_[from]: where its bytes start and
   // one past them. False when the bytes read so far hold none (a CR as the
   // last byte read may yet start a CR LF).
-  bool findBreak(size_t from, size_t* ending, size_t* after) const;
-  // The first LF or CR in data_[from, fill_), or fill_ when there is none.
-  size_t firstBreakByte(size_t from) const;
+  bool findBreak(size_t from, size_t* ending, size_t* after);
+  // The first LF or CR in data_[from, fill_), or fill_ when there is none:
+  // from the block mask while `from` is in its block, else from the next.
+  size_t firstBreakByte(size_t from);
+  // The first LF or CR in data_[from, fill_) by a plain scan, for the
+  // bytes short of a whole block at the end.
+  size_t firstBreakByteInTail(size_t from) const;
+  // The mask of the LF and CR bytes among the 64 at `bytes`: bit i for bytes[i].
+  static uint64_t breakMask(const char* bytes);
   bool takeByteOrderMark(ObjStatement* statement);  // true when the input starts with one
   bool inputEnds() const { return atEnd_ || source_ == nullptr; }  // nothing follows fill_
   void failAtZero(const ObjStatement& statement);  // sets error_ for the zero byte in it
   void fail(uint64_t line, std::string what);      // sets fault_ and error_
 
   static constexpr uint64_t noZero = UINT64_MAX;
+  static constexpr size_t maskBytes = 64;  // bytes of data_ a block mask covers
+  static constexpr size_t noMask = SIZE_MAX;
 
   ByteSource* source_ = nullptr;  // the file, or null for a byte range
   size_t chunk_ = defaultChunk;   // bytes read at a time; the buffer holds this plus a statement
@@ -184,9 +199,86 @@ class ObjStatementReader {
   uint64_t line_ = 1;             // line number at data_[start_]
   uint64_t zeroAt_ = noZero;      // input offset of the first zero byte read, if any
   bool markChecked_ = false;      // the input's start was looked at for a byte-order mark
+  size_t maskAt_ = noMask;        // first byte of the block mask_ covers, within fill_; or noMask
+  uint64_t mask_ = 0;             // breakMask(data_ + maskAt_): the block's LF and CR bytes
   ContentHash hash_;              // of every byte read from source_
   ObjFault fault_;                // set once next() fails
   std::string error_;             // fault_'s message, set once next() fails
 };
+
+inline bool ObjStatementReader::next(ObjStatement* statement) {
+  if (!markChecked_ || !error_.empty()) return nextAny(statement);
+  // A line ended within the bytes read, after no backslash, and no zero byte in it.
+  const size_t at = firstBreakByte(start_);
+  if (at == fill_ || (data_[at] == '\r' && at + 1 == fill_) ||
+      (at > start_ && data_[at - 1] == '\\')) {
+    return nextAny(statement);
+  }
+  const size_t after = data_[at] == '\r' && data_[at + 1] == '\n' ? at + 2 : at + 1;
+  const size_t size = after - start_;
+  if (zeroAt_ < consumed_ + size) return nextAny(statement);
+  statement->begin = data_ + start_;
+  statement->end = data_ + after;
+  statement->eol = data_ + at;
+  statement->line = line_;
+  statement->offset = consumed_;
+  start_ += size;
+  consumed_ += size;
+  ++line_;
+  return true;
+}
+
+inline size_t ObjStatementReader::firstBreakByte(size_t from) {
+  // Each byte is compared once, a block of 64 at a time; the statements
+  // within a block are found from its mask.
+  for (;;) {
+    if (maskAt_ != noMask && from >= maskAt_ && from - maskAt_ < maskBytes) {
+      const uint64_t ahead = mask_ >> (from - maskAt_);
+      if (ahead != 0) return from + static_cast<size_t>(__builtin_ctzll(ahead));
+      from = maskAt_ + maskBytes;
+    }
+    if (fill_ - from < maskBytes) return firstBreakByteInTail(from);
+    maskAt_ = from;
+    mask_ = breakMask(data_ + from);
+  }
+}
+
+inline uint64_t ObjStatementReader::breakMask(const char* bytes) {
+#if defined(__SSE2__)
+  // Sixteen bytes a compare where the processor has them.
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  uint64_t mask = 0;
+  for (size_t i = 0; i < maskBytes; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const int found =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lfs), _mm_cmpeq_epi8(block, crs)));
+    mask |= static_cast<uint64_t>(static_cast<unsigned>(found)) << i;
+  }
+  return mask;
+#elif defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Eight bytes a word: the high bit of each byte equal to LF or CR exactly
+  // (no carry between bytes), gathered into eight bits by one multiplication.
+  constexpr uint64_t ones = 0x0101010101010101;
+  constexpr uint64_t lows = 0x7f7f7f7f7f7f7f7f;
+  uint64_t mask = 0;
+  for (size_t i = 0; i < maskBytes; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    const uint64_t lf = word ^ (ones * '\n');
+    const uint64_t cr = word ^ (ones * '\r');
+    const uint64_t flags =
+        ~(((lf & lows) + lows) | lf | lows) | ~(((cr & lows) + lows) | cr | lows);
+    mask |= (((flags >> 7) * 0x0102040810204080) >> 56) << i;
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (size_t i = 0; i < maskBytes; ++i) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') mask |= uint64_t{1} << i;
+  }
+  return mask;
+#endif
+}
 
 }  // namespace tool

@@ -106,12 +106,28 @@ TEST_P(ObjStatementReaderSplit, SameStatementsFromMemoryAndFromFilesInAnyChunkSi
 INSTANTIATE_TEST_SUITE_P(Text, ObjStatementReaderSplit, testing::ValuesIn(splitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Line breaks are looked for sixteen or eight bytes at a time: every line
+// Line breaks are found from a mask of 64 bytes at a time wherever 64 bytes
+// are read (bytes in memory, a large chunk), and byte by byte in the bytes
+// short of that (a source read a byte at a time): each case, behind a
+// comment of every length that moves it across the blocks and repeated so
+// that its statements meet every place of a block, splits the same both ways.
+TEST_P(ObjStatementReaderSplit, SameStatementsFromBlockMasksAsByteByByte) {
+  const SplitCase& c = GetParam();
+  for (size_t pad = 0; pad <= 70; ++pad) {
+    SCOPED_TRACE(testing::Message() << "behind a comment of " << pad << " bytes");
+    std::string text = "#" + std::string(pad, 'x') + "\n";
+    for (int copy = 0; copy < 5; ++copy) text += c.text + "\n";
+    EXPECT_EQ(splitBytes(text), splitFile(text, 1));
+    EXPECT_EQ(splitFile(text, 4096), splitFile(text, 1));
+  }
+}
+
+// Line breaks are looked for 64 bytes at a time: every line
 // ending is found wherever it falls in such a step, and a CR or LF among
 // other bytes is never missed.
 TEST(ObjStatementReader, LineEndingFoundAtEveryPlaceOfALine) {
   for (const std::string ending : {"\n", "\r\n", "\r"}) {
-    for (size_t length = 0; length <= 40; ++length) {
+    for (size_t length = 0; length <= 140; ++length) {
       SCOPED_TRACE(testing::Message()
                    << "ending " << ending.size() << " byte(s), line of " << length << " bytes");
       const std::string line = std::string(length, 'x') + "\xC3\xA9" + ending;
