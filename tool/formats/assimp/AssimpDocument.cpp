@@ -99,8 +99,7 @@ Outcome<std::unique_ptr<AssimpDocument>> AssimpDocument::read(const std::string&
   document->format_ = format;
   AssimpSceneReader reader(name, {&document->mesh_, &document->positions_, &document->strokes_},
                            !keepsSharing(format));
-  std::string error;
-  if (!reader.read(*scene, &error)) return Failure::ofInput(std::move(error));
+  if (Outcome<void> scanned = reader.read(*scene); !scanned) return std::move(scanned).failure();
   document->joinedCorners_ = reader.joinedCorners();
   document->joinedPoints_ = reader.joinedPoints();
   return document;
@@ -118,9 +117,9 @@ Outcome<void> AssimpDocument::write(std::ostream& out) const {
   std::string source = name_ + " (" + format_ + ")";
   std::replace(source.begin(), source.end(), '\n', ' ');
   std::replace(source.begin(), source.end(), '\r', ' ');
-  std::string error;
-  if (ObjMeshWriter::write(mesh_, positions_, source, out, &error)) return {};
-  return Failure::ofRun(name_ + ": " + error);
+  const Outcome<void> written = ObjMeshWriter::write(mesh_, positions_, source, out);
+  if (written) return {};
+  return Failure::ofRun(name_ + ": " + written.failure().message);
 }
 
 std::string AssimpDocument::readingNote() const {

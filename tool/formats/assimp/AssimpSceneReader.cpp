@@ -63,22 +63,24 @@ AssimpSceneReader::AssimpSceneReader(const std::string& name, const Target& targ
                                      bool joinCorners)
     : name_(name), target_(target), joinCorners_(joinCorners) {}
 
-bool AssimpSceneReader::read(const aiScene& scene, std::string* error) {
+Outcome<void> AssimpSceneReader::read(const aiScene& scene) {
   const Transform identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   std::vector<bool> placed(scene.mNumMeshes, false);
   // The tree first, then the meshes no node places.
-  if (scene.mRootNode != nullptr && !readNode(scene, *scene.mRootNode, identity, &placed, error)) {
-    return false;
+  if (scene.mRootNode != nullptr) {
+    Outcome<void> tree = readNode(scene, *scene.mRootNode, identity, &placed);
+    if (!tree) return tree;
   }
   for (uint32_t m = 0; m < scene.mNumMeshes; ++m) {
-    if (!placed[m] && !addMesh(*scene.mMeshes[m], m, identity, error)) return false;
+    if (placed[m]) continue;
+    if (Outcome<void> added = addMesh(*scene.mMeshes[m], m, identity); !added) return added;
   }
   if (!anyStroke_) target_.strokes->clear();
-  return true;
+  return {};
 }
 
-bool AssimpSceneReader::readNode(const aiScene& scene, const aiNode& node, const Transform& parent,
-                                 std::vector<bool>* placed, std::string* error) {
+Outcome<void> AssimpSceneReader::readNode(const aiScene& scene, const aiNode& node,
+                                          const Transform& parent, std::vector<bool>* placed) {
   // This node's transformation after its parent's.
   const aiMatrix4x4& m = node.mTransformation;
   const double own[12] = {m.a1, m.a2, m.a3, m.a4, m.b1, m.b2, m.b3, m.b4, m.c1, m.c2, m.c3, m.c4};
@@ -93,31 +95,32 @@ bool AssimpSceneReader::readNode(const aiScene& scene, const aiNode& node, const
   for (uint32_t k = 0; k < node.mNumMeshes; ++k) {
     const uint32_t index = node.mMeshes[k];
     if (index >= scene.mNumMeshes) {
-      *error = name_ + ": node '" + node.mName.C_Str() + "' places mesh " + std::to_string(index) +
-               ", but the scene has " + std::to_string(scene.mNumMeshes);
-      return false;
+      return Failure::ofInput(name_ + ": node '" + node.mName.C_Str() + "' places mesh " +
+                              std::to_string(index) + ", but the scene has " +
+                              std::to_string(scene.mNumMeshes));
     }
     (*placed)[index] = true;
-    if (!addMesh(*scene.mMeshes[index], index, transform, error)) return false;
+    Outcome<void> added = addMesh(*scene.mMeshes[index], index, transform);
+    if (!added) return added;
   }
   for (uint32_t k = 0; k < node.mNumChildren; ++k) {
-    if (!readNode(scene, *node.mChildren[k], transform, placed, error)) return false;
+    Outcome<void> child = readNode(scene, *node.mChildren[k], transform, placed);
+    if (!child) return child;
   }
-  return true;
+  return {};
 }
 
-bool AssimpSceneReader::addMesh(const aiMesh& mesh, uint32_t index, const Transform& transform,
-                                std::string* error) {
+Outcome<void> AssimpSceneReader::addMesh(const aiMesh& mesh, uint32_t index,
+                                         const Transform& transform) {
   // The host numbers points and polygons in 32 bits.
   const uint64_t limit = std::numeric_limits<uint32_t>::max();
   if (uint64_t{target_.mesh->pointCount()} + mesh.mNumVertices >= limit ||
       uint64_t{target_.mesh->polygonCount()} + mesh.mNumFaces >= limit) {
-    *error = name_ + ": mesh " + std::to_string(index) + " has more points or faces than " +
-             "a mesh can hold";
-    return false;
+    return Failure::ofInput(name_ + ": mesh " + std::to_string(index) +
+                            " has more points or faces than " + "a mesh can hold");
   }
   const std::vector<uint32_t> points = pointsOf(mesh, transform);
-  return addFaces(mesh, index, points, error);
+  return addFaces(mesh, index, points);
 }
 
 std::vector<uint32_t> AssimpSceneReader::pointsOf(const aiMesh& mesh, const Transform& transform) {
@@ -162,8 +165,8 @@ uint32_t AssimpSceneReader::addPoint(const float* xyz, const Transform& transfor
   return target_.mesh->addPoint();
 }
 
-bool AssimpSceneReader::addFaces(const aiMesh& mesh, uint32_t index,
-                                 const std::vector<uint32_t>& points, std::string* error) {
+Outcome<void> AssimpSceneReader::addFaces(const aiMesh& mesh, uint32_t index,
+                                          const std::vector<uint32_t>& points) {
   std::vector<PolygonStroke>& strokes = *target_.strokes;
   for (uint32_t f = 0; f < mesh.mNumFaces; ++f) {
     const aiFace& face = mesh.mFaces[f];
@@ -171,10 +174,10 @@ bool AssimpSceneReader::addFaces(const aiMesh& mesh, uint32_t index,
     corners_.clear();
     for (uint32_t k = 0; k < face.mNumIndices; ++k) {
       if (face.mIndices[k] >= mesh.mNumVertices) {
-        *error = name_ + ": mesh " + std::to_string(index) + ", face " + std::to_string(f) +
-                 " uses vertex " + std::to_string(face.mIndices[k]) + ", but the mesh has " +
-                 std::to_string(mesh.mNumVertices);
-        return false;
+        return Failure::ofInput(name_ + ": mesh " + std::to_string(index) + ", face " +
+                                std::to_string(f) + " uses vertex " +
+                                std::to_string(face.mIndices[k]) + ", but the mesh has " +
+                                std::to_string(mesh.mNumVertices));
       }
       corners_.push_back(points[face.mIndices[k]]);
     }
@@ -186,7 +189,7 @@ bool AssimpSceneReader::addFaces(const aiMesh& mesh, uint32_t index,
     anyStroke_ = anyStroke_ || stroke != PolygonStroke::surface;
     strokes.push_back(stroke);
   }
-  return true;
+  return {};
 }
 
 }  // namespace tool

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/files/Failure.h"
 #include "tool/formats/MeshDocument.h"
 
 struct aiMesh;
@@ -50,10 +51,10 @@ class AssimpSceneReader {
   // mesh's vertices as they come (for importers that keep the file's sharing).
   AssimpSceneReader(const std::string& name, const Target& target, bool joinCorners = true);
 
-  // Adds the scene's polygons. False with `*error` set ("FILE: what") when
-  // a face uses a vertex its mesh lacks or the mesh would exceed the host's
+  // Adds the scene's polygons. A failure (status 2, "FILE: what") when a
+  // face uses a vertex its mesh lacks or the mesh would exceed the host's
   // numbers; the target then holds part of the scene.
-  bool read(const aiScene& scene, std::string* error);
+  Outcome<void> read(const aiScene& scene);
 
   // Face corners that were joined by position, and the points they became
   // (both 0 when every mesh kept its sharing).
@@ -63,14 +64,13 @@ class AssimpSceneReader {
  private:
   using Transform = double[12];  // rows of a 3x4 matrix: x' = t[0..2]·p + t[3], ...
 
-  bool readNode(const aiScene& scene, const aiNode& node, const Transform& parent,
-                std::vector<bool>* placed, std::string* error);
-  bool addMesh(const aiMesh& mesh, uint32_t index, const Transform& transform, std::string* error);
+  Outcome<void> readNode(const aiScene& scene, const aiNode& node, const Transform& parent,
+                         std::vector<bool>* placed);
+  Outcome<void> addMesh(const aiMesh& mesh, uint32_t index, const Transform& transform);
   // The point of each vertex: the mesh's own, or joined by position.
   std::vector<uint32_t> pointsOf(const aiMesh& mesh, const Transform& transform);
   uint32_t addPoint(const float* xyz, const Transform& transform);
-  bool addFaces(const aiMesh& mesh, uint32_t index, const std::vector<uint32_t>& points,
-                std::string* error);
+  Outcome<void> addFaces(const aiMesh& mesh, uint32_t index, const std::vector<uint32_t>& points);
 
   std::string name_;               // the file's name in messages
   Target target_;                  // where the scene goes

@@ -33,20 +33,22 @@ bool flush(std::string* text, std::ostream& out, bool always) {
   return static_cast<bool>(out);
 }
 
+// The failure of a stream that takes no more.
+Failure streamFailed() {
+  return Failure::ofRun("cannot write the OBJ text");
+}
+
 }  // namespace
 
-bool ObjMeshWriter::write(const standin::Mesh& mesh, const std::vector<double>& positions,
-                          const std::string& source, std::ostream& out, std::string* error) {
+Outcome<void> ObjMeshWriter::write(const standin::Mesh& mesh, const std::vector<double>& positions,
+                                   const std::string& source, std::ostream& out) {
   assert(positions.size() == uint64_t{mesh.pointCount()} * 3 && "three coordinates per point");
   assert(source.find_first_of("\r\n") == std::string::npos && "the source is one line");
-  error->clear();
   std::string text = "# the parts of " + source + ", written by autoparts\n";
-  if (writePoints(positions, &text, out) && writePolygons(mesh, &text, out, error) &&
-      flush(&text, out, true)) {
-    return true;
-  }
-  if (error->empty()) *error = "cannot write the OBJ text";
-  return false;
+  if (!writePoints(positions, &text, out)) return streamFailed();
+  if (Outcome<void> polygons = writePolygons(mesh, &text, out); !polygons) return polygons;
+  if (!flush(&text, out, true)) return streamFailed();
+  return {};
 }
 
 bool ObjMeshWriter::writePoints(const std::vector<double>& positions, std::string* text,
@@ -63,8 +65,8 @@ bool ObjMeshWriter::writePoints(const std::vector<double>& positions, std::strin
   return true;
 }
 
-bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text, std::ostream& out,
-                                  std::string* error) {
+Outcome<void> ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text,
+                                           std::ostream& out) {
   int32_t group = standin::TagTable::none;
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
     // A group statement where the tag changes.
@@ -72,9 +74,8 @@ bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text, 
     if (tag != group) {
       const std::string* name = mesh.tag(polygon);
       if (name != nullptr && ObjGroupLine::breaksLine(*name)) {
-        *error = "part name of polygon " + std::to_string(polygon + 1) +
-                 " holds a line break, which an OBJ group name cannot";
-        return false;
+        return Failure::ofRun("part name of polygon " + std::to_string(polygon + 1) +
+                              " holds a line break, which an OBJ group name cannot");
       }
       ObjGroupLine::append(name, "\n", text);
       group = tag;
@@ -87,9 +88,9 @@ bool ObjMeshWriter::writePolygons(const standin::Mesh& mesh, std::string* text, 
       appendIndex(text, uint64_t{points[k]} + 1);
     }
     *text += '\n';
-    if (!flush(text, out, false)) return false;
+    if (!flush(text, out, false)) return streamFailed();
   }
-  return true;
+  return {};
 }
 
 }  // namespace tool

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/files/Failure.h"
 
 namespace tool {
 
@@ -22,18 +23,19 @@ class ObjMeshWriter {
  public:
   // Writes `mesh` with `positions` (three per point, pointCount()*3 of
   // them) to `out`; `source` names the input in the comment and must not
-  // hold a line break. False with `*error` set when a tag cannot be a group
+  // hold a line break. A failure (status 1) when a tag cannot be a group
   // name (it holds a line break) or the stream fails.
-  static bool write(const standin::Mesh& mesh, const std::vector<double>& positions,
-                    const std::string& source, std::ostream& out, std::string* error);
+  static Outcome<void> write(const standin::Mesh& mesh, const std::vector<double>& positions,
+                             const std::string& source, std::ostream& out);
 
  private:
   // Each step appends to `*text`, handing it on to `out` in large pieces;
-  // false when the stream fails or (polygons) a tag does not fit.
+  // false when the stream fails, and for the polygons a failure naming the
+  // first tag that does not fit.
   static bool writePoints(const std::vector<double>& positions, std::string* text,
                           std::ostream& out);
-  static bool writePolygons(const standin::Mesh& mesh, std::string* text, std::ostream& out,
-                            std::string* error);
+  static Outcome<void> writePolygons(const standin::Mesh& mesh, std::string* text,
+                                     std::ostream& out);
 };
 
 }  // namespace tool

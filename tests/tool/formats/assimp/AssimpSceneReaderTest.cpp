@@ -53,7 +53,9 @@ struct Read {
 Read readScene(const aiScene& scene) {
   Read read;
   AssimpSceneReader reader("scene", {&read.mesh, &read.positions, &read.strokes});
-  read.ok = reader.read(scene, &read.error);
+  const Outcome<void> scanned = reader.read(scene);
+  read.ok = scanned.ok();
+  if (!scanned) read.error = scanned.failure().message;
   read.joinedCorners = reader.joinedCorners();
   read.joinedPoints = reader.joinedPoints();
   return read;

@@ -19,8 +19,8 @@ TEST(ObjMeshWriter, WriteGivesPointsThenPolygonsUnderTheirGroups) {
   mesh.addPolygon({3u}, true);
   const std::vector<double> positions = {0, 0, 0, 0.1, -0.0, 4000000.3, 1e300, 1, 2, 1, 2, 3};
   std::ostringstream out;
-  std::string error;
-  ASSERT_TRUE(ObjMeshWriter::write(mesh, positions, "in.ply (PLY)", out, &error)) << error;
+  const Outcome<void> written = ObjMeshWriter::write(mesh, positions, "in.ply (PLY)", out);
+  ASSERT_TRUE(written.ok()) << written.failure().message;
   EXPECT_EQ(out.str(),
             "# the parts of in.ply (PLY), written by autoparts\n"
             "v 0 0 0\nv 0.1 -0 4000000.3\nv 1e+300 1 2\nv 1 2 3\n"
@@ -34,8 +34,8 @@ TEST(ObjMeshWriter, WriteKeepsTheLineAfterANameEndingInABackslashApart) {
   mesh.addPoints(1);
   mesh.addPolygon({0u}, true, std::string_view("rim\\"));
   std::ostringstream out;
-  std::string error;
-  ASSERT_TRUE(ObjMeshWriter::write(mesh, {0, 0, 0}, "in.ply", out, &error)) << error;
+  const Outcome<void> written = ObjMeshWriter::write(mesh, {0, 0, 0}, "in.ply", out);
+  ASSERT_TRUE(written.ok()) << written.failure().message;
   EXPECT_EQ(out.str(), "# the parts of in.ply, written by autoparts\nv 0 0 0\ng rim\\ \np 1\n");
 }
 
@@ -44,9 +44,10 @@ TEST(ObjMeshWriter, WriteRefusesAGroupNameWithALineBreak) {
   mesh.addPoints(1);
   mesh.addPolygon({0u}, true, std::string_view("two\nlines"));
   std::ostringstream out;
-  std::string error;
-  EXPECT_FALSE(ObjMeshWriter::write(mesh, {0, 0, 0}, "in.ply", out, &error));
-  EXPECT_EQ(error, "part name of polygon 1 holds a line break, which an OBJ group name cannot");
+  const Outcome<void> written = ObjMeshWriter::write(mesh, {0, 0, 0}, "in.ply", out);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.failure().message,
+            "part name of polygon 1 holds a line break, which an OBJ group name cannot");
 }
 
 }  // namespace tool
