@@ -12,21 +12,23 @@ namespace tool {
 
 namespace {
 
-// Whether the LF at data[i] ends a statement: a backslash before it (or
-// before its CR) continues the statement instead.
-bool endsStatement(const char* data, size_t i) {
+// Whether data[i], of data[0, size), ends a statement: an LF, or a CR
+// the byte after which is read and no LF (a lone CR, as old Mac exporters
+// end lines), that no backslash before it (or before its CR) continues.
+bool endsStatement(const char* data, size_t i, size_t size) {
+  if (data[i] == '\r') {
+    if (i + 1 == size || data[i + 1] == '\n') return false;
+  } else if (data[i] != '\n') {
+    return false;
+  }
   if (i >= 1 && data[i - 1] == '\\') return false;
-  return !(i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
+  return !(data[i] == '\n' && i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
 }
 
 // One past the first statement end at or after `from` in data[0, size), or 0 when none.
 size_t statementEndAfter(const char* data, size_t from, size_t size) {
-  for (size_t i = from; i < size;) {
-    const void* found = std::memchr(data + i, '\n', size - i);
-    if (found == nullptr) return 0;
-    const auto at = static_cast<size_t>(static_cast<const char*>(found) - data);
-    if (endsStatement(data, at)) return at + 1;
-    i = at + 1;
+  for (size_t i = from; i < size; ++i) {
+    if (endsStatement(data, i, size)) return i + 1;
   }
   return 0;
 }
@@ -34,7 +36,7 @@ size_t statementEndAfter(const char* data, size_t from, size_t size) {
 // One past the last statement end in data[0, size), or 0 when none.
 size_t lastStatementEnd(const char* data, size_t size) {
   for (size_t i = size; i > 0; --i) {
-    if (data[i - 1] == '\n' && endsStatement(data, i - 1)) return i;
+    if (endsStatement(data, i - 1, size)) return i;
   }
   return 0;
 }

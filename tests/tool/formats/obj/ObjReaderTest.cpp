@@ -95,10 +95,10 @@ struct Written {
   std::vector<double> positions;
 };
 
-// The point statement of point `p`; every third ends in CR LF, every fifth
-// continues on a second line.
+// The point statement of point `p`; every third ends in CR LF, some others
+// in a lone CR, every fifth continues on a second line.
 std::string pointStatement(uint32_t p) {
-  const std::string ending = p % 3 == 0 ? "\r\n" : "\n";
+  const std::string ending = p % 3 == 0 ? "\r\n" : p % 7 == 6 ? "\r" : "\n";
   const std::string x = std::to_string(p) + ".5";
   if (p % 5 == 4) return "v " + x + " \\" + ending + "-1 2e1" + ending;
   return "v " + x + " -1 2e1" + ending;
@@ -187,6 +187,8 @@ TEST(ObjReader, EveryShapeReadsAlikeOnAnyThreadsAndChunks) {
 TEST(ObjReader, FirstFaultIsToldAlikeOnAnyThreadsAndChunks) {
   std::string longFile;
   for (int i = 0; i < 200; ++i) longFile += "v 0 0 0\nf 1 2 3\n";
+  std::string loneCrFile;
+  for (int i = 0; i < 200; ++i) loneCrFile += "v 0 0 0\rf 1 2 3\r";
   std::string tenFaces;
   for (int i = 0; i < 10; ++i) tenFaces += "f 1 2 3\n";
   const struct {
@@ -219,6 +221,8 @@ TEST(ObjReader, FirstFaultIsToldAlikeOnAnyThreadsAndChunks) {
        "t.obj:802: 'v' needs three numbers (x y z), but has 1"},
       {"a negative index before a later fault", longFile + "f -9999\n" + longFile + "f x\n",
        "t.obj:401: point -9999 is out of range: 200 points are defined before this line"},
+      {"a fault after lines ended by a lone CR", loneCrFile + "v 0 0 \\\r0\rf 1 x\r",
+       "t.obj:403: malformed point reference \"x\" in 'f' (expected i, i/t, i//n or i/t/n)"},
       {"too many points", longFile, "t.obj:11: too many points (the limit is 5)", 5},
       {"too many polygons", "v 0 0 0\nv 0 0 0\nv 0 0 0\n" + std::string(80, ' ') + "\n" + tenFaces,
        "t.obj:9: too many polygons", 4},
@@ -228,6 +232,33 @@ TEST(ObjReader, FirstFaultIsToldAlikeOnAnyThreadsAndChunks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(readAlike(c.text, c.limit).message, c.message);
+  }
+}
+
+// A read holds a stretch of the input at a time, not the whole of it,
+// whichever line endings the input has: a lone CR ends a statement as an
+// LF does, and the stretches are cut there.
+TEST(ObjReader, LinesEndedByALoneCrAreReadAStretchAtATime) {
+  const Cut small[] = {{1, 16}, {3, 16}};
+  for (const char* ending : {"\n", "\r\n", "\r"}) {
+    std::string text;
+    for (int i = 0; i < 64; ++i) text += std::string("v 0 0 0") + ending;
+    for (const Cut& cut : small) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(ending)) << ", "
+                                      << cut.threads << " threads");
+      standin::Mesh mesh;
+      ObjReader::Options options;
+      options.threads = cut.threads;
+      options.pool = cut.threads > 1 ? &testPool() : nullptr;
+      options.chunkBytes = cut.chunkBytes;
+      options.size = text.size();
+      ObjReader reader("t.obj", &mesh, options);
+      MemorySource source(text);
+      ASSERT_TRUE(reader.read(source).ok());
+      EXPECT_EQ(mesh.pointCount(), 64u);
+      // Sixteen bytes a chunk hold one or two lines of eight or nine.
+      EXPECT_GE(reader.chunkStarts().size(), 32u);
+    }
   }
 }
 
