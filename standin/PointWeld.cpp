@@ -107,19 +107,23 @@ void radixSort(std::vector<Entry>& entries, int bits) {
   }
 }
 
-// The points that take part (`takesPart` null: every point) and whose
-// coordinates are all finite, in point order.
+// Whether point `p` takes part (`takesPart` null: every point) and its
+// coordinates are all finite.
+bool takesPartAt(const std::vector<double>& positions, const std::vector<uint8_t>* takesPart,
+                 size_t p) {
+  const double* xyz = &positions[3 * p];
+  return (takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
+         std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+}
+
+// The points that take part (takesPartAt), in point order.
 std::vector<uint32_t> gridPoints(const std::vector<double>& positions,
                                  const std::vector<uint8_t>* takesPart) {
   const size_t points = positions.size() / 3;
   std::vector<uint32_t> grid;
   grid.reserve(points);
   for (size_t p = 0; p < points; ++p) {
-    const double* xyz = &positions[3 * p];
-    if ((takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
-        std::isfinite(xyz[1]) && std::isfinite(xyz[2])) {
-      grid.push_back(static_cast<uint32_t>(p));
-    }
+    if (takesPartAt(positions, takesPart, p)) grid.push_back(static_cast<uint32_t>(p));
   }
   return grid;
 }
@@ -477,44 +481,95 @@ uint64_t placeHash(const std::vector<double>& positions, const std::vector<int32
   return h ^ (h >> 29);
 }
 
-// Distance 0: each point that takes part, in point order, meets the first
-// point of its place in an open-addressed table (so that it is the
-// group's lowest) or becomes that first point itself. A slot holds the
-// hash's upper half beside the point, so that most probes that miss read
-// no positions.
-void joinEqualPlaces(const std::vector<double>& positions, const std::vector<int32_t>& layers,
-                     const std::vector<uint8_t>* takesPart, std::vector<uint32_t>& to) {
-  const size_t points = to.size();
-  size_t count = 0;  // the points that take part and are finite
-  const auto takes = [&](size_t p) {
-    const double* xyz = &positions[3 * p];
-    return (takesPart == nullptr || (*takesPart)[p] != 0) && std::isfinite(xyz[0]) &&
-           std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+// Points per bucket of the exact join, on average: a bucket's table of
+// twice as many slots (64 KiB) stays in the core's own cache.
+constexpr size_t bucketPoints = 4096;
+
+// A slot's point is the lowest of its place seen so far; its tag the
+// hash's upper half, which also picks the bucket (its highest bits).
+uint64_t slotOf(uint64_t hash, uint32_t point) {
+  return (hash & 0xFFFFFFFF00000000ull) | point;
+}
+
+// The points that take part in the exact join, in point order, each as
+// slotOf(its hash), bucket by bucket: `*starts` (buckets + 1 offsets)
+// tells where each bucket's points begin.
+std::vector<uint64_t> bucketedPlaces(const std::vector<double>& positions,
+                                     const std::vector<int32_t>& layers,
+                                     const std::vector<uint8_t>* takesPart, int bucketBits,
+                                     std::vector<size_t>* starts) {
+  const size_t points = positions.size() / 3;
+  const auto takes = [&](size_t p) { return takesPartAt(positions, takesPart, p); };
+  const auto bucketOf = [&](uint64_t hash) {
+    return bucketBits == 0 ? size_t{0} : static_cast<size_t>(hash >> (64 - bucketBits));
   };
-  for (size_t p = 0; p < points; ++p) count += takes(p);
-  if (count < 2) return;
-  size_t capacity = 16;  // a power of two, at least twice the points
-  while (capacity < 2 * count) capacity *= 2;
-  constexpr uint64_t empty = ~uint64_t{0};
-  std::vector<uint64_t> slots(capacity, empty);  // hash's upper 32 bits, then the point
-  const size_t mask = capacity - 1;
+  // Each bucket's points counted, then placed in point order.
+  starts->assign((size_t{1} << bucketBits) + 1, 0);
+  for (size_t p = 0; p < points; ++p) {
+    if (takes(p)) ++(*starts)[bucketOf(placeHash(positions, layers, static_cast<uint32_t>(p))) + 1];
+  }
+  for (size_t b = 1; b < starts->size(); ++b) (*starts)[b] += (*starts)[b - 1];
+  std::vector<size_t> next(starts->begin(), starts->end() - 1);
+  std::vector<uint64_t> places(starts->back());
   for (size_t p = 0; p < points; ++p) {
     if (!takes(p)) continue;
-    const uint32_t point = static_cast<uint32_t>(p);
-    const uint64_t hash = placeHash(positions, layers, point);
-    const uint64_t tag = hash & 0xFFFFFFFF00000000ull;
-    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-      if (slots[slot] == empty) {
-        slots[slot] = tag | point;
+    const uint64_t hash = placeHash(positions, layers, static_cast<uint32_t>(p));
+    places[next[bucketOf(hash)]++] = slotOf(hash, static_cast<uint32_t>(p));
+  }
+  return places;
+}
+
+// Each point of places[first, last) (one bucket, in point order) meets
+// the first point of its place in an open-addressed table of `*table`
+// (room for twice the points, kept between buckets), or becomes that
+// first point itself. Most probes that miss compare tags and read no
+// positions.
+void joinBucket(const std::vector<double>& positions, const std::vector<int32_t>& layers,
+                const uint64_t* first, const uint64_t* last, std::vector<uint64_t>* table,
+                std::vector<uint32_t>& to) {
+  constexpr uint64_t empty = ~uint64_t{0};
+  size_t capacity = 16;  // a power of two, at least twice the points
+  while (capacity < 2 * static_cast<size_t>(last - first)) capacity *= 2;
+  if (table->size() < capacity) table->resize(capacity);
+  std::fill_n(table->begin(), capacity, empty);
+  const size_t mask = capacity - 1;
+  for (const uint64_t* place = first; place != last; ++place) {
+    const uint64_t tag = *place & 0xFFFFFFFF00000000ull;
+    const uint32_t point = static_cast<uint32_t>(*place);
+    // The slot from the tag's bits mixed again: its highest ones are the bucket's.
+    for (size_t slot = static_cast<size_t>((tag >> 32) * 0x9E3779B97F4A7C15ull >> 20) & mask;;
+         slot = (slot + 1) & mask) {
+      uint64_t& held = (*table)[slot];
+      if (held == empty) {
+        held = *place;
         break;
       }
-      const uint32_t first = static_cast<uint32_t>(slots[slot]);
-      if ((slots[slot] & 0xFFFFFFFF00000000ull) == tag &&
-          samePlace(positions, layers, first, point)) {
-        to[p] = first;
+      const uint32_t lowest = static_cast<uint32_t>(held);
+      if ((held & 0xFFFFFFFF00000000ull) == tag && samePlace(positions, layers, lowest, point)) {
+        to[point] = lowest;
         break;
       }
     }
+  }
+}
+
+// Distance 0: the points that take part are put into buckets by their
+// place's hash, in point order, so that each place lies in one bucket
+// with its lowest point first; each bucket is then joined in a table that
+// stays in the cache, instead of one table of every point, which misses
+// it at nearly every point of a large mesh.
+void joinEqualPlaces(const std::vector<double>& positions, const std::vector<int32_t>& layers,
+                     const std::vector<uint8_t>* takesPart, std::vector<uint32_t>& to) {
+  int bucketBits = 0;
+  while (bucketBits < 16 && (to.size() >> bucketBits) > bucketPoints) ++bucketBits;
+  std::vector<size_t> starts;
+  const std::vector<uint64_t> places =
+      bucketedPlaces(positions, layers, takesPart, bucketBits, &starts);
+  if (places.size() < 2) return;
+  std::vector<uint64_t> table;
+  for (size_t b = 0; b + 1 < starts.size(); ++b) {
+    joinBucket(positions, layers, places.data() + starts[b], places.data() + starts[b + 1], &table,
+               to);
   }
 }
 

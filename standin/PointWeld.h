@@ -23,9 +23,11 @@
 // sheets just farther apart than the distance cost as ordinary meshes do,
 // in proportion to their points. Only points that mostly lie within a
 // hair of the distance of the other cell's (two sheets a hair farther
-// apart than it) are compared more often. Distance 0 takes no grid: points meet the first point of
-// their exact place in a hash table of the coordinates' bits, in time in
-// proportion to the points. It runs on one thread.
+// apart than it) are compared more often. Distance 0 takes no grid: points
+// meet the first point of their exact place in a hash table of the
+// coordinates' bits, one small table per bucket of points (by the hash's
+// highest bits) that stays in the cache, in time in proportion to the
+// points. It runs on one thread.
 #pragma once
 
 #include <cstdint>

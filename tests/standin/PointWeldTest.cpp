@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -206,6 +208,42 @@ TEST(PointWeld, ExactGroupsAsEveryPairComparedWouldGiveThem) {
     }
     const PointWeld weld(xyz, {}, 0);
     EXPECT_EQ(weld.map(), everyPairCompared(xyz, 0));
+  }
+}
+
+// Per point, the lowest point of its place and layer (-0 as 0), from an
+// ordered map of places: the plain join of points at one position.
+std::vector<uint32_t> lowestOfEachPlace(const std::vector<double>& xyz,
+                                        const std::vector<int32_t>& layers) {
+  std::map<std::tuple<int32_t, double, double, double>, uint32_t> first;
+  std::vector<uint32_t> to(xyz.size() / 3);
+  for (uint32_t p = 0; p < to.size(); ++p) {
+    const auto place =
+        std::make_tuple(layers[p], xyz[3 * p] + 0.0, xyz[3 * p + 1] + 0.0, xyz[3 * p + 2] + 0.0);
+    to[p] = first.emplace(place, p).first->second;
+  }
+  return to;
+}
+
+TEST(PointWeld, ExactGroupsOfManyPointsAsAMapOfPlacesGivesThem) {
+  // Enough points for the exact join's many buckets: places drawn from a
+  // grid of values (so that many are shared, some by many points), -0 for
+  // 0 here and there, on two layers.
+  std::mt19937 random(5);
+  for (const int values : {4, 40, 4000}) {
+    SCOPED_TRACE(values);
+    std::uniform_int_distribution<int> pick(0, values - 1);
+    std::vector<double> xyz;
+    std::vector<int32_t> layers;
+    for (int p = 0; p < 60000; ++p) {
+      for (int a = 0; a < 3; ++a) {
+        const int value = a == 0 ? pick(random) : pick(random) % 7;
+        xyz.push_back(value == 0 && p % 3 == 0 ? -0.0 : value * 0.25);
+      }
+      layers.push_back(p % 5 == 0 ? 1 : 0);
+    }
+    const PointWeld weld(xyz, layers, 0);
+    EXPECT_EQ(weld.map(), lowestOfEachPlace(xyz, layers));
   }
 }
 
