@@ -6,54 +6,12 @@
 
 #include "threads/ThreadPool.h"
 #include "tool/formats/obj/ObjChunkParser.h"
+#include "tool/formats/obj/ObjStatementCuts.h"
 #include "tool/process/ProcessMemory.h"
 
 namespace tool {
 
 namespace {
-
-// Whether data[i], of data[0, size), ends a statement: an LF, or a CR
-// the byte after which is read and no LF (a lone CR, as old Mac exporters
-// end lines), that no backslash before it (or before its CR) continues.
-bool endsStatement(const char* data, size_t i, size_t size) {
-  if (data[i] == '\r') {
-    if (i + 1 == size || data[i + 1] == '\n') return false;
-  } else if (data[i] != '\n') {
-    return false;
-  }
-  if (i >= 1 && data[i - 1] == '\\') return false;
-  return !(data[i] == '\n' && i >= 2 && data[i - 1] == '\r' && data[i - 2] == '\\');
-}
-
-// One past the first statement end at or after `from` in data[0, size), or 0 when none.
-size_t statementEndAfter(const char* data, size_t from, size_t size) {
-  for (size_t i = from; i < size; ++i) {
-    if (endsStatement(data, i, size)) return i + 1;
-  }
-  return 0;
-}
-
-// One past the last statement end in data[0, size), or 0 when none.
-size_t lastStatementEnd(const char* data, size_t size) {
-  for (size_t i = size; i > 0; --i) {
-    if (endsStatement(data, i - 1, size)) return i;
-  }
-  return 0;
-}
-
-// Cuts data[0, end) into about `count` chunks of whole statements.
-std::vector<std::pair<size_t, size_t>> cutChunks(const char* data, size_t end, size_t count) {
-  std::vector<std::pair<size_t, size_t>> cuts;
-  size_t begin = 0;
-  for (size_t k = 1; k < count && begin < end; ++k) {
-    const size_t at = statementEndAfter(data, std::max(begin, end / count * k), end);
-    if (at == 0) break;
-    cuts.emplace_back(begin, at);
-    begin = at;
-  }
-  if (begin < end) cuts.emplace_back(begin, end);
-  return cuts;
-}
 
 ObjAssembler::Options assemblerOptions(const ObjReader::Options& options) {
   ObjAssembler::Options assembler;
@@ -92,8 +50,9 @@ Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progre
           ObjFault{assembler_.nextLine(), "cannot read: " + current.failed}.message(name_));
     }
     // Whole statements of the stretch; a statement longer than it widens it.
-    const size_t end =
-        current.atEnd ? current.filled : lastStatementEnd(current.bytes.data(), current.filled);
+    const size_t end = current.atEnd
+                           ? current.filled
+                           : ObjStatementCuts::lastEnd(current.bytes.data(), current.filled);
     if (end == 0 && !current.atEnd) {
       current.bytes.resize(2 * current.bytes.size());
       readOn(source, &current, current.filled);
@@ -148,7 +107,7 @@ void ObjReader::readNext(ByteSource& source, const Stretch& current, size_t end,
 Outcome<void> ObjReader::take(const Stretch& stretch, size_t end, uint64_t done) {
   // A chunk per thread, parsed at once, then added in order.
   const char* data = stretch.bytes.data();
-  const auto cuts = cutChunks(data, end, options_.threads);
+  const auto cuts = ObjStatementCuts::pieces(data, end, options_.threads);
   std::vector<ObjChunk>& chunks = chunks_;
   chunks.resize(cuts.size());
   const auto parse = [&](size_t begin, size_t stop) {

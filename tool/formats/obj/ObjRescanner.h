@@ -16,6 +16,10 @@
 #include "tool/formats/obj/ObjSource.h"
 #include "tool/formats/obj/ObjStatementReader.h"
 
+namespace threads {
+class ThreadPool;
+}
+
 namespace tool {
 
 class ObjRescanner {
@@ -31,8 +35,13 @@ class ObjRescanner {
   template <typename Visit>
   bool rescan(Visit&& visit, std::string* error) const;
   // Three coordinates for each of the `points` `v` statements, in order
-  // (as ObjStatementGrammar reads a coordinate).
-  bool positions(uint32_t points, std::vector<double>* xyz, std::string* error) const;
+  // (as ObjStatementGrammar reads a coordinate). The input is read again a
+  // stretch at a time (chunkBytes a thread), each stretch cut into a piece
+  // of whole statements per thread, parsed at once on `pool` (null: the
+  // calling thread alone) and placed in order, so that the pass takes the
+  // threads the read took.
+  bool positions(uint32_t points, std::vector<double>* xyz, std::string* error,
+                 threads::ThreadPool* pool = nullptr, unsigned threads = 1) const;
   // Whether the input file still has the size and time it was read with,
   // then rewound to its start; false with `*error` set if not.
   bool rewindUnchanged(std::string* error) const;
@@ -45,6 +54,18 @@ class ObjRescanner {
   // After a pass over the file that `visit` did not stop: false with
   // `*error` set when `reader` failed or the bytes are not those read.
   bool passEnded(const ObjStatementReader& reader, std::string* error) const;
+
+  static constexpr size_t chunkBytes = size_t{4} << 20;
+
+  // What the positions pass keeps from one stretch to the next.
+  struct PositionsPass;
+  // Parses data[0, end) (whole statements, at input offset `done`) in
+  // pieces on the pass's threads and appends their coordinates in order;
+  // false when a point has fewer than three numbers.
+  bool stretchPositions(const char* data, size_t end, uint64_t done, PositionsPass* pass) const;
+  // The positions pass over the file read again: every stretch parsed, and
+  // the bytes' fingerprint checked against the one first read.
+  bool filePositions(PositionsPass* pass, std::string* error) const;
 
   const ObjSource& source_;  // what was read
 };

@@ -557,6 +557,32 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   std::remove(path.c_str());
 }
 
+// Positions read again after a read that kept none, on one thread or in
+// pieces on several, over several stretches of the file (statements
+// running across their ends, CRLF among them): those reading keeps.
+TEST(ObjDocument, PositionsReadAgainOnSeveralThreadsAreThoseKeptWhileReading) {
+  const std::string path = tempPath("reread");
+  const std::string block = manyPieces();
+  std::string text;
+  while (text.size() <= 2 * 3 * (size_t{4} << 20)) text += block;
+  std::ofstream(path, std::ios::binary) << text;
+  std::string error;
+  const auto kept = ObjDocument::readFile(path, &error, {}, 1, true);
+  ASSERT_NE(kept, nullptr) << error;
+  const Outcome<std::vector<double>> expected = kept->takePointPositions();
+  ASSERT_TRUE(expected.ok()) << expected.failure().message;
+  ASSERT_EQ(expected->size(), size_t{3} * kept->mesh().pointCount());
+  for (const unsigned threads : {1u, 2u, 3u, 16u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    const auto reread = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
+    ASSERT_NE(reread, nullptr) << error;
+    const Outcome<std::vector<double>> positions = reread->pointPositions();
+    ASSERT_TRUE(positions.ok()) << positions.failure().message;
+    EXPECT_EQ(*positions, *expected);
+  }
+  std::remove(path.c_str());
+}
+
 // Each polygon is on the surface of the material in force, "Default"
 // before any; the file writes back byte for byte, its usemtl statements as
 // they stand. How polygons are drawn is kept even when positions are not,
