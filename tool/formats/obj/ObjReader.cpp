@@ -54,7 +54,7 @@ Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progre
                            ? current.filled
                            : ObjStatementCuts::lastEnd(current.bytes.data(), current.filled);
     if (end == 0 && !current.atEnd) {
-      current.bytes.resize(2 * current.bytes.size());
+      current.bytes.resize(widened(current.bytes.size(), done));
       readOn(source, &current, current.filled);
       continue;
     }
@@ -81,6 +81,15 @@ Outcome<void> ObjReader::read(ByteSource& source, const ProgressCallback& progre
   // The chunks were parsed into the worker threads' memory, freed now.
   if (parallel) ProcessMemory::releaseFree();
   return assembler_.finish();
+}
+
+size_t ObjReader::widened(size_t size, uint64_t done) const {
+  // The input's rest and a byte to see its end, where its size is known and
+  // more than is read, when that is less than twice the room.
+  const size_t twice = 2 * size;
+  if (options_.size <= done || options_.size - done + 1 <= size) return twice;
+  const uint64_t rest = std::max<uint64_t>(options_.size - done + 1, size + stretchBytes_);
+  return static_cast<size_t>(std::min<uint64_t>(rest, twice));
 }
 
 void ObjReader::readOn(ByteSource& source, Stretch* stretch, size_t kept) {

@@ -75,6 +75,10 @@ class ObjReader {
     std::string failed;       // the system's reason when reading failed
   };
 
+  // The room of a stretch of `size` bytes (all read, at input offset
+  // `done`) that holds no whole statement: twice as much, or the input's
+  // rest when its size is known and that is less.
+  size_t widened(size_t size, uint64_t done) const;
   // Reads the input on into `*stretch` behind its first `kept` bytes, a stretch or more.
   void readOn(ByteSource& source, Stretch* stretch, size_t kept);
   // Reads the stretch after `current`'s whole statements (its first `end`

@@ -25,14 +25,24 @@ threads::ThreadPool& testPool() {
   return pool;
 }
 
-// How a read is cut: threads, and bytes a chunk takes.
+// How a read is cut: threads, bytes a chunk takes, and whether the
+// input's size is known.
 struct Cut {
   unsigned threads;
   size_t chunkBytes;
+  bool sized = true;
 };
 
-const Cut cuts[] = {
-    {1, ObjReader::defaultChunkBytes}, {1, 1}, {1, 7}, {2, 3}, {3, 5}, {4, 13}, {8, 2}, {3, 64}};
+const Cut cuts[] = {{1, ObjReader::defaultChunkBytes},
+                    {1, 1},
+                    {1, 7},
+                    {2, 3},
+                    {3, 5},
+                    {4, 13},
+                    {8, 2},
+                    {3, 64},
+                    {1, 3, false},
+                    {3, 2, false}};
 
 // What a read gave: the mesh as text (points, then each polygon with its
 // points, tag, surface and stroke), the positions and the line ending; or
@@ -65,7 +75,7 @@ Read readWith(const std::string& bytes, const Cut& cut, uint64_t limit = ObjAsse
   options.pool = cut.threads > 1 ? &testPool() : nullptr;
   options.chunkBytes = cut.chunkBytes;
   options.limit = limit;
-  options.size = bytes.size();
+  options.size = cut.sized ? bytes.size() : 0;
   ObjReader reader("t.obj", &mesh, options);
   MemorySource source(bytes);
   const Outcome<void> read = reader.read(source);
@@ -77,7 +87,8 @@ Read readWith(const std::string& bytes, const Cut& cut, uint64_t limit = ObjAsse
 Read readAlike(const std::string& bytes, uint64_t limit = ObjAssembler::countLimit) {
   const Read first = readWith(bytes, cuts[0], limit);
   for (const Cut& cut : cuts) {
-    SCOPED_TRACE(testing::Message() << cut.threads << " threads, chunks of " << cut.chunkBytes);
+    SCOPED_TRACE(testing::Message() << cut.threads << " threads, chunks of " << cut.chunkBytes
+                                    << (cut.sized ? "" : ", size unknown"));
     const Read read = readWith(bytes, cut, limit);
     EXPECT_EQ(read.message, first.message);
     EXPECT_EQ(read.mesh, first.mesh);
