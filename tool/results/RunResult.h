@@ -75,7 +75,9 @@ class RunResult {
   bool covered(uint32_t polygon) const { return (flags_[polygon] & coveredFlag) != 0; }
   // Its tag id before the run (in tagsBefore()) and after it (in tagsAfter());
   // TagTable::none for none.
-  int32_t tagBefore(uint32_t polygon) const { return tagsBefore_[polygon]; }
+  int32_t tagBefore(uint32_t polygon) const {
+    return tagsBefore_.empty() ? standin::TagTable::none : tagsBefore_[polygon];
+  }
   int32_t tagAfter(uint32_t polygon) const { return tagsAfter_[polygon]; }
   const standin::TagTable& tagsBefore() const { return tableBefore_; }
   const standin::TagTable& tagsAfter() const { return tableAfter_; }
@@ -131,7 +133,7 @@ class RunResult {
   uint32_t pointCount_ = 0;           // the mesh's points
   std::vector<uint32_t> parts_;       // per polygon, 0 or a number in partList_
   std::vector<uint8_t> flags_;        // per polygon, selectedFlag | coveredFlag
-  std::vector<int32_t> tagsBefore_;   // per polygon, an id of tableBefore_ or none
+  std::vector<int32_t> tagsBefore_;   // per polygon, an id of tableBefore_ or none; empty: all none
   standin::TagTable tableBefore_;     // the tags before the run
   std::vector<int32_t> tagsAfter_;    // per polygon, an id of tableAfter_ or none
   standin::TagTable tableAfter_;      // the tags after the run

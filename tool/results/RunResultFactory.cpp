@@ -133,7 +133,8 @@ Outcome<RunResult> RunResultFactory::create(const standin::Mesh& mesh, const sta
                                             TagsBefore before,
                                             std::optional<std::vector<double>> positions,
                                             bool measure) {
-  assert(before.ids.size() == mesh.polygonCount() && "a tag before the run per polygon");
+  assert((before.ids.empty() || before.ids.size() == mesh.polygonCount()) &&
+         "a tag before the run per polygon, or none for an untagged mesh");
   RunResult result;
   result.tagsBefore_ = std::move(before.ids);
   result.tableBefore_ = std::move(before.table);

@@ -29,7 +29,7 @@ class RunResultFactory {
  public:
   // The mesh's tags before the run: per polygon an id of `table`, or none.
   struct TagsBefore {
-    std::vector<int32_t> ids;
+    std::vector<int32_t> ids;  // one per polygon; empty: no polygon had a tag
     standin::TagTable table;
   };
   // The result of the committed activation `report` that `host` ran on

@@ -79,14 +79,16 @@ bool looksUnwelded(const standin::Mesh& mesh) {
          mesh.positionCount() <= mesh.pointCount() + mesh.pointCount() / unweldedUsesOver;
 }
 
-// The mesh's tags before the run, for the result.
+// The mesh's tags before the run, for the result: no list for a mesh
+// without a tag, which the activation then need not share memory with.
 RunResultFactory::TagsBefore tagsBefore(const standin::Mesh& mesh) {
   RunResultFactory::TagsBefore before;
+  before.table = mesh.tags();
+  if (!mesh.tagged()) return before;
   before.ids.resize(mesh.polygonCount());
   for (uint32_t polygon = 0; polygon < mesh.polygonCount(); ++polygon) {
     before.ids[polygon] = mesh.tagId(polygon);
   }
-  before.table = mesh.tags();
   return before;
 }
 

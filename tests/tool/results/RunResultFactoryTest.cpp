@@ -485,4 +485,31 @@ TEST(RunResultFactory, TellsWhetherTheRunChangedSomePartName) {
   }
 }
 
+// A mesh without a tag before the run hands the result no list of ids: it
+// counts as every polygon untagged, as the full list of none does.
+//
+//   0---1---2    3---4     P0 (0 1) and P1 (1 2) part 1, P2 (3 4) part 2
+TEST(RunResultFactory, AnUntaggedMeshNeedsNoListOfTagsBefore) {
+  standin::Mesh mesh = meshFrom("0 1; 1 2; 3 4");
+  RunResultFactory::TagsBefore listed = tagsOf(mesh);
+  RunResultFactory::TagsBefore none;
+  none.table = mesh.tags();
+  mesh.setTag(0, "AutoPart00001");
+  mesh.setTag(1, "AutoPart00001");
+  const RunResult full =
+      RunResultFactory::fromPartNumbers(mesh, {1, 1, 2}, std::nullopt, std::move(listed));
+  const RunResult compact =
+      RunResultFactory::fromPartNumbers(mesh, {1, 1, 2}, std::nullopt, std::move(none));
+  for (uint32_t q = 0; q < 3; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(compact.tagBefore(q), standin::TagTable::none);
+    EXPECT_EQ(compact.tagAfter(q), full.tagAfter(q));
+  }
+  EXPECT_TRUE(compact.tagsChanged());
+  EXPECT_EQ(compact.tagsChanged(), full.tagsChanged());
+  EXPECT_EQ(compact.named(), full.named());
+  EXPECT_EQ(compact.userKept(), full.userKept());
+  EXPECT_EQ(compact.untagged(), full.untagged());
+}
+
 }  // namespace tool
