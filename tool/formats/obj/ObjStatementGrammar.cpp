@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -172,7 +173,47 @@ bool ObjStatementGrammar::startsWithNumber(std::string_view word) {
 // The number at the start of `word` (startsWithNumber(word) holds) in
 // double precision; beyond its range, an infinity or a zero of the number's
 // sign, as strtod gives them.
+namespace {
+
+// The number `word` begins with when it is a plain decimal of at most 15
+// digits and 22 after the point, with no exponent after it (as exporters
+// write coordinates): those digits and ten to that power are exact doubles,
+// so one division rounds as from_chars does, correctly. False for every
+// other word, which from_chars reads.
+bool plainDecimalAt(std::string_view word, double* value) {
+  constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  size_t i = 0;
+  const bool negative = i < word.size() && word[i] == '-';
+  if (negative || (i < word.size() && word[i] == '+')) ++i;
+  uint64_t digits = 0;
+  int count = 0;     // digits taken
+  int fraction = 0;  // of them after the point
+  bool point = false;
+  for (; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      if (++count > 15) return false;
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || (i < word.size() && (word[i] == 'e' || word[i] == 'E'))) return false;
+  const double magnitude = static_cast<double>(digits) / powersOfTen[fraction];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 double ObjStatementGrammar::numberAt(std::string_view word) {
+  double plain = 0;
+  if (plainDecimalAt(word, &plain)) return plain;
   const bool negative = !word.empty() && word[0] == '-';
   if (!word.empty() && word[0] == '+') word.remove_prefix(1);  // from_chars takes no '+'
   double value = 0;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,63 @@ TEST(ObjStatementGrammar, NumbersBeyondDoublePrecisionSaturate) {
     const double value = ObjStatementGrammar::numberAt(c.word);
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+  }
+}
+
+// The number as from_chars alone reads it, '+' taken off first: the plain
+// path that numberAt's own for short decimals must agree with bit for bit.
+double fromCharsAlone(std::string_view word) {
+  if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+  double value = 0;
+  std::from_chars(word.data(), word.data() + word.size(), value);
+  return value;
+}
+
+// Decimals as exporters write them, short and long (up to the 15 digits of
+// the fast path and beyond it), with and without sign, point and exponent,
+// and words that end after the number: numberAt gives the very bits that
+// from_chars does.
+TEST(ObjStatementGrammar, ShortDecimalsReadAsFromCharsReadsThem) {
+  const char* edges[] = {"0",
+                         "-0",
+                         "-0.0000",
+                         "+0.5",
+                         ".5",
+                         "-.25",
+                         "5.",
+                         "1.5.3",
+                         "1.5/2",
+                         "0.1",
+                         "0.3",
+                         "123456789012345",
+                         "1234567890123456",
+                         "0.123456789012345",
+                         "9.99999999999999",
+                         "000000000000000012",
+                         "1.25e3",
+                         "1.25E-3",
+                         "7e",
+                         "0x1p3"};
+  for (const char* word : edges) {
+    SCOPED_TRACE(word);
+    const double value = ObjStatementGrammar::numberAt(word);
+    const double plain = fromCharsAlone(word);
+    EXPECT_EQ(std::memcmp(&value, &plain, sizeof value), 0) << value << " against " << plain;
+  }
+  std::mt19937_64 random(17);
+  for (int n = 0; n < 200000; ++n) {
+    // Up to 17 digits, the point anywhere among them or absent, a sign now and then.
+    const int digits = 1 + static_cast<int>(random() % 17);
+    const int point = static_cast<int>(random() % (digits + 2));
+    std::string word = random() % 3 == 0 ? "-" : "";
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) word += '.';
+      word += static_cast<char>('0' + random() % 10);
+    }
+    SCOPED_TRACE(word);
+    const double value = ObjStatementGrammar::numberAt(word);
+    const double plain = fromCharsAlone(word);
+    ASSERT_EQ(std::memcmp(&value, &plain, sizeof value), 0) << value << " against " << plain;
   }
 }
 
