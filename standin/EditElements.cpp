@@ -3,10 +3,26 @@
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 #include "threads/ThreadPool.h"
 
 namespace standin {
+
+namespace {
+
+// The bytes of a spill array of `count` buffers of `bytes` each (none for
+// buffers of 4 bytes or fewer, which lie in the records); more than the
+// address space holds is memory the host lacks: std::bad_alloc.
+size_t spillBytes(int bytes, size_t count) {
+  const auto size = static_cast<size_t>(bytes);
+  if (size <= 4) return 0;
+  if (count > SIZE_MAX / size) throw std::bad_alloc();
+  return size * count;
+}
+
+}  // namespace
 
 EditElements::EditElements(const Mesh& mesh, bool hugePages, threads::ThreadPool* pool)
     : mesh_(mesh),
@@ -130,10 +146,12 @@ st_EDPolygonInfo* EditElements::showOwnMembers(uint32_t polygon, st_EDPolygonInf
 
 void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
                         const LayerCoverage& coverage) {
-  const auto pointSize = static_cast<size_t>(pointBytes);
-  const auto polygonSize = static_cast<size_t>(polygonBytes);
-  pointSpill_.assign(pointSize > 4 ? pointSize * points_.size() : 0, 0);
-  polygonSpill_.assign(polygonSize > 4 ? polygonSize * polygonBuffers_.size() : 0, 0);
+  // The wide buffers made before anything changes, so that an edit that
+  // cannot have them leaves the last one as it was.
+  std::vector<unsigned char> pointSpill(spillBytes(pointBytes, points_.size()), 0);
+  std::vector<unsigned char> polygonSpill(spillBytes(polygonBytes, polygonBuffers_.size()), 0);
+  pointSpill_.swap(pointSpill);
+  polygonSpill_.swap(polygonSpill);
   pointBytes_ = pointBytes;
   polygonBytes_ = polygonBytes;
   placeBuffers();
@@ -163,7 +181,7 @@ void EditElements::open(int pointBytes, int polygonBytes, EltOpSelect select,
 }
 
 void EditElements::placeBuffers() {
-  // Buffers of 1 to 4 bytes lie in the records (a point's beside its layer), wider ones in the
+  // Buffers of 1 to 4 bytes lie in the records (a point's is its record), wider ones in the
   // spill arrays; an edit that asked for none gets null for every element.
   const auto pointSize = static_cast<size_t>(pointBytes_);
   const auto polygonSize = static_cast<size_t>(polygonBytes_);

@@ -67,7 +67,8 @@ class EditElements {
   // Starts an edit: buffers of pointBytes (polygonBytes) bytes, zeroed (a
   // point's first bytes preset as the mesh says), polygons flagged selected
   // as `select` asks among those `coverage` covers. May throw
-  // std::bad_alloc, the edit then not open.
+  // std::bad_alloc (also for buffers beyond the address space), the edit
+  // then not open and the last edit's buffers as they were.
   void open(int pointBytes, int polygonBytes, EltOpSelect select, const LayerCoverage& coverage);
   // Ends the edit: no identity is accepted until the next open().
   void close();

@@ -436,6 +436,26 @@ TEST(Host, BuffersOfEverySizeAreSeparateZeroedAndWritable) {
   }
 }
 
+// Buffers of 2^15 bytes for each of 2^17 polygons: 2^32 bytes in all, beyond
+// what a 32-bit process can address. The edit is refused for want of memory,
+// and the last edit's buffers stay as they were.
+TEST(Host, BuffersBeyondTheAddressSpaceGetNoEdit) {
+  if (sizeof(size_t) > 4) GTEST_SKIP() << "a 64-bit process would take the 4 GiB";
+  standin::Mesh mesh = meshFrom("0 1 2");
+  for (uint32_t q = 1; q < (uint32_t{1} << 17); ++q) mesh.addPolygon({0, 1, 2});
+  standin::Host host(mesh);
+  wideBytes[0] = 8;
+  wideBytes[1] = 8;
+  ASSERT_EQ(host.activate(&wideActivation).returned, 0);
+  wideBytes[0] = 4;
+  wideBytes[1] = int32_t{1} << 15;
+  const auto report = host.activate(&wideActivation);
+  EXPECT_EQ(report.returned, 1) << "begin gave an edit";
+  EXPECT_TRUE(report.outOfMemory);
+  EXPECT_EQ(host.pointBuffer(0), 0xA5A5A5A5u);
+  EXPECT_EQ(host.polygonBuffer((uint32_t{1} << 17) - 1), 0xA5A5A5A5u);
+}
+
 TEST(Host, AddressesInsideRecordsAreNotIdentities) {
   //  0---1   2---3   two polygons
   standin::Mesh mesh = meshFrom("0 1; 2 3");
