@@ -179,22 +179,21 @@ std::string AtomicOutput::inputInTheWay() const {
 }
 
 std::string AtomicOutput::replaceChecked() {
-  std::string why;
   if (!guarded_) {
     std::string reason = inputInTheWay();
-    if (reason.empty() && !folder_->replace(temporary_, name_, &why)) {
-      reason = shownName_ + ": cannot replace: " + why;
-    }
-    return reason;
+    return reason.empty() ? renamed() : reason;
   }
   // The lock held from the check through the rename; every guarded commit takes it.
   int lock = -1;
   std::string reason = lockedCheck(&lock);
-  if (reason.empty() && !folder_->replace(temporary_, name_, &why)) {
-    reason = shownName_ + ": cannot replace: " + why;
-  }
+  if (reason.empty()) reason = renamed();
   FileLock::unlock(lock);
   return reason;
+}
+
+std::string AtomicOutput::renamed() {
+  const Outcome<void> replaced = folder_->replace(temporary_, name_);
+  return replaced ? std::string() : shownName_ + ": cannot replace: " + replaced.failure().message;
 }
 
 bool AtomicOutput::commit(std::string* error) {

@@ -79,7 +79,8 @@ class AtomicOutput {
 
  private:
   void discard();
-  std::string replaceChecked();       // the rename under the lock; its failure, or empty
+  std::string replaceChecked();  // the rename under the lock; its failure, or empty
+  std::string renamed();         // the temporary renamed onto the target; its failure, or empty
   std::string inputInTheWay() const;  // why the rename would replace an input, or empty
   // Takes the lock into *lock (-1: none) and checks the target is still
   // read_; what is wrong, or empty.

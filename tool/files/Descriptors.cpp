@@ -14,9 +14,9 @@
 
 namespace tool {
 
-int Descriptors::openForReading(const std::string& path, std::string* error) {
+Outcome<int> Descriptors::openForReading(const std::string& path) {
   const int fd = SystemPath::open(path, SystemPath::readFlags);
-  if (fd < 0) *error = path + ": cannot open: " + std::strerror(errno);
+  if (fd < 0) return Failure::ofInput(path + ": cannot open: " + std::strerror(errno));
   return fd;
 }
 

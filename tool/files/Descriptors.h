@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tool/files/Failure.h"
 #include "tool/files/FileStatus.h"
 
 namespace tool {
@@ -15,9 +16,9 @@ namespace tool {
 class Descriptors {
  public:
   // Opens `path` for reading, in binary mode and not inherited by child
-  // processes. The descriptor (the caller closes it), or -1 with `*error`
-  // set to "PATH: cannot open: REASON".
-  static int openForReading(const std::string& path, std::string* error);
+  // processes. The descriptor (the caller closes it), or a Failure of the
+  // input (status 2): "PATH: cannot open: REASON".
+  static Outcome<int> openForReading(const std::string& path);
   // Reads up to `size` bytes into `buffer`, retrying after interruptions and
   // short reads until `size` bytes or the end of the file. The bytes read,
   // or -1 with errno set on a read error.

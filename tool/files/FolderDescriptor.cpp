@@ -20,9 +20,8 @@ bool FolderDescriptor::remove(int, const std::string&) {
   return false;
 }
 
-bool FolderDescriptor::replace(int, const std::string&, const std::string&, std::string* error) {
-  *error = std::strerror(ENOSYS);
-  return false;
+Outcome<void> FolderDescriptor::replace(int, const std::string&, const std::string&) {
+  return Failure::ofRun(std::strerror(ENOSYS));
 }
 #else
 int FolderDescriptor::open(const std::string& path) {
@@ -38,11 +37,10 @@ bool FolderDescriptor::remove(int folder, const std::string& name) {
   return ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-bool FolderDescriptor::replace(int folder, const std::string& from, const std::string& to,
-                               std::string* error) {
-  if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) return true;
-  *error = std::strerror(errno);
-  return false;
+Outcome<void> FolderDescriptor::replace(int folder, const std::string& from,
+                                        const std::string& to) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) == 0) return {};
+  return Failure::ofRun(std::strerror(errno));
 }
 #endif
 

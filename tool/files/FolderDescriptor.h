@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 class FolderDescriptor {
@@ -16,10 +18,10 @@ class FolderDescriptor {
   static int open(const std::string& path);
   // Removes `name` in `folder`; false with errno set when it cannot be.
   static bool remove(int folder, const std::string& name);
-  // Renames `from` onto `to` in `folder`, replacing an existing `to`. False
-  // with `*error` set to the system's reason.
-  static bool replace(int folder, const std::string& from, const std::string& to,
-                      std::string* error);
+  // Renames `from` onto `to` in `folder`, replacing an existing `to`. A
+  // Failure of the run (status 1) whose message is the system's reason
+  // alone: the caller names the file.
+  static Outcome<void> replace(int folder, const std::string& from, const std::string& to);
 };
 
 }  // namespace tool

@@ -59,10 +59,9 @@ bool OutputFolder::remove(const std::string& name) const {
   return fd_ < 0 ? Paths::remove(pathOf(name)) : FolderDescriptor::remove(fd_, name);
 }
 
-bool OutputFolder::replace(const std::string& from, const std::string& to,
-                           std::string* error) const {
-  return fd_ < 0 ? Paths::replace(pathOf(from), pathOf(to), error)
-                 : FolderDescriptor::replace(fd_, from, to, error);
+Outcome<void> OutputFolder::replace(const std::string& from, const std::string& to) const {
+  return fd_ < 0 ? Paths::replace(pathOf(from), pathOf(to))
+                 : FolderDescriptor::replace(fd_, from, to);
 }
 
 bool OutputFolder::status(const std::string& name, bool follow, FileStatus* status) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/files/FileStatus.h"
 
@@ -39,9 +40,10 @@ class OutputFolder {
   int createWatched(std::string* pattern, int* slot) const;
   // Removes the file `name` of the folder; false with errno set.
   bool remove(const std::string& name) const;
-  // Renames `from` onto `to` in the folder, replacing an existing `to`;
-  // false with `*error` set to the system's reason.
-  bool replace(const std::string& from, const std::string& to, std::string* error) const;
+  // Renames `from` onto `to` in the folder, replacing an existing `to`; a
+  // Failure of the run (status 1) whose message is the system's reason
+  // alone: the caller names the file.
+  Outcome<void> replace(const std::string& from, const std::string& to) const;
   // The status of `name` in the folder (through a last link when `follow`);
   // false with errno set when there is none or it cannot be told.
   bool status(const std::string& name, bool follow, FileStatus* status) const;

@@ -86,7 +86,7 @@ std::string Paths::resolved(const std::string& path) {
 #endif
 }
 
-bool Paths::makeFolders(const std::string& path, std::string* reason) {
+Outcome<void> Paths::makeFolders(const std::string& path) {
   std::error_code failure;
 #if defined(_WIN32)
   // std::filesystem calls the wide functions on the path as given, which
@@ -95,9 +95,8 @@ bool Paths::makeFolders(const std::string& path, std::string* reason) {
 #else
   std::filesystem::create_directories(path, failure);
 #endif
-  if (!failure) return true;
-  *reason = failure.message();
-  return false;
+  if (!failure) return {};
+  return Failure::ofRun(failure.message());
 }
 
 bool Paths::remove(const std::string& path) {
@@ -108,19 +107,18 @@ bool Paths::remove(const std::string& path) {
 #endif
 }
 
-bool Paths::replace(const std::string& from, const std::string& to, std::string* error) {
+Outcome<void> Paths::replace(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
   // Windows' rename refuses an existing target; MoveFileEx replaces it.
   if (MoveFileExW(SystemPath::longForm(from).c_str(), SystemPath::longForm(to).c_str(),
                   MOVEFILE_REPLACE_EXISTING) != 0) {
-    return true;
+    return {};
   }
-  *error = "Windows error " + std::to_string(GetLastError());
+  return Failure::ofRun("Windows error " + std::to_string(GetLastError()));
 #else
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  *error = std::strerror(errno);
+  if (std::rename(from.c_str(), to.c_str()) == 0) return {};
+  return Failure::ofRun(std::strerror(errno));
 #endif
-  return false;
 }
 
 }  // namespace tool

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 class Paths {
@@ -39,14 +41,16 @@ class Paths {
   static std::string resolved(const std::string& path);
 
   // Makes the folder at `path` and every missing folder above it (an
-  // existing folder is fine). False with `*reason` set to the system's
-  // reason when one cannot be made or a file is in the way.
-  static bool makeFolders(const std::string& path, std::string* reason);
+  // existing folder is fine). A Failure of the run (status 1) whose message
+  // is the system's reason alone when one cannot be made or a file is in
+  // the way: the caller names the folder.
+  static Outcome<void> makeFolders(const std::string& path);
   // Removes the file at `path`; false with errno set when it cannot be.
   static bool remove(const std::string& path);
-  // Renames `from` onto `to`, replacing an existing `to`. False with
-  // `*error` set to the system's reason.
-  static bool replace(const std::string& from, const std::string& to, std::string* error);
+  // Renames `from` onto `to`, replacing an existing `to`. A Failure of the
+  // run (status 1) whose message is the system's reason alone: the caller
+  // names the file.
+  static Outcome<void> replace(const std::string& from, const std::string& to);
 };
 
 }  // namespace tool

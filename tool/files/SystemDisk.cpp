@@ -54,9 +54,9 @@ Outcome<std::shared_ptr<InputFile>> SystemDisk::open(const std::string& path) {
   if (standardInput) {
     StandardStreams::makeBinary();
   } else {
-    std::string error;
-    fd = Descriptors::openForReading(path, &error);
-    if (fd < 0) return Failure::ofInput(std::move(error));
+    Outcome<int> opened = Descriptors::openForReading(path);
+    if (!opened) return std::move(opened).failure();
+    fd = *opened;
   }
   // What the file is, and which, as the descriptor tells it.
   FileStatus status;

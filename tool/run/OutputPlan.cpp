@@ -692,10 +692,10 @@ void OutputPlan::openFolders() {
 
 Outcome<void> OutputPlan::makeFolders() {
   for (const Folder& folder : foldersToMake_) {
-    std::string reason;
-    if (!Paths::makeFolders(folder.path, &reason)) {
+    const Outcome<void> made = Paths::makeFolders(folder.path);
+    if (!made) {
       return Failure::ofRun(folder.option + " " + folder.path +
-                            ": cannot create the folder: " + reason);
+                            ": cannot create the folder: " + made.failure().message);
     }
   }
   // The report's, the pictures' and the parts' folders end the call; a result's its input's run.

@@ -179,9 +179,10 @@ Outcome<void> PartSplit::write(const std::vector<double>* positions, Progress& p
   if (!prepared) return Failure::ofInput(std::move(prepared).failure().message);
   writer.setLibraryFolder(libraryFolder());
   // The folder, held open from the plan, or made and held now.
-  std::string reason;
-  if (!folderExists && !Paths::makeFolders(folder_.file, &reason)) {
-    return Failure::ofRun(folder_.path + ": cannot create the folder: " + reason);
+  if (!folderExists) {
+    const Outcome<void> made = Paths::makeFolders(folder_.file);
+    if (!made)
+      return Failure::ofRun(folder_.path + ": cannot create the folder: " + made.failure().message);
   }
   held_ = folder_.folder != nullptr ? folder_.folder : OutputFolder::open(folder_.file);
   if (held_ == nullptr) {

@@ -1,6 +1,7 @@
 // Paths::makeFolders over a folder of its own: the folders of a path
 // made with those above them, on paths past Windows' 260 characters too, and
 // a file in the way told, not taken for a folder.
+#include "tool/files/Failure.h"
 #include "tool/files/FileStatus.h"
 #include "tool/files/Paths.h"
 #include "tool/files/UniqueFile.h"
@@ -62,9 +63,11 @@ TEST_F(PathsFolder, MakeFoldersMakesEveryMissingFolderOrTellsWhyNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    std::string reason;
-    EXPECT_EQ(Paths::makeFolders(c.path, &reason), c.made) << reason;
+    const Outcome<void> made = Paths::makeFolders(c.path);
+    const std::string reason = made ? std::string() : made.failure().message;
+    EXPECT_EQ(made.ok(), c.made) << reason;
     EXPECT_EQ(reason.empty(), c.made) << reason;
+    EXPECT_EQ(made ? exitSuccess : made.failure().status, c.made ? exitSuccess : exitFailure);
     FileStatus status;
     const bool folder = FileStatus::of(c.path, true, &status) && status.folder;
     EXPECT_EQ(folder, c.made);
