@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "tool/files/FileStatus.h"
 #include "tool/files/Paths.h"
@@ -12,30 +13,25 @@ namespace tool {
 
 namespace {
 
-using Verdict = OutputTarget::Verdict;
-
 std::string folderOf(const std::string& file) {
   const size_t start = Paths::nameStart(file);
   return start == 0 ? "." : file.substr(0, start);
 }
 
 // A file that does not exist yet: its folder must exist and take new files.
-Verdict checkNewFile(const std::string& path, std::string* error) {
+Outcome<void> checkNewFile(const std::string& path) {
   FileStatus folder;
   const std::string where = folderOf(path);
   if (!FileStatus::of(where, true, &folder)) {
-    *error = path + ": cannot create: " + std::strerror(errno);
-    return Verdict::unwritable;
+    return Failure::ofRun(path + ": cannot create: " + std::strerror(errno));
   }
   if (!folder.folder) {
-    *error = path + ": cannot create: " + where + " is not a folder";
-    return Verdict::unwritable;
+    return Failure::ofRun(path + ": cannot create: " + where + " is not a folder");
   }
   if (!Paths::writable(where)) {
-    *error = path + ": cannot create a file in its folder: " + std::strerror(errno);
-    return Verdict::unwritable;
+    return Failure::ofRun(path + ": cannot create a file in its folder: " + std::strerror(errno));
   }
-  return Verdict::writable;
+  return {};
 }
 
 // In a sticky folder only the file's owner, the folder's owner or root may
@@ -49,31 +45,29 @@ bool replaceableInFolder(const FileStatus& file, const std::string& folder) {
 }
 
 // An existing regular file, replaced by a new one beside it.
-Verdict checkExistingFile(const std::string& path, const std::string& file,
-                          const FileStatus& status, std::string* error) {
+Outcome<void> checkExistingFile(const std::string& path, const std::string& file,
+                                const FileStatus& status) {
   if (status.links > 1) {
-    *error = path + ": has " + std::to_string(status.links) +
-             " hard links, which replacing it would break (the other names would keep the old "
-             "bytes); nothing was written: write to another file and copy it over";
-    return Verdict::refused;
+    return Failure::ofInput(
+        path + ": has " + std::to_string(status.links) +
+        " hard links, which replacing it would break (the other names would keep the old "
+        "bytes); nothing was written: write to another file and copy it over");
   }
   if (!Paths::writable(file)) {
-    *error = path + ": cannot write: " + std::strerror(errno);
-    return Verdict::unwritable;
+    return Failure::ofRun(path + ": cannot write: " + std::strerror(errno));
   }
   if (!Paths::writable(folderOf(file))) {
-    *error =
-        path + ": cannot replace it: its folder does not take new files: " + std::strerror(errno);
-    return Verdict::unwritable;
+    return Failure::ofRun(
+        path + ": cannot replace it: its folder does not take new files: " + std::strerror(errno));
   }
   if (!replaceableInFolder(status, folderOf(file))) {
-    *error = path +
-             ": cannot replace it: it is another user's file in a sticky folder (mode 1777, "
-             "such as /tmp), where only its owner may replace it: " +
-             std::strerror(EPERM);
-    return Verdict::unwritable;
+    return Failure::ofRun(
+        path +
+        ": cannot replace it: it is another user's file in a sticky folder (mode 1777, "
+        "such as /tmp), where only its owner may replace it: " +
+        std::strerror(EPERM));
   }
-  return Verdict::writable;
+  return {};
 }
 
 // What is wrong with a symbolic link that resolving failed on with `failure` (errno).
@@ -87,40 +81,41 @@ std::string brokenLink(int failure) {
 
 }  // namespace
 
-Verdict OutputTarget::check(const std::string& path, std::string* file, std::string* error) {
+Outcome<std::string> OutputTarget::check(const std::string& path) {
 #if defined(_WIN32)
   // Windows opens its device for such a name in any folder (NUL, CON, COM1.png).
   if (PortableFileName::deviceName(std::string_view(path).substr(Paths::nameStart(path)))) {
-    *error = path +
-             ": is the name of a Windows device, not a regular file; nothing was written (-o - "
-             "writes to standard output)";
-    return Verdict::refused;
+    return Failure::ofInput(
+        path +
+        ": is the name of a Windows device, not a regular file; nothing was written (-o - "
+        "writes to standard output)");
   }
 #endif
   FileStatus status;
   if (!FileStatus::of(path, false, &status)) {
     if (errno != ENOENT) {
-      *error = path + ": cannot write: " + std::strerror(errno);
-      return Verdict::unwritable;
+      return Failure::ofRun(path + ": cannot write: " + std::strerror(errno));
     }
-    *file = path;
-    return checkNewFile(path, error);
+    Outcome<void> creatable = checkNewFile(path);
+    if (!creatable) return std::move(creatable).failure();
+    return path;
   }
-  *file = path;
+  std::string file = path;
   if (status.link) {
     // The file the link names is the one to write; the link stays.
-    *file = Paths::resolved(path);
-    if (file->empty() || !FileStatus::of(*file, false, &status)) {
-      *error = path + ": " + brokenLink(errno) + "; nothing was written";
-      return Verdict::refused;
+    file = Paths::resolved(path);
+    if (file.empty() || !FileStatus::of(file, false, &status)) {
+      return Failure::ofInput(path + ": " + brokenLink(errno) + "; nothing was written");
     }
   }
   if (!status.regular) {
-    *error = path + ": is " + FileStatus::kindOf(*file) +
-             ", not a regular file; nothing was written (-o - writes to standard output)";
-    return Verdict::refused;
+    return Failure::ofInput(
+        path + ": is " + FileStatus::kindOf(file) +
+        ", not a regular file; nothing was written (-o - writes to standard output)");
   }
-  return checkExistingFile(path, *file, status, error);
+  Outcome<void> replaceable = checkExistingFile(path, file, status);
+  if (!replaceable) return std::move(replaceable).failure();
+  return file;
 }
 
 }  // namespace tool

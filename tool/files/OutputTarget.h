@@ -19,20 +19,19 @@
 
 #include <string>
 
+#include "tool/files/Failure.h"
+
 namespace tool {
 
 class OutputTarget {
  public:
-  enum class Verdict {
-    writable,    // `*file` may be created or replaced
-    refused,     // not a file to replace (a device, FIFO, folder, dangling link, hard links)
-    unwritable,  // the user may not write it or its folder, or there is no such folder
-  };
-
-  // Checks the target `path` as the user gave it. On `writable`, `*file`
-  // is the file to create or replace: `path`, or the file that the link
-  // `path` names. Otherwise `*error` says why, naming `path`.
-  static Verdict check(const std::string& path, std::string* file, std::string* error);
+  // Checks the target `path` as the user gave it: the file to create or
+  // replace (`path`, or the file that the link `path` names), or a Failure
+  // that says why, naming `path`. Its status is exitBadInput (2) for what
+  // is no file to replace (a device, FIFO, folder, dangling link, hard
+  // links) and exitFailure (1) when the user may not write it or its
+  // folder, or there is no such folder.
+  static Outcome<std::string> check(const std::string& path);
 };
 
 }  // namespace tool

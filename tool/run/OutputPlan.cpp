@@ -388,16 +388,11 @@ Target targetOf(const std::string& path, bool inNewFolder) {
       !FileStatus::of(planned.substr(0, nameStart), true, &folder)) {
     return target;
   }
-  std::string error;
-  switch (OutputTarget::check(planned, &target.file, &error)) {
-    case OutputTarget::Verdict::writable:
-      break;
-    case OutputTarget::Verdict::refused:
-      target.failure = Failure::ofInput(std::move(error));
-      break;
-    case OutputTarget::Verdict::unwritable:
-      target.failure = Failure::ofRun(std::move(error));
-      break;
+  Outcome<std::string> checked = OutputTarget::check(planned);
+  if (checked) {
+    target.file = std::move(checked).value();
+  } else {
+    target.failure = std::move(checked).failure();
   }
   return target;
 }

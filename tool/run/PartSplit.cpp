@@ -83,16 +83,9 @@ Outcome<void> PartSplit::checkTargets(const std::vector<std::string>& paths) {
   files_.clear();
   std::vector<FileIdentity> existing;  // of the parts' files that exist
   for (const std::string& path : paths) {
-    std::string file;
-    std::string error;
-    switch (OutputTarget::check(path, &file, &error)) {
-      case OutputTarget::Verdict::writable:
-        break;
-      case OutputTarget::Verdict::refused:
-        return Failure::ofInput(std::move(error));
-      case OutputTarget::Verdict::unwritable:
-        return Failure::ofRun(std::move(error));
-    }
+    Outcome<std::string> checked = OutputTarget::check(path);
+    if (!checked) return std::move(checked).failure();
+    const std::string& file = *checked;
     // Through a link, no file of the call's and no other part's.
     FileIdentity identity;
     if (FileIdentity::of(file, &identity)) {
