@@ -8,6 +8,8 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <type_traits>
 
 #include "standin/RecordBlock.h"
@@ -22,8 +24,9 @@ class RecordArray {
 
  public:
   RecordArray() = default;
-  // `count` zeroed records; throws std::bad_alloc when they cannot be had.
-  RecordArray(size_t count, bool hugePages) : block_(count * sizeof(T), hugePages), count_(count) {}
+  // `count` zeroed records; throws std::bad_alloc when they cannot be had
+  // (also when their bytes are more than a size_t holds).
+  RecordArray(size_t count, bool hugePages) : block_(bytesOf(count), hugePages), count_(count) {}
 
   size_t size() const { return count_; }
   T* data() { return static_cast<T*>(block_.data()); }
@@ -40,6 +43,11 @@ class RecordArray {
   bool huge() const { return block_.huge(); }
 
  private:
+  static size_t bytesOf(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return count * sizeof(T);
+  }
+
   RecordBlock block_;  // count_ * sizeof(T) bytes
   size_t count_ = 0;   // records in block_
 };

@@ -37,6 +37,8 @@ void* mapAligned(size_t bytes) {
 
 RecordBlock::RecordBlock(size_t bytes, bool hugePages) : size_(bytes) {
   if (bytes == 0) return;
+  // Beyond half the address space no system gives memory, and the rounding below would wrap.
+  if (bytes > SIZE_MAX / 2) throw std::bad_alloc();
 #if defined(__linux__)
   // Whole huge pages of fresh, zeroed memory, advised before the first touch.
   if (hugePages && hugePagesOffered()) {

@@ -17,7 +17,8 @@ class RecordBlock {
  public:
   RecordBlock() = default;
   // `bytes` zeroed bytes, aligned to 64 (null for 0 bytes). Throws
-  // std::bad_alloc when the memory cannot be had.
+  // std::bad_alloc when the memory cannot be had (always for more than
+  // half the address space).
   RecordBlock(size_t bytes, bool hugePages);
   ~RecordBlock();
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "standin/HugePages.h"
@@ -39,6 +41,24 @@ TEST(RecordBlock, NoBytesIsNoMemory) {
   standin::RecordBlock block(0, true);
   EXPECT_EQ(block.data(), nullptr);
   EXPECT_FALSE(block.huge());
+}
+
+// Sizes whose rounding to huge pages, alignment or bytes would wrap past
+// the address space are memory the system cannot give: nothing is taken.
+TEST(RecordBlock, BytesBeyondTheAddressSpaceAreRefused) {
+  for (const bool huge : {false, true}) {
+    SCOPED_TRACE(huge ? "huge pages" : "ordinary");
+    for (const size_t bytes : {SIZE_MAX, SIZE_MAX - 8, SIZE_MAX - standin::hugePageBytes + 2}) {
+      SCOPED_TRACE(bytes);
+      EXPECT_THROW(standin::RecordBlock(bytes, huge), std::bad_alloc);
+    }
+  }
+}
+
+// On 32 bits a mesh of 2^30 points asks for 2^32 bytes of 4-byte records.
+TEST(RecordArray, RecordsBeyondTheAddressSpaceAreRefused) {
+  EXPECT_THROW(standin::RecordArray<uint32_t>(SIZE_MAX / 4 + 1, false), std::bad_alloc);
+  EXPECT_THROW(standin::RecordArray<uint32_t>(SIZE_MAX / 2, false), std::bad_alloc);
 }
 
 TEST(RecordArray, RecordsStartZeroedAndKeepTheirValues) {
