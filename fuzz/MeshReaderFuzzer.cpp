@@ -6,8 +6,9 @@
 // but never crashes, hangs or reads outside it. What it accepts must write
 // back, and the written file must read back to the same points, polygons
 // (point lists in order) and PART tags; any difference aborts with a
-// description. The same bytes read as OBJ on one thread and on several,
-// in chunks of a few bytes, must give the same mesh or the same message.
+// description. The same bytes read as OBJ on one thread in one chunk, and
+// in chunks of a few bytes on one thread and on several, with the input's
+// size known or not, must give the same mesh or the same message.
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -53,44 +54,55 @@ void expectSameMesh(const standin::Mesh& read, const standin::Mesh& reread) {
   }
 }
 
-// The OBJ reading of `bytes` on `threads` threads in chunks of `chunkBytes`:
-// the mesh, its surfaces and strokes, or the failure's message.
+// The OBJ reading of `bytes` on `threads` threads in chunks of `chunkBytes`
+// (the input's size told the reader when `sized`): the mesh, its surfaces
+// and strokes and its first line ending, or the failure's message.
 struct ObjRead {
   standin::Mesh mesh;
   std::vector<tool::PolygonStroke> strokes;
   std::string message;
+  std::string lineEnding;
 };
 
-ObjRead readObj(std::string_view bytes, unsigned threads, size_t chunkBytes) {
+ObjRead readObj(std::string_view bytes, unsigned threads, size_t chunkBytes, bool sized = true) {
   static threads::ThreadPool pool(3);
   ObjRead read;
   tool::ObjReader::Options options;
   options.threads = threads;
   options.pool = threads > 1 ? &pool : nullptr;
   options.chunkBytes = chunkBytes;
-  options.size = bytes.size();
+  options.size = sized ? bytes.size() : 0;
   tool::ObjReader reader("input", &read.mesh, options);
   tool::MemorySource source(bytes);
   const tool::Outcome<void> done = reader.read(source);
   if (!done) read.message = done.failure().message;
   read.strokes = reader.strokes();
+  read.lineEnding = reader.lineEnding();
   return read;
 }
 
-// One thread and several, in small chunks, read the bytes alike.
-void expectSameObjRead(std::string_view bytes) {
-  const ObjRead one = readObj(bytes, 1, tool::ObjReader::defaultChunkBytes);
-  const ObjRead several = readObj(bytes, 3, 1 + bytes.size() % 13);
-  if (one.message != several.message) {
-    fail("one thread says \"" + one.message + "\", several \"" + several.message + "\"");
+// `cut` reads the bytes as one thread reads them in one chunk.
+void expectSameObjReadAs(const ObjRead& one, const ObjRead& cut) {
+  if (one.message != cut.message) {
+    fail("one thread says \"" + one.message + "\", in chunks \"" + cut.message + "\"");
   }
   if (!one.message.empty()) return;
-  expectSameMesh(one.mesh, several.mesh);
-  if (one.strokes != several.strokes) fail("the strokes differ on several threads");
+  if (one.lineEnding != cut.lineEnding) fail("the first line ending differs in chunks");
+  expectSameMesh(one.mesh, cut.mesh);
+  if (one.strokes != cut.strokes) fail("the strokes differ in chunks");
   for (uint32_t q = 0; q < one.mesh.polygonCount(); ++q) {
-    if (one.mesh.surface(q) != several.mesh.surface(q))
-      fail("a surface differs on several threads");
+    if (one.mesh.surface(q) != cut.mesh.surface(q)) fail("a surface differs in chunks");
   }
+}
+
+// One thread in one chunk, and in small chunks on one thread and on
+// several, the input's size known or not, read the bytes alike.
+void expectSameObjRead(std::string_view bytes) {
+  const ObjRead one = readObj(bytes, 1, tool::ObjReader::defaultChunkBytes);
+  expectSameObjReadAs(one, readObj(bytes, 3, 1 + bytes.size() % 13));
+  expectSameObjReadAs(one, readObj(bytes, 1, 1 + bytes.size() % 5));
+  expectSameObjReadAs(one, readObj(bytes, 1, 1 + bytes.size() % 7, false));
+  expectSameObjReadAs(one, readObj(bytes, 2, 1 + bytes.size() % 11, false));
 }
 
 }  // namespace
