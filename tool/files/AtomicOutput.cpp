@@ -57,22 +57,21 @@ std::string AtomicOutput::temporaryPattern(const std::string& target) {
   return folder + "." + name.substr(0, kept) + temporarySuffix;
 }
 
-bool AtomicOutput::open(const std::string& target, const std::string& shownName,
-                        std::string* error) {
+Outcome<void> AtomicOutput::open(const std::string& target, const std::string& shownName) {
   // The target's folder, opened now.
   const size_t nameStart = Paths::nameStart(target);
   const std::shared_ptr<const OutputFolder> folder =
       OutputFolder::open(nameStart == 0 ? "." : target.substr(0, nameStart));
   if (folder == nullptr) {
     discard();
-    *error = shownName + ": cannot create a file in its folder: " + std::strerror(errno);
-    return false;
+    return Failure::ofRun(shownName +
+                          ": cannot create a file in its folder: " + std::strerror(errno));
   }
-  return open(folder, target.substr(nameStart), shownName, error);
+  return open(folder, target.substr(nameStart), shownName);
 }
 
-bool AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder, const std::string& name,
-                        const std::string& shownName, std::string* error) {
+Outcome<void> AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder,
+                                 const std::string& name, const std::string& shownName) {
   assert(folder != nullptr && !name.empty() && "a file of a folder");
   discard();
   folder_ = folder;
@@ -84,14 +83,14 @@ bool AtomicOutput::open(const std::shared_ptr<const OutputFolder>& folder, const
   std::string temporary = pattern.substr(Paths::nameStart(pattern));
   fd_ = folder_->createWatched(&temporary, &pending_);
   if (fd_ < 0) {
-    *error = shownName_ + ": cannot create a file in its folder: " + std::strerror(errno);
-    return false;
+    return Failure::ofRun(shownName_ +
+                          ": cannot create a file in its folder: " + std::strerror(errno));
   }
   temporary_ = temporary;
   stream_.clear();
   buffer_.attach(fd_);
   buffer_.writeBehind(writeBehindBytes);
-  return true;
+  return {};
 }
 
 void AtomicOutput::keepOff(const std::vector<FileIdentity>& inputs) {
@@ -133,97 +132,103 @@ const char* kindOfStatus(const FileStatus& status) {
 
 }  // namespace
 
-std::string AtomicOutput::lockedCheck(int* lock) const {
+Outcome<void> AtomicOutput::lockedCheck(int* lock) const {
   const std::string notWritten = "; this run's result was not written";
   FileStatus held;
   if (!FileLock::lock(target_, lockWait_, &held, lock)) {
     if (errno == EWOULDBLOCK) {
-      return shownName_ + ": another program holds a lock on it and did not let go within " +
-             seconds(lockWait_) + " s" + notWritten +
-             ": run again once that program is done with it";
+      return Failure::ofRun(
+          shownName_ + ": another program holds a lock on it and did not let go within " +
+          seconds(lockWait_) + " s" + notWritten + ": run again once that program is done with it");
     }
-    return shownName_ + ": cannot open it to lock it before replacing it: " + std::strerror(errno) +
-           notWritten;
+    return Failure::ofRun(shownName_ + ": cannot open it to lock it before replacing it: " +
+                          std::strerror(errno) + notWritten);
   }
   if (!held.regular) {
-    return shownName_ + ": is no longer the regular file that was read: it is now " +
-           kindOfStatus(held) + notWritten;
+    return Failure::ofRun(shownName_ + ": is no longer the regular file that was read: it is now " +
+                          kindOfStatus(held) + notWritten);
   }
   FileStatus named;
   if (!FileStatus::of(target_, false, &named)) {
-    return shownName_ +
-           ": cannot tell whether it changed before replacing it: " + std::strerror(errno) +
-           notWritten;
+    return Failure::ofRun(shownName_ + ": cannot tell whether it changed before replacing it: " +
+                          std::strerror(errno) + notWritten);
   }
   if (!sameFileUnchanged(held, read_) || !sameFileUnchanged(named, read_)) {
-    return shownName_ +
-           ": the file changed while it was being worked on (another program replaced or "
-           "wrote it)" +
-           notWritten;
+    return Failure::ofRun(changedWhileWorkedOn(shownName_) +
+                          " (another program replaced or wrote it)" + notWritten);
   }
   return {};
 }
 
-std::string AtomicOutput::inputInTheWay() const {
+Outcome<void> AtomicOutput::inputInTheWay() const {
   // The file the rename would replace, itself (a link is replaced, not followed).
   FileIdentity there;
   if (keptOff_.empty() || !folder_->identity(name_, &there)) return {};
   for (const FileIdentity& input : keptOff_) {
     if (input == there) {
-      return shownName_ +
-             ": is now one of the input files (it, its folder or an input was moved, linked or "
-             "replaced during the run); this run's result was not written";
+      return Failure::ofRun(
+          shownName_ +
+          ": is now one of the input files (it, its folder or an input was moved, linked or "
+          "replaced during the run); this run's result was not written");
     }
   }
   return {};
 }
 
-std::string AtomicOutput::replaceChecked() {
+Outcome<void> AtomicOutput::replaceChecked() {
   if (!guarded_) {
-    std::string reason = inputInTheWay();
-    return reason.empty() ? renamed() : reason;
+    Outcome<void> clear = inputInTheWay();
+    return clear ? renamed() : clear;
   }
   // The lock held from the check through the rename; every guarded commit takes it.
   int lock = -1;
-  std::string reason = lockedCheck(&lock);
-  if (reason.empty()) reason = renamed();
+  Outcome<void> replaced = lockedCheck(&lock);
+  if (replaced) replaced = renamed();
   FileLock::unlock(lock);
-  return reason;
+  return replaced;
 }
 
-std::string AtomicOutput::renamed() {
+Outcome<void> AtomicOutput::renamed() {
   const Outcome<void> replaced = folder_->replace(temporary_, name_);
-  return replaced ? std::string() : shownName_ + ": cannot replace: " + replaced.failure().message;
+  if (replaced) return {};
+  return Failure::ofRun(shownName_ + ": cannot replace: " + replaced.failure().message);
 }
 
-bool AtomicOutput::commit(std::string* error) {
-  // Everything written and on the disk first.
+Outcome<void> AtomicOutput::flushed() {
   stream_.flush();
-  std::string reason = writeError();
+  Outcome<void> written;
+  if (!writeError().empty()) written = Failure::ofRun(writeError());
+  // The replaced file's permissions and owner, or a new file's.
   FileStatus replaced;
   if (folder_->status(name_, true, &replaced)) {
     Descriptors::takeOver(fd_, replaced);
   } else {
     Descriptors::setPermissions(fd_, Descriptors::newFilePermissions());
   }
-  if (reason.empty() && !Descriptors::flushToDisk(fd_)) {
-    reason = shownName_ + ": cannot write: " + std::strerror(errno);
+  if (written && !Descriptors::flushToDisk(fd_)) {
+    written = Failure::ofRun(shownName_ + ": cannot write: " + std::strerror(errno));
   }
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (reason.empty() && closed != 0)
-    reason = shownName_ + ": cannot write: " + std::strerror(errno);
-  if (reason.empty() && !stream_) reason = shownName_ + ": cannot write";
-  if (reason.empty()) reason = replaceChecked();
-  if (!reason.empty()) {
-    *error = reason;
+  if (written && closed != 0) {
+    written = Failure::ofRun(shownName_ + ": cannot write: " + std::strerror(errno));
+  }
+  if (written && !stream_) written = Failure::ofRun(shownName_ + ": cannot write");
+  return written;
+}
+
+Outcome<void> AtomicOutput::commit() {
+  // Everything written and on the disk first, then the rename.
+  Outcome<void> committed = flushed();
+  if (committed) committed = replaceChecked();
+  if (!committed) {
     discard();
-    return false;
+    return committed;
   }
   PendingFiles::forget(pending_);
   pending_ = PendingFiles::none;
   temporary_.clear();
-  return true;
+  return {};
 }
 
 }  // namespace tool

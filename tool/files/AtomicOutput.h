@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/files/FileStatus.h"
 #include "tool/files/FileStreambuf.h"
@@ -37,15 +38,16 @@ class AtomicOutput {
   AtomicOutput& operator=(const AtomicOutput&) = delete;
 
   // Creates the temporary file for `target` in its folder, opened now;
-  // `shownName` names the target in messages. False with `*error` set when
-  // the folder does not take it.
-  bool open(const std::string& target, const std::string& shownName, std::string* error);
+  // `shownName` names the target in messages. A Failure of the run (status
+  // 1), "NAME: cannot create a file in its folder: REASON", when the folder
+  // does not take it.
+  Outcome<void> open(const std::string& target, const std::string& shownName);
   // The same for the file `name` of `folder` (not null), opened before: the
   // temporary is made, renamed and removed through it, wherever its path
   // leads by then.
-  bool open(const std::shared_ptr<const OutputFolder>& folder, const std::string& name,
-            const std::string& shownName, std::string* error);
-  bool open(const std::string& target, std::string* error) { return open(target, target, error); }
+  Outcome<void> open(const std::shared_ptr<const OutputFolder>& folder, const std::string& name,
+                     const std::string& shownName);
+  Outcome<void> open(const std::string& target) { return open(target, target); }
   // Where to write; valid between open() and commit().
   std::ostream& stream() { return stream_; }
   // "NAME: cannot write: REASON" when a write to stream() failed; empty
@@ -69,9 +71,10 @@ class AtomicOutput {
   // fails instead. The check is made just before the rename.
   void keepOff(const std::vector<FileIdentity>& inputs);
   // Flushes the temporary file to the disk and renames it onto the target.
-  // False with `*error` set ("NAME: cannot write: REASON"), and the
-  // temporary file removed, on any failure.
-  bool commit(std::string* error);
+  // A Failure of the run (status 1: "NAME: cannot write: REASON", or why the
+  // target may not be replaced), and the temporary file removed, on any
+  // failure.
+  Outcome<void> commit();
 
   // The temporary name for `target`: hidden, beside it, and within the
   // folder's name limit (the target's own name is shortened to fit).
@@ -79,12 +82,13 @@ class AtomicOutput {
 
  private:
   void discard();
-  std::string replaceChecked();  // the rename under the lock; its failure, or empty
-  std::string renamed();         // the temporary renamed onto the target; its failure, or empty
-  std::string inputInTheWay() const;  // why the rename would replace an input, or empty
+  Outcome<void> flushed();              // the temporary written whole, on the disk and closed
+  Outcome<void> replaceChecked();       // the rename, under the lock when guarded_
+  Outcome<void> renamed();              // the temporary renamed onto the target
+  Outcome<void> inputInTheWay() const;  // fails when the rename would replace an input
   // Takes the lock into *lock (-1: none) and checks the target is still
-  // read_; what is wrong, or empty.
-  std::string lockedCheck(int* lock) const;
+  // read_; fails with what is wrong.
+  Outcome<void> lockedCheck(int* lock) const;
 
   std::shared_ptr<const OutputFolder> folder_;  // the target's, from open() on
   std::string name_;                            // the target's name in folder_

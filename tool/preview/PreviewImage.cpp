@@ -69,8 +69,8 @@ std::vector<unsigned char> PreviewImage::encodePng() const {
 Outcome<void> PreviewImage::writePng(const std::string& path) const {
   // Whole or not at all, as the mesh is written.
   AtomicOutput out;
-  std::string error;
-  if (!out.open(path, &error)) return Failure::ofRun(std::move(error));
+  Outcome<void> opened = out.open(path);
+  if (!opened) return opened;
   return writePng(&out, path);
 }
 
@@ -80,9 +80,7 @@ Outcome<void> PreviewImage::writePng(AtomicOutput* out, const std::string& path)
   if (png.empty()) return Failure::ofRun("cannot encode the preview picture for '" + path + "'");
   out->stream().write(reinterpret_cast<const char*>(png.data()),
                       static_cast<std::streamsize>(png.size()));
-  std::string error;
-  if (!out->commit(&error)) return Failure::ofRun(std::move(error));
-  return {};
+  return out->commit();
 }
 
 }  // namespace tool::preview

@@ -449,11 +449,9 @@ Outcome<void> FileRun::drawPreview(const MeshDocument& document, const RunResult
                                          picture_.file);
   }
   AtomicOutput out;
-  std::string error;
   const std::string name = picture_.file.substr(Paths::nameStart(picture_.file));
-  if (!out.open(picture_.folder, name, picture_.file, &error)) {
-    return Failure::ofRun(std::move(error));
-  }
+  Outcome<void> opened = out.open(picture_.folder, name, picture_.file);
+  if (!opened) return opened;
   out.keepOff(keptOff(document, picture_.keepOff));
   return preview::PreviewWriter::write(result, document.mesh(), *strokes, options_.previewOptions,
                                        picture_.file, &out);
@@ -521,14 +519,12 @@ Outcome<void> FileRun::writeStandardOutput(const MeshDocument& document, uint64_
 Outcome<void> FileRun::writeFile(MeshDocument& document, const std::string& output,
                                  uint64_t inputBytes, Progress& progress) const {
   AtomicOutput file;
-  std::string error;
   // In the folder the plan opened, wherever its name leads by now.
   const size_t nameStart = Paths::nameStart(target_.file);
-  const bool opened =
-      target_.folder != nullptr
-          ? file.open(target_.folder, target_.file.substr(nameStart), output, &error)
-          : file.open(target_.file, output, &error);
-  if (!opened) return Failure::ofRun(std::move(error));
+  Outcome<void> opened = target_.folder != nullptr
+                             ? file.open(target_.folder, target_.file.substr(nameStart), output)
+                             : file.open(target_.file, output);
+  if (!opened) return opened;
   // Replacing the input: only the file that was read, never one another run wrote meanwhile.
   if (options_.inPlace) file.replaceOnly(document.inputStatus());
   // Never an input in the folder's place.
@@ -536,11 +532,11 @@ Outcome<void> FileRun::writeFile(MeshDocument& document, const std::string& outp
   Outcome<void> written = writeCounted(document, file.stream(), output, inputBytes, progress);
   // The input closed before it may be replaced (Windows refuses an open file).
   document.releaseInput();
-  if (written && file.commit(&error)) return {};
-  if (!written) error = written.failure().message;
+  if (written) written = file.commit();
+  if (written) return {};
   // A failed write is told by the system's reason, whatever the writer saw.
-  if (!file.writeError().empty()) error = file.writeError();
-  return Failure::ofRun(std::move(error));
+  if (!file.writeError().empty()) return Failure::ofRun(file.writeError());
+  return Failure::ofRun(std::move(written).failure().message);
 }
 
 // A dry run says when writing its result would fail, as -o would find.

@@ -116,16 +116,16 @@ Outcome<void> PartSplit::writePart(ObjPartWriter& writer, const uint32_t* polygo
   }
   // In the held folder; a link there is written through to the file it names.
   AtomicOutput file;
-  std::string error;
   const bool linked = files_[part] != inFolder(folder_.file, name);
-  if (!(linked ? file.open(files_[part], shown, &error) : file.open(held_, name, shown, &error))) {
-    return Failure::ofRun(std::move(error));
-  }
+  Outcome<void> opened = linked ? file.open(files_[part], shown) : file.open(held_, name, shown);
+  if (!opened) return opened;
   file.keepOff(guarded_);
   writer.write(polygons, count, file.stream());
-  if (!file.stream().flush() || !file.commit(&error)) {
-    if (!file.writeError().empty()) error = file.writeError();
-    return Failure::ofRun(std::move(error));
+  Outcome<void> committed =
+      file.stream().flush() ? file.commit() : Failure::ofRun(file.writeError());
+  if (!committed) {
+    // A failed write is told by the system's reason, whatever the commit saw.
+    return file.writeError().empty() ? committed : Failure::ofRun(file.writeError());
   }
   if (FileIdentity::of(files_[part], &identity)) identities->push_back(identity);
   return {};

@@ -35,18 +35,14 @@ Outcome<void> ReportFile::writeWhole(const Options& options, const OutputPlan::T
     if (out) return {};
     return Failure::ofRun("standard output: cannot write the report");
   }
-  std::string error;
   AtomicOutput output;
   const std::string name = target.file.substr(Paths::nameStart(target.file));
-  const bool opened = target.folder != nullptr
-                          ? output.open(target.folder, name, options.report, &error)
-                          : output.open(target.file, options.report, &error);
-  if (opened) {
-    output.keepOff(target.keepOff);
-    output.stream() << text;
-    if (output.commit(&error)) return {};
-  }
-  return Failure::ofRun(std::move(error));
+  Outcome<void> opened = target.folder != nullptr ? output.open(target.folder, name, options.report)
+                                                  : output.open(target.file, options.report);
+  if (!opened) return opened;
+  output.keepOff(target.keepOff);
+  output.stream() << text;
+  return output.commit();
 }
 
 }  // namespace tool

@@ -1,7 +1,8 @@
 // AtomicOutput replacing a file only while it is still the one read, over
-// a folder of its own: another program's lock is waited for a bounded time,
-// a FIFO put in the file's place is refused without waiting on it, and
-// nothing is replaced or left behind when the commit fails.
+// a folder of its own: a file written since is left as it is, another
+// program's lock is waited for a bounded time, a FIFO put in the file's
+// place is refused without waiting on it, and nothing is replaced or left
+// behind when the commit fails.
 #include "tool/files/AtomicOutput.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/support/WorkingFolder.h"
+#include "tool/files/Failure.h"
 #include "tool/files/FileIdentity.h"
 #include "tool/files/FileStatus.h"
 #include "tool/files/OutputFolder.h"
@@ -46,11 +48,14 @@ class AtomicOutputFolder : public testing::Test {
   // read, with a wait of 250 ms for a lock: the commit's message, or empty.
   std::string replaced() const {
     AtomicOutput output;
-    std::string error;
-    EXPECT_TRUE(output.open("a.obj", &error)) << error;
+    const Outcome<void> opened = output.open("a.obj");
+    EXPECT_TRUE(opened.ok()) << (opened ? "" : opened.failure().message);
     output.replaceOnly(read_, 250);
     output.stream() << "new\n";
-    return output.commit(&error) ? std::string() : error;
+    const Outcome<void> committed = output.commit();
+    if (committed) return std::string();
+    EXPECT_EQ(committed.failure().status, exitFailure);
+    return committed.failure().message;
   }
 
   // The names in the folder, sorted.
@@ -73,6 +78,20 @@ TEST_F(AtomicOutputFolder, ReplacesTheFileReadWhenNoOneHoldsIt) {
   std::string text;
   std::getline(in, text);
   EXPECT_EQ(text, "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"a.obj"});
+}
+
+TEST_F(AtomicOutputFolder, AFileWrittenSinceItWasReadIsLeftAsTheOtherProgramWroteIt) {
+  std::ofstream("a.obj", std::ios::app) << "more\n";
+  EXPECT_EQ(replaced(),
+            "a.obj: the file changed while it was being worked on (another program replaced or "
+            "wrote it); this run's result was not written");
+  std::ifstream in("a.obj");
+  std::string first;
+  std::string second;
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_EQ(first + second, "readmore");
   EXPECT_EQ(names(), std::vector<std::string>{"a.obj"});
 }
 
@@ -138,8 +157,8 @@ void openInHeldFolder(AtomicOutput* output) {
   std::ofstream("src/a.obj") << "input\n";
   const std::shared_ptr<const OutputFolder> folder = OutputFolder::open("od");
   ASSERT_NE(folder, nullptr);
-  std::string error;
-  ASSERT_TRUE(output->open(folder, "a.obj", "od/a.obj", &error)) << error;
+  const Outcome<void> opened = output->open(folder, "a.obj", "od/a.obj");
+  ASSERT_TRUE(opened.ok()) << opened.failure().message;
   output->keepOff({identityOf("src/a.obj")});
   output->stream() << "result\n";
 }
@@ -154,10 +173,10 @@ void openInHeldFolder(AtomicOutput* output) {
 TEST_F(AtomicOutputFolder, AFolderSwappedDuringTheRunTakesTheResultNotTheInput) {
   AtomicOutput output;
   openInHeldFolder(&output);
-  std::string error;
   fs::rename("od", "od.old");
   fs::rename("src", "od");
-  ASSERT_TRUE(output.commit(&error)) << error;
+  const Outcome<void> committed = output.commit();
+  ASSERT_TRUE(committed.ok()) << committed.failure().message;
   EXPECT_EQ(textOf("od/a.obj"), "input\n");
   EXPECT_EQ(textOf("od.old/a.obj"), "result\n");
   EXPECT_EQ(names(), (std::vector<std::string>{"a.obj", "od", "od.old"}));
@@ -169,11 +188,11 @@ TEST_F(AtomicOutputFolder, AFolderSwappedDuringTheRunTakesTheResultNotTheInput) 
 TEST_F(AtomicOutputFolder, AnInputInTheTargetsPlaceIsNeverReplaced) {
   AtomicOutput output;
   openInHeldFolder(&output);
-  std::string error;
   fs::rename("src/a.obj", "od/a.obj");
   fs::rename("od", "od.old");
-  EXPECT_FALSE(output.commit(&error));
-  EXPECT_EQ(error,
+  const Outcome<void> committed = output.commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.failure().message,
             "od/a.obj: is now one of the input files (it, its folder or an input was moved, linked "
             "or replaced during the run); this run's result was not written");
   EXPECT_EQ(textOf("od.old/a.obj"), "input\n");
