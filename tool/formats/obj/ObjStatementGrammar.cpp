@@ -1,6 +1,7 @@
 #include "tool/formats/obj/ObjStatementGrammar.h"
 
 #include <cassert>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -179,8 +180,11 @@ namespace {
 // digits and 22 after the point, with no exponent after it (as exporters
 // write coordinates): those digits and ten to that power are exact doubles,
 // so one division rounds as from_chars does, correctly. False for every
-// other word, which from_chars reads.
+// other word, which from_chars reads. Where doubles are worked out in a
+// wider precision (the x87 unit of a 32-bit x86 build), the division would
+// round twice, so every word goes to from_chars there.
 bool plainDecimalAt(std::string_view word, double* value) {
+  if (FLT_EVAL_METHOD != 0) return false;
   constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
