@@ -172,13 +172,13 @@ void ActivationSuite::loadMesh(const CaseSource& source) {
   loaded_.mesh = empty.get();
   loaded_.owner = empty;
 #ifdef AUTOPARTS_BENCH_OBJ
-  std::string error;
-  std::shared_ptr<tool::ObjDocument> document = tool::ObjDocument::readFile(source.file, &error);
-  if (document != nullptr) {
+  tool::Outcome<std::unique_ptr<tool::ObjDocument>> read = tool::ObjDocument::readFile(source.file);
+  if (read) {
+    std::shared_ptr<tool::ObjDocument> document = std::move(read).value();
     loaded_.mesh = &document->mesh();
     loaded_.owner = document;
   } else {
-    fail(error);
+    fail(read.failure().message);
   }
 #else
   fail(source.file + ": this build has no OBJ reader");

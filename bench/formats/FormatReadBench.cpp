@@ -39,7 +39,11 @@ std::unique_ptr<tool::MeshDocument> readOwn(const std::string& path, std::string
     *error = read.failure().message;
     return nullptr;
   }
-  return tool::ObjDocument::readOpened(*input, error, {}, 1, true);
+  tool::Outcome<std::unique_ptr<tool::ObjDocument>> read =
+      tool::ObjDocument::readOpened(*input, {}, 1, true);
+  if (read) return std::move(*read);
+  *error = read.failure().message;
+  return nullptr;
 }
 
 std::unique_ptr<tool::MeshDocument> readThroughAssimp(const std::string& path, std::string* error) {

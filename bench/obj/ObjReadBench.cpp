@@ -69,17 +69,17 @@ int main(int argc, char** argv) {
   std::vector<double> walls;
   std::vector<double> cpus;
   for (int run = 0; run < runs; ++run) {
-    std::string error;
     const double cpuBefore = processSeconds();
     const auto start = std::chrono::steady_clock::now();
-    const auto document = tool::ObjDocument::readFile(path, &error, {}, threads, false, &pool);
+    const auto read = tool::ObjDocument::readFile(path, {}, threads, false, &pool);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = processSeconds() - cpuBefore;
-    if (document == nullptr) {
-      std::fprintf(stderr, "autoparts-obj-read-bench: %s\n", error.c_str());
+    if (!read) {
+      std::fprintf(stderr, "autoparts-obj-read-bench: %s\n", read.failure().message.c_str());
       return 1;
     }
+    const std::unique_ptr<tool::ObjDocument>& document = *read;
     walls.push_back(wall);
     cpus.push_back(cpu);
     std::printf("run %d: %.3f s, CPU %.3f s (%u points, %u polygons)\n", run + 1, wall, cpu,

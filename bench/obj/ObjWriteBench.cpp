@@ -118,13 +118,13 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!parseOptions(argc, argv, &options, &status)) return status;
   threads::ThreadPool pool(options.threads > 1 ? options.threads : 0);  // as the tool's
-  std::string error;
-  const auto document =
-      tool::ObjDocument::readFile(options.path, &error, {}, options.threads, false, &pool);
-  if (document == nullptr) {
-    std::fprintf(stderr, "autoparts-obj-write-bench: %s\n", error.c_str());
+  tool::Outcome<std::unique_ptr<tool::ObjDocument>> read =
+      tool::ObjDocument::readFile(options.path, {}, options.threads, false, &pool);
+  if (!read) {
+    std::fprintf(stderr, "autoparts-obj-write-bench: %s\n", read.failure().message.c_str());
     return 1;
   }
+  const std::unique_ptr<tool::ObjDocument> document = std::move(read).value();
   nameInBlocks(document->mesh(), options.block);
   std::vector<double> walls;
   std::vector<double> cpus;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/ToolProcess.h"
@@ -174,11 +175,12 @@ TEST_P(AutopartsMapping, WritesGroupsFromTags) {
 
   // The output reads back to the input's points and polygons, with the tags
   // that the run gave; and a second run on it changes nothing more.
-  std::string error;
-  const auto before = ObjDocument::readFile(input, &error);
-  ASSERT_NE(before, nullptr) << error;
-  const auto after = ObjDocument::readFile(path("out.obj"), &error);
-  ASSERT_NE(after, nullptr) << error;
+  auto beforeRead = ObjDocument::readFile(input);
+  ASSERT_TRUE(beforeRead.ok()) << beforeRead.failure().message;
+  const auto before = std::move(beforeRead).value();
+  auto afterRead = ObjDocument::readFile(path("out.obj"));
+  ASSERT_TRUE(afterRead.ok()) << afterRead.failure().message;
+  const auto after = std::move(afterRead).value();
   ASSERT_EQ(after->mesh().pointCount(), before->mesh().pointCount());
   ASSERT_EQ(after->mesh().polygonCount(), before->mesh().polygonCount());
   for (uint32_t q = 0; q < before->mesh().polygonCount(); ++q) {

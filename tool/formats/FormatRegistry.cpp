@@ -124,12 +124,11 @@ std::string foreignName(size_t kind, const std::string& path) {
   return name;
 }
 
-// A reader's document, or its message as the input's failure.
+// A reader's document as the registry hands it out, or the reader's failure as it is.
 template <typename Document>
-Outcome<std::unique_ptr<MeshDocument>> readOrFail(std::unique_ptr<Document> document,
-                                                  std::string error) {
-  if (document == nullptr) return Failure::ofInput(std::move(error));
-  return std::unique_ptr<MeshDocument>(std::move(document));
+Outcome<std::unique_ptr<MeshDocument>> handedOut(Outcome<std::unique_ptr<Document>> document) {
+  if (!document) return std::move(document).failure();
+  return std::unique_ptr<MeshDocument>(std::move(*document));
 }
 
 // Each format's readers, with the document type the registry hands out.
@@ -141,30 +140,18 @@ Outcome<std::unique_ptr<MeshDocument>> readFileAs(const std::shared_ptr<InputFil
   // Only the OBJ reader reads in pieces on several threads, and reads the
   // file again for the positions unless it kept them.
   if constexpr (std::is_same_v<Document, ObjDocument>) {
-    std::string error;
-    auto document = Document::readOpened(input, &error, progress, threads, positions, pool);
-    return readOrFail(std::move(document), std::move(error));
+    return handedOut(Document::readOpened(input, progress, threads, positions, pool));
   } else {
     static_cast<void>(threads);
     static_cast<void>(pool);
     static_cast<void>(positions);
-    Outcome<std::unique_ptr<Document>> document = Document::readOpened(input, progress);
-    if (!document) return std::move(document).failure();
-    return std::unique_ptr<MeshDocument>(std::move(*document));
+    return handedOut(Document::readOpened(input, progress));
   }
 }
 
 template <typename Document>
 Outcome<std::unique_ptr<MeshDocument>> readBytesAs(std::string bytes, const std::string& name) {
-  if constexpr (std::is_same_v<Document, ObjDocument>) {
-    std::string error;
-    auto document = Document::readOwnedBytes(std::move(bytes), name, &error);
-    return readOrFail(std::move(document), std::move(error));
-  } else {
-    Outcome<std::unique_ptr<Document>> document = Document::readOwnedBytes(std::move(bytes), name);
-    if (!document) return std::move(document).failure();
-    return std::unique_ptr<MeshDocument>(std::move(*document));
-  }
+  return handedOut(Document::readOwnedBytes(std::move(bytes), name));
 }
 
 #if AUTOPARTS_WITH_ASSIMP

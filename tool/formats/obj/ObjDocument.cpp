@@ -15,28 +15,20 @@
 
 namespace tool {
 
-std::unique_ptr<ObjDocument> ObjDocument::readFile(const std::string& path, std::string* error,
-                                                   const ProgressCallback& progress,
-                                                   unsigned threads, bool positions,
-                                                   threads::ThreadPool* pool) {
+Outcome<std::unique_ptr<ObjDocument>> ObjDocument::readFile(const std::string& path,
+                                                            const ProgressCallback& progress,
+                                                            unsigned threads, bool positions,
+                                                            threads::ThreadPool* pool) {
   Outcome<std::shared_ptr<InputFile>> opened = SystemDisk().open(path);
-  if (!opened) {
-    *error = opened.failure().message;
-    return nullptr;
-  }
+  if (!opened) return std::move(opened).failure();
   const std::shared_ptr<InputFile> input = std::move(opened).value();
-  if (!input->rereadable()) {
-    *error = input->name() + ": not a regular file";
-    return nullptr;
-  }
-  return readOpened(input, error, progress, threads, positions, pool);
+  if (!input->rereadable()) return Failure::ofInput(input->name() + ": not a regular file");
+  return readOpened(input, progress, threads, positions, pool);
 }
 
-std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<InputFile>& input,
-                                                     std::string* error,
-                                                     const ProgressCallback& progress,
-                                                     unsigned threads, bool positions,
-                                                     threads::ThreadPool* pool) {
+Outcome<std::unique_ptr<ObjDocument>> ObjDocument::readOpened(
+    const std::shared_ptr<InputFile>& input, const ProgressCallback& progress, unsigned threads,
+    bool positions, threads::ThreadPool* pool) {
   assert(input->rereadable() && "a stream is read into bytes first");
   // Note what the file is, so that writing can tell if it changed.
   std::unique_ptr<ObjDocument> document(new ObjDocument());
@@ -49,28 +41,27 @@ std::unique_ptr<ObjDocument> ObjDocument::readOpened(const std::shared_ptr<Input
   document->pool_ = pool;
   // From the file's start, through the opening it stays on.
   Outcome<void> rewound = input->rewind();
-  if (!rewound) {
-    *error = rewound.failure().message;
-    return nullptr;
-  }
-  if (!document->read(input->bytes(), progress, positions, error)) return nullptr;
+  if (!rewound) return std::move(rewound).failure();
+  Outcome<void> read = document->read(input->bytes(), progress, positions);
+  if (!read) return std::move(read).failure();
   return document;
 }
 
-std::unique_ptr<ObjDocument> ObjDocument::readBytes(const char* data, size_t size,
-                                                    const std::string& name, std::string* error) {
+Outcome<std::unique_ptr<ObjDocument>> ObjDocument::readBytes(const char* data, size_t size,
+                                                             const std::string& name) {
   std::unique_ptr<ObjDocument> document(new ObjDocument());
   ObjSource& source = document->source_;
   source.name = name;
   source.bytes = data;
   source.size = size;
   MemorySource bytes(std::string_view(data, size));
-  if (!document->read(bytes, {}, false, error)) return nullptr;
+  Outcome<void> read = document->read(bytes, {}, false);
+  if (!read) return std::move(read).failure();
   return document;
 }
 
-std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, const std::string& name,
-                                                         std::string* error) {
+Outcome<std::unique_ptr<ObjDocument>> ObjDocument::readOwnedBytes(std::string bytes,
+                                                                  const std::string& name) {
   std::unique_ptr<ObjDocument> document(new ObjDocument());
   ObjSource& source = document->source_;
   source.owned = std::move(bytes);
@@ -78,30 +69,27 @@ std::unique_ptr<ObjDocument> ObjDocument::readOwnedBytes(std::string bytes, cons
   source.bytes = source.owned.data();
   source.size = source.owned.size();
   MemorySource owned(source.owned);
-  if (!document->read(owned, {}, false, error)) return nullptr;
+  Outcome<void> read = document->read(owned, {}, false);
+  if (!read) return std::move(read).failure();
   return document;
 }
 
-bool ObjDocument::read(ByteSource& bytes, const ProgressCallback& progress, bool keep,
-                       std::string* error) {
+Outcome<void> ObjDocument::read(ByteSource& bytes, const ProgressCallback& progress, bool keep) {
   ObjReader::Options options;
   options.positions = keep;
   options.threads = threads_;
   options.pool = pool_;
   options.size = source_.size;
   ObjReader reader(source_.name, &mesh_, options);
-  const Outcome<void> read = reader.read(bytes, progress);
-  if (!read) {
-    *error = read.failure().message;
-    return false;
-  }
+  Outcome<void> read = reader.read(bytes, progress);
+  if (!read) return read;
   // What writing and the passes after reading need of it.
   lineEnding_ = reader.lineEnding();
   tagsRead_ = mesh_.tags().size();
   if (source_.input != nullptr) source_.contentHash = reader.contentHash();
   strokes_ = std::move(reader.strokes());
   if (keep) positions_ = std::move(reader.positions());
-  return true;
+  return {};
 }
 
 void ObjDocument::releaseInput() {

@@ -60,35 +60,35 @@ namespace tool {
 
 class ObjDocument : public MeshDocument {
  public:
-  // Reads the file at `path` in one pass. Null with `*error` set to
-  // "FILE:LINE: what" on the first fault of the file; never asserts on its
-  // bytes. With `threads` above 1 and a `pool` (not owned, must outlive the
-  // document; null: one thread), the file is read in chunks of 4 MiB,
-  // `threads` at a time parsed at once on the pool and the calling thread:
-  // the same document, and the same message on a fault, as one thread
-  // reads. With `positions` the points' coordinates are kept as they are
-  // read, for takePointPositions(), which then reads nothing again; how
-  // each polygon is drawn is always kept.
-  static std::unique_ptr<ObjDocument> readFile(const std::string& path, std::string* error,
-                                               const ProgressCallback& progress = {},
-                                               unsigned threads = 1, bool positions = false,
-                                               threads::ThreadPool* pool = nullptr);
+  // Reads the file at `path` in one pass. A Failure of the input (status
+  // 2, as every failure of these readers) on the first fault of the file,
+  // "FILE:LINE: what"; never asserts on its bytes. With `threads` above 1 and a `pool` (not owned,
+  // must outlive the document; null: one thread), the file is read in chunks of 4 MiB, `threads` at
+  // a time parsed at once on the pool and the calling thread: the same document, and the same
+  // message on a fault, as one thread reads. With `positions` the points' coordinates are kept as
+  // they are read, for takePointPositions(), which then reads nothing again; how each polygon is
+  // drawn is always kept.
+  static Outcome<std::unique_ptr<ObjDocument>> readFile(const std::string& path,
+                                                        const ProgressCallback& progress = {},
+                                                        unsigned threads = 1,
+                                                        bool positions = false,
+                                                        threads::ThreadPool* pool = nullptr);
   // Reads the open regular file `input` from its start, in chunks on
   // `threads` threads of `pool` as readFile does. The document keeps the file and
   // writes from its bytes, read again through the same descriptor; writing
   // fails if they are no longer those read.
-  static std::unique_ptr<ObjDocument> readOpened(const std::shared_ptr<InputFile>& input,
-                                                 std::string* error,
-                                                 const ProgressCallback& progress = {},
-                                                 unsigned threads = 1, bool positions = false,
-                                                 threads::ThreadPool* pool = nullptr);
+  static Outcome<std::unique_ptr<ObjDocument>> readOpened(const std::shared_ptr<InputFile>& input,
+                                                          const ProgressCallback& progress = {},
+                                                          unsigned threads = 1,
+                                                          bool positions = false,
+                                                          threads::ThreadPool* pool = nullptr);
   // Reads `size` bytes at `data`, named `name` in messages. The bytes are
   // not copied: they must outlive the document, which writes from them.
-  static std::unique_ptr<ObjDocument> readBytes(const char* data, size_t size,
-                                                const std::string& name, std::string* error);
+  static Outcome<std::unique_ptr<ObjDocument>> readBytes(const char* data, size_t size,
+                                                         const std::string& name);
   // The same for bytes that the document takes over (a stream read whole).
-  static std::unique_ptr<ObjDocument> readOwnedBytes(std::string bytes, const std::string& name,
-                                                     std::string* error);
+  static Outcome<std::unique_ptr<ObjDocument>> readOwnedBytes(std::string bytes,
+                                                              const std::string& name);
 
   const char* formatName() const override { return "OBJ"; }
   // Those kept while reading (a copy), else read again from the input.
@@ -113,8 +113,8 @@ class ObjDocument : public MeshDocument {
   ObjDocument() = default;
 
   // Reads `bytes` into the mesh on threads_ threads of pool_ (ObjReader),
-  // keeping the positions with `keep`; false with `*error` set on a fault.
-  bool read(ByteSource& bytes, const ProgressCallback& progress, bool keep, std::string* error);
+  // keeping the positions with `keep`; the reader's Failure on a fault.
+  Outcome<void> read(ByteSource& bytes, const ProgressCallback& progress, bool keep);
 
   ObjSource source_;                     // the input, read again to write
   std::string lineEnding_ = "\n";        // the first line ending of the input, for new lines

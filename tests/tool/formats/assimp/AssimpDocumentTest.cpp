@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/files/SystemDisk.h"
@@ -153,8 +154,9 @@ TEST(AssimpDocument, WriteGivesObjThatReadsBackTheSame) {
     std::ostringstream out;
     const Outcome<void> wrote = document->write(out);
     ASSERT_TRUE(wrote.ok()) << wrote.failure().message;
-    const auto obj = ObjDocument::readOwnedBytes(out.str(), "out.obj", &error);
-    ASSERT_NE(obj, nullptr) << error << "\n" << out.str();
+    auto objRead = ObjDocument::readOwnedBytes(out.str(), "out.obj");
+    ASSERT_TRUE(objRead.ok()) << objRead.failure().message << "\n" << out.str();
+    const auto obj = std::move(objRead).value();
     EXPECT_EQ(obj->mesh().pointCount(), mesh.pointCount());
     EXPECT_EQ(polygonsOf(obj->mesh()), polygonsOf(mesh));
     for (uint32_t p = 0; p < mesh.polygonCount(); ++p) {

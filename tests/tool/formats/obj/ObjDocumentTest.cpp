@@ -96,9 +96,9 @@ class ObjDocumentRead : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(ObjDocumentRead, PointsPolygonsAndTags) {
   const ReadCase& c = GetParam();
-  std::string error;
-  const auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   EXPECT_EQ(document->mesh().pointCount(), c.points);
   EXPECT_EQ(polygonsOf(*document), c.polygons);
 }
@@ -108,18 +108,20 @@ INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentRead, testing::ValuesIn(readCases),
 
 TEST(ObjDocument, PointPositionsReadTheFirstThreeNumbers) {
   const std::string text = "v 1 2 3\nvt 9 9\nv -1.5 2e1 0.25 1.0\n";
-  std::string error;
-  const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   const Outcome<std::vector<double>> xyz = document->pointPositions();
   ASSERT_TRUE(xyz.ok()) << xyz.failure().message;
   EXPECT_EQ(*xyz, (std::vector<double>{1, 2, 3, -1.5, 20, 0.25}));
 
   // A point without three numbers is refused when the file is read.
   const std::string bad = "v 1 2 3\nv 1 x 3\n";
-  const auto badDocument = ObjDocument::readBytes(bad.data(), bad.size(), "bad.obj", &error);
-  EXPECT_EQ(badDocument, nullptr);
-  EXPECT_EQ(error, "bad.obj:2: 'v' needs three numbers (x y z), but \"x\" is not a number");
+  const auto badDocument = ObjDocument::readBytes(bad.data(), bad.size(), "bad.obj");
+  ASSERT_FALSE(badDocument.ok());
+  EXPECT_EQ(badDocument.failure().status, exitBadInput);
+  EXPECT_EQ(badDocument.failure().message,
+            "bad.obj:2: 'v' needs three numbers (x y z), but \"x\" is not a number");
 }
 
 // Each coordinate as the common readers take it: the number the field
@@ -156,9 +158,9 @@ TEST(ObjDocument, PointPositionsAreTheNumbersTheFieldsBeginWith) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     const std::string text = std::string("v ") + c.field + " 0 0\n";
-    std::string error;
-    const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     const Outcome<std::vector<double>> read = document->pointPositions();
     ASSERT_TRUE(read.ok()) << read.failure().message;
     const std::vector<double>& xyz = *read;
@@ -244,9 +246,9 @@ class ObjDocumentWrite : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(ObjDocumentWrite, GroupsFollowTheTags) {
   const WriteCase& c = GetParam();
-  std::string error;
-  auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  auto document = std::move(documentRead).value();
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
   setTags(document->mesh(), c.tags);
   EXPECT_EQ(writtenText(*document), c.expected);
@@ -259,9 +261,9 @@ TEST_P(ObjDocumentWrite, GroupsFollowTheTagsOnSeveralThreads) {
   const WriteCase& c = GetParam();
   const std::string path = tempPath(std::string("write-") + c.name);
   std::ofstream(path, std::ios::binary) << c.text;
-  std::string error;
-  auto document = ObjDocument::readFile(path, &error, {}, 16, false, &testPool());
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readFile(path, {}, 16, false, &testPool());
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  auto document = std::move(documentRead).value();
   ASSERT_EQ(document->mesh().polygonCount(), c.tags.size());
   setTags(document->mesh(), c.tags);
   EXPECT_EQ(writtenText(*document), c.expected);
@@ -281,9 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Obj, ObjDocumentWrite, testing::ValuesIn(writeCases),
 //   f 1 2 3
 TEST(ObjDocument, NameTheFileHoldsWritesBackWhereTheSameNameGivenByARunIsRefused) {
   const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\ng rim\\ outer\nf 1 2 3\nf 1 2 3\n";
-  std::string error;
-  auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  auto document = std::move(documentRead).value();
   ASSERT_NE(document->mesh().tag(0), nullptr);
   EXPECT_EQ(*document->mesh().tag(0), "rim\\");
   const Outcome<void> holds = document->writable();
@@ -315,9 +317,9 @@ TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewByte
     std::ofstream(path, std::ios::binary) << was;
     struct stat read {};
     ASSERT_EQ(::stat(path.c_str(), &read), 0);
-    std::string error;
-    const auto document = ObjDocument::readFile(path, &error);
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readFile(path);
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     if (c.inPlace) {
       std::ofstream(path, std::ios::binary | std::ios::in) << now;
     } else {
@@ -344,9 +346,9 @@ TEST(ObjDocument, FileChangedWithItsSizeAndTimeRestoredIsNeverWrittenFromNewByte
 TEST(ObjDocument, FileChangedAfterReadingIsNotWritten) {
   const std::string path = tempPath("changed");
   std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\n";
-  std::string error;
-  const auto document = ObjDocument::readFile(path, &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readFile(path);
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   std::ofstream(path, std::ios::binary) << "v 0 0 0\nf 1\nf 1\n";
   std::ostringstream out;
   const Outcome<void> written = document->write(out);
@@ -422,16 +424,17 @@ std::string writtenAfterRenaming(ObjDocument& document) {
 TEST(ObjDocument, ReadOnSeveralThreadsIsTheOneThreadRead) {
   const std::string path = tempPath("pieces");
   std::ofstream(path, std::ios::binary) << manyPieces();
-  std::string error;
-  const auto one = ObjDocument::readFile(path, &error, {}, 1);
-  ASSERT_NE(one, nullptr) << error;
+  auto oneRead = ObjDocument::readFile(path, {}, 1);
+  ASSERT_TRUE(oneRead.ok()) << oneRead.failure().message;
+  const auto one = std::move(oneRead).value();
   ASSERT_GT(one->mesh().polygonCount(), 18000u);
   const std::vector<std::string> expected = contentOf(*one);
   const std::string written = writtenAfterRenaming(*one);
   for (const unsigned threads : {2u, 5u, 16u, 64u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto several = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
-    ASSERT_NE(several, nullptr) << error;
+    auto severalRead = ObjDocument::readFile(path, {}, threads, false, &testPool());
+    ASSERT_TRUE(severalRead.ok()) << severalRead.failure().message;
+    const auto several = std::move(severalRead).value();
     EXPECT_EQ(contentOf(*several), expected);
     EXPECT_EQ(writtenAfterRenaming(*several), written);
   }
@@ -447,14 +450,15 @@ TEST(ObjDocument, WrittenInSeveralRunsOfPiecesAsByOneThread) {
   std::string text;
   while (text.size() <= 2 * 3 * (size_t{4} << 20)) text += block;
   std::ofstream(path, std::ios::binary) << text;
-  std::string error;
-  const auto one = ObjDocument::readFile(path, &error, {}, 1);
-  ASSERT_NE(one, nullptr) << error;
+  auto oneRead = ObjDocument::readFile(path, {}, 1);
+  ASSERT_TRUE(oneRead.ok()) << oneRead.failure().message;
+  const auto one = std::move(oneRead).value();
   const std::string written = writtenAfterRenaming(*one);
   for (const unsigned threads : {2u, 3u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto several = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
-    ASSERT_NE(several, nullptr) << error;
+    auto severalRead = ObjDocument::readFile(path, {}, threads, false, &testPool());
+    ASSERT_TRUE(severalRead.ok()) << severalRead.failure().message;
+    const auto several = std::move(severalRead).value();
     EXPECT_EQ(writtenAfterRenaming(*several), written);
   }
   std::remove(path.c_str());
@@ -474,9 +478,9 @@ TEST(ObjDocument, FileChangedInALaterRunOfPiecesIsNotWritten) {
     std::ofstream(path, std::ios::binary) << text;
     struct stat read {};
     ASSERT_EQ(::stat(path.c_str(), &read), 0);
-    std::string error;
-    const auto document = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readFile(path, {}, threads, false, &testPool());
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     // A coordinate of the last block, 0.5 made 0.6: still a point, the same size.
     std::string changed = text;
     changed[changed.rfind("0.5") + 2] = '6';
@@ -511,10 +515,9 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
     disk.put(path, manyPieces());
     Outcome<std::shared_ptr<InputFile>> input = disk.open(path);
     ASSERT_TRUE(input.ok());
-    std::string error;
-    const auto document =
-        ObjDocument::readOpened(*input, &error, {}, c.threads, false, &testPool());
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readOpened(*input, {}, c.threads, false, &testPool());
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     disk.failReads(path, "Bad file descriptor");
     std::ostringstream out;
     const Outcome<void> written = document->write(out);
@@ -529,9 +532,9 @@ TEST(ObjDocument, FileThatCannotBeReadAgainIsToldByTheReason) {
 TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   const std::string path = tempPath("kept");
   std::ofstream(path, std::ios::binary) << manyPieces();
-  std::string error;
-  const auto reread = ObjDocument::readFile(path, &error, {}, 1);
-  ASSERT_NE(reread, nullptr) << error;
+  auto rereadRead = ObjDocument::readFile(path, {}, 1);
+  ASSERT_TRUE(rereadRead.ok()) << rereadRead.failure().message;
+  const auto reread = std::move(rereadRead).value();
   const Outcome<std::vector<double>> positionsRead = reread->pointPositions();
   ASSERT_TRUE(positionsRead.ok()) << positionsRead.failure().message;
   const std::vector<double>& expected = *positionsRead;
@@ -544,8 +547,9 @@ TEST(ObjDocument, PositionsAndStrokesKeptWhileReadingAreThoseOfTheFile) {
   EXPECT_EQ(std::count(strokes.begin(), strokes.end(), PolygonStroke::line), 3600);
   for (const unsigned threads : {1u, 5u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto kept = ObjDocument::readFile(path, &error, {}, threads, true, &testPool());
-    ASSERT_NE(kept, nullptr) << error;
+    auto keptRead = ObjDocument::readFile(path, {}, threads, true, &testPool());
+    ASSERT_TRUE(keptRead.ok()) << keptRead.failure().message;
+    const auto kept = std::move(keptRead).value();
     kept->releaseInput();
     const Outcome<std::vector<double>> positions = kept->takePointPositions();
     ASSERT_TRUE(positions.ok()) << positions.failure().message;
@@ -566,16 +570,17 @@ TEST(ObjDocument, PositionsReadAgainOnSeveralThreadsAreThoseKeptWhileReading) {
   std::string text;
   while (text.size() <= 2 * 3 * (size_t{4} << 20)) text += block;
   std::ofstream(path, std::ios::binary) << text;
-  std::string error;
-  const auto kept = ObjDocument::readFile(path, &error, {}, 1, true);
-  ASSERT_NE(kept, nullptr) << error;
+  auto keptRead = ObjDocument::readFile(path, {}, 1, true);
+  ASSERT_TRUE(keptRead.ok()) << keptRead.failure().message;
+  const auto kept = std::move(keptRead).value();
   const Outcome<std::vector<double>> expected = kept->takePointPositions();
   ASSERT_TRUE(expected.ok()) << expected.failure().message;
   ASSERT_EQ(expected->size(), size_t{3} * kept->mesh().pointCount());
   for (const unsigned threads : {1u, 2u, 3u, 16u}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    const auto reread = ObjDocument::readFile(path, &error, {}, threads, false, &testPool());
-    ASSERT_NE(reread, nullptr) << error;
+    auto rereadRead = ObjDocument::readFile(path, {}, threads, false, &testPool());
+    ASSERT_TRUE(rereadRead.ok()) << rereadRead.failure().message;
+    const auto reread = std::move(rereadRead).value();
     const Outcome<std::vector<double>> positions = reread->pointPositions();
     ASSERT_TRUE(positions.ok()) << positions.failure().message;
     EXPECT_EQ(*positions, *expected);
@@ -592,9 +597,9 @@ TEST(ObjDocument, MaterialsGiveThePolygonsTheirSurfacesAndWriteBackAsTheyStand) 
       "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nusemtl steel\nf 1 2 3\n"
       "usemtl glass clear\r\nl 1 2\n  usemtl\nf 1 2 3\nusemtl steel\np 1\n"
       "usemtl Default\nf 3 2 1\n";
-  std::string error;
-  auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  auto document = std::move(documentRead).value();
   const standin::Mesh& mesh = document->mesh();
   std::vector<std::string> surfaces;
   for (uint32_t q = 0; q < mesh.polygonCount(); ++q) surfaces.push_back(mesh.surface(q));
@@ -631,14 +636,15 @@ std::string writtenAfterAppendingNames(ObjDocument& document) {
 TEST(ObjDocument, NamesAppendedByARunAreWrittenOnSeveralThreadsAsByOne) {
   const std::string path = tempPath("appended");
   std::ofstream(path, std::ios::binary) << manyPieces();
-  std::string error;
-  const auto one = ObjDocument::readFile(path, &error, {}, 1);
-  ASSERT_NE(one, nullptr) << error;
+  auto oneRead = ObjDocument::readFile(path, {}, 1);
+  ASSERT_TRUE(oneRead.ok()) << oneRead.failure().message;
+  const auto one = std::move(oneRead).value();
   const std::string written = writtenAfterAppendingNames(*one);
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const auto several = ObjDocument::readFile(path, &error, {}, 16, false, &testPool());
-    ASSERT_NE(several, nullptr) << error;
+    auto severalRead = ObjDocument::readFile(path, {}, 16, false, &testPool());
+    ASSERT_TRUE(severalRead.ok()) << severalRead.failure().message;
+    const auto several = std::move(severalRead).value();
     EXPECT_EQ(writtenAfterAppendingNames(*several), written);
   }
   std::remove(path.c_str());
@@ -667,12 +673,13 @@ TEST(ObjDocument, FaultsReadOnSeveralThreadsAreReportedAsByOne) {
     SCOPED_TRACE(c.name);
     const std::string path = tempPath("fault");
     std::ofstream(path, std::ios::binary) << good.substr(0, middle) + c.bad + good.substr(lineEnd);
-    std::string oneError;
-    std::string severalError;
-    EXPECT_EQ(ObjDocument::readFile(path, &oneError, {}, 1), nullptr);
-    EXPECT_EQ(ObjDocument::readFile(path, &severalError, {}, 8, false, &testPool()), nullptr);
-    EXPECT_FALSE(oneError.empty());
-    EXPECT_EQ(severalError, oneError);
+    const auto one = ObjDocument::readFile(path, {}, 1);
+    const auto several = ObjDocument::readFile(path, {}, 8, false, &testPool());
+    ASSERT_FALSE(one.ok());
+    ASSERT_FALSE(several.ok());
+    EXPECT_FALSE(one.failure().message.empty());
+    EXPECT_EQ(several.failure().message, one.failure().message);
+    EXPECT_EQ(several.failure().status, one.failure().status);
     std::remove(path.c_str());
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "tool/formats/obj/ObjDocument.h"
 
@@ -31,9 +32,9 @@ TEST(ObjElementReader, ElementsTheFileLacksAreToldWithTheirLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string error;
-    const auto document = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj", &error);
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readBytes(c.text, std::strlen(c.text), "t.obj");
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     const Outcome<ObjElements> elements = document->objStatements();
     EXPECT_EQ(elements.ok(), *c.message == '\0');
     EXPECT_EQ(elements ? std::string() : elements.failure().message, c.message);

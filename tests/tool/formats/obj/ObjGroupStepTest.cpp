@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -98,9 +99,9 @@ TEST(ObjGroupStep, TakeWritesAsTheRulesAloneDo) {
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
-    std::string error;
-    const auto document = ObjDocument::readBytes(text, std::strlen(text), "t.obj", &error);
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readBytes(text, std::strlen(text), "t.obj");
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     for (const std::vector<const char*>& tagging : taggings) {
       setTags(document->mesh(), tagging);
       const ObjGroupStep step(document->mesh(), name, lineEnding);
@@ -127,15 +128,16 @@ TEST(ObjGroupStep, EveryShapeWrittenReadsBackToItsTags) {
         text += ' ' + std::to_string(mesh.polygonPoints(q)[k] + 1);
       text += '\n';
     }
-    std::string error;
-    const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-    ASSERT_NE(document, nullptr) << error;
+    auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+    ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+    const auto document = std::move(documentRead).value();
     for (const std::vector<const char*>& tagging : taggings) {
       setTags(document->mesh(), tagging);
       const ObjGroupStep step(document->mesh(), name, lineEnding);
       const std::string written = steppedBothWays(step, text);
-      const auto back = ObjDocument::readBytes(written.data(), written.size(), "w.obj", &error);
-      ASSERT_NE(back, nullptr) << error;
+      auto backRead = ObjDocument::readBytes(written.data(), written.size(), "w.obj");
+      ASSERT_TRUE(backRead.ok()) << backRead.failure().message;
+      const auto back = std::move(backRead).value();
       EXPECT_EQ(testsupport::polygonTags(back->mesh()), testsupport::polygonTags(document->mesh()));
     }
   }
@@ -144,9 +146,9 @@ TEST(ObjGroupStep, EveryShapeWrittenReadsBackToItsTags) {
 // A face past the mesh's last: the input is not the one read.
 TEST(ObjGroupStep, FaceBeyondTheMeshIsAChangedInput) {
   const std::string text = "v 0 0 0\nf 1\n";
-  std::string error;
-  const auto document = ObjDocument::readBytes(text.data(), text.size(), "t.obj", &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), "t.obj");
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   const ObjGroupStep step(document->mesh(), name, lineEnding);
   const std::string twice = text + "f 1\n";
   ObjStatementReader reader(twice.data(), twice.size(), "t.obj");

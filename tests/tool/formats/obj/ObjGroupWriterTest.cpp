@@ -9,6 +9,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/formats/obj/ObjDocument.h"
@@ -54,9 +55,9 @@ ObjSource sourceOf(const std::string& text) {
 TEST(ObjGroupWriter, LargeOutputIsHandedOnInLargePiecesAsOneText) {
   std::string text = "v 0 0 0\n";
   for (int q = 0; q < 100000; ++q) text += "f 1 1 1 # a face of some length, as exporters write\n";
-  std::string error;
-  const auto document = ObjDocument::readBytes(text.data(), text.size(), name, &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), name);
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   std::string expected = "v 0 0 0\n";
   for (uint32_t q = 0; q < document->mesh().polygonCount(); ++q) {
     const std::string part = "AutoPart" + std::to_string(q / 1000 + 1);
@@ -74,9 +75,9 @@ TEST(ObjGroupWriter, LargeOutputIsHandedOnInLargePiecesAsOneText) {
 
 TEST(ObjGroupWriter, StreamThatFailsIsTheRunsFailure) {
   const std::string text = "v 0 0 0\nf 1\n";
-  std::string error;
-  const auto document = ObjDocument::readBytes(text.data(), text.size(), name, &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), name);
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   const ObjSource source = sourceOf(text);
   std::ostringstream out;
   out.setstate(std::ios::badbit);
@@ -89,9 +90,9 @@ TEST(ObjGroupWriter, StreamThatFailsIsTheRunsFailure) {
 // An input with a face fewer than the mesh: not the bytes read.
 TEST(ObjGroupWriter, InputWithFewerFacesThanTheMeshIsAChangedFile) {
   const std::string text = "v 0 0 0\nf 1\nf 1\n";
-  std::string error;
-  const auto document = ObjDocument::readBytes(text.data(), text.size(), name, &error);
-  ASSERT_NE(document, nullptr) << error;
+  auto documentRead = ObjDocument::readBytes(text.data(), text.size(), name);
+  ASSERT_TRUE(documentRead.ok()) << documentRead.failure().message;
+  const auto document = std::move(documentRead).value();
   const std::string shorter = "v 0 0 0\nf 1\n";
   const ObjSource source = sourceOf(shorter);
   std::ostringstream out;
