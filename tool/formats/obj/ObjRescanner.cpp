@@ -107,7 +107,8 @@ bool ObjRescanner::filePositions(PositionsPass* pass, std::string* error) const 
   if (!rewindUnchanged(error)) return false;
   ByteSource& bytes = source_.input->bytes();
   ContentHash hash;
-  std::vector<char> stretch(pass->threads * chunkBytes);
+  // A stretch per thread, or the whole file and a byte to see its end where that is less.
+  std::vector<char> stretch(std::min(pass->threads * chunkBytes, source_.size + 1));
   size_t kept = 0;  // bytes of a statement the last stretch ended in, at the front
   uint64_t done = 0;
   for (bool atEnd = false; !atEnd;) {
