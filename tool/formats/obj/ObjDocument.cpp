@@ -165,12 +165,7 @@ Outcome<void> ObjDocument::writable() const {
 }
 
 Outcome<ObjElements> ObjDocument::objStatements() const {
-  ObjElements elements;
-  std::string error;
-  if (!ObjElementReader(source_, mesh_, lineEnding_).read(&elements, &error)) {
-    return Failure::ofRun(std::move(error));
-  }
-  return elements;
+  return ObjElementReader(source_, mesh_, lineEnding_).read();
 }
 
 Outcome<void> ObjDocument::write(std::ostream& out) const {

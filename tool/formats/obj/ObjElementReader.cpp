@@ -56,23 +56,24 @@ std::string_view withoutEnding(const ObjStatement& statement) {
 
 }  // namespace
 
-bool ObjElementReader::read(ObjElements* elements, std::string* error) const {
-  *elements = ObjElements();
-  elements->lineEnding = lineEnding_;
-  elements->keywords.reserve(mesh_.polygonCount());
-  elements->cornerStarts.reserve(size_t{mesh_.polygonCount()} + 1);
-  elements->corners.reserve(static_cast<size_t>(mesh_.positionCount()));
+Outcome<ObjElements> ObjElementReader::read() const {
+  ObjElements elements;
+  elements.lineEnding = lineEnding_;
+  elements.keywords.reserve(mesh_.polygonCount());
+  elements.cornerStarts.reserve(size_t{mesh_.polygonCount()} + 1);
+  elements.corners.reserve(static_cast<size_t>(mesh_.positionCount()));
   Pass pass;
-  pass.elements = elements;
+  pass.elements = &elements;
+  std::string error;
   const bool ok = ObjRescanner(source_).rescan(
-      [this, &pass](const ObjStatement& statement) { return take(statement, &pass); }, error);
-  if (!pass.fault.empty()) *error = pass.fault;
-  if (!ok || !pass.fault.empty()) return false;
-  if (pass.polygon != mesh_.polygonCount()) {
-    *error = ObjRescanner(source_).changed();
-    return false;
-  }
-  return checkHighest(pass, error);
+      [this, &pass](const ObjStatement& statement) { return take(statement, &pass); }, &error);
+  // The pass's own fault first, then the rescan's, then a file that ended early.
+  if (!pass.fault.empty()) return Failure::ofRun(std::move(pass.fault));
+  if (!ok) return Failure::ofRun(std::move(error));
+  if (pass.polygon != mesh_.polygonCount()) return Failure::ofRun(ObjRescanner(source_).changed());
+  Outcome<void> highest = checkHighest(pass);
+  if (!highest) return std::move(highest).failure();
+  return elements;
 }
 
 bool ObjElementReader::take(const ObjStatement& statement, Pass* pass) const {
@@ -162,20 +163,20 @@ bool ObjElementReader::resolve(const ObjStatement& statement, int kind, int64_t 
   return true;
 }
 
-bool ObjElementReader::checkHighest(const Pass& pass, std::string* error) const {
+Outcome<void> ObjElementReader::checkHighest(const Pass& pass) const {
   const ObjElements& elements = *pass.elements;
   for (int kind = 0; kind < 2; ++kind) {
     const auto defined =
         static_cast<int64_t>(kind == 0 ? elements.textures.size() : elements.normals.size());
     for (const auto& [value, line] : pass.forward[kind]) {
       if (value <= defined) continue;
-      *error = ObjStatementGrammar(source_.name).where(line) + kindNames[kind] + " " +
-               std::to_string(value) + " is out of range: the file has " + std::to_string(defined) +
-               " " + kindNames[kind] + (defined == 1 ? "" : "s");
-      return false;
+      return Failure::ofRun(ObjStatementGrammar(source_.name).where(line) + kindNames[kind] + " " +
+                            std::to_string(value) + " is out of range: the file has " +
+                            std::to_string(defined) + " " + kindNames[kind] +
+                            (defined == 1 ? "" : "s"));
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace tool

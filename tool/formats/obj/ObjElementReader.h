@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "standin/Mesh.h"
+#include "tool/files/Failure.h"
 #include "tool/formats/ObjElements.h"
 #include "tool/formats/obj/ObjSource.h"
 #include "tool/formats/obj/ObjStatementReader.h"
@@ -33,10 +34,10 @@ class ObjElementReader {
                    const std::string& lineEnding)
       : source_(source), mesh_(mesh), lineEnding_(lineEnding) {}
 
-  // The elements, into `*elements` (emptied first). False with `*error`
-  // set ("FILE:LINE: what") for a texture point or normal that names none,
-  // or when the file cannot be read again or changed.
-  bool read(ObjElements* elements, std::string* error) const;
+  // The elements, or a Failure of the run (status 1): "FILE:LINE: what"
+  // for a texture point or normal that names none, or the file that
+  // cannot be read again or changed.
+  Outcome<ObjElements> read() const;
 
  private:
   // What the pass has found so far of the elements each corner names.
@@ -57,8 +58,9 @@ class ObjElementReader {
   // texture point, 1: normal) names; false with pass->fault set if none.
   bool resolve(const ObjStatement& statement, int kind, int64_t value, uint32_t* number,
                Pass* pass) const;
-  // Whether every texture point and normal named is in the file.
-  bool checkHighest(const Pass& pass, std::string* error) const;
+  // Whether every texture point and normal named is in the file: fails
+  // with the first one that is not.
+  Outcome<void> checkHighest(const Pass& pass) const;
 
   const ObjSource& source_;        // the input
   const standin::Mesh& mesh_;      // its polygons, with the file's points

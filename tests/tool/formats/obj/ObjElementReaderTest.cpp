@@ -38,6 +38,8 @@ TEST(ObjElementReader, ElementsTheFileLacksAreToldWithTheirLine) {
     const Outcome<ObjElements> elements = document->objStatements();
     EXPECT_EQ(elements.ok(), *c.message == '\0');
     EXPECT_EQ(elements ? std::string() : elements.failure().message, c.message);
+    EXPECT_EQ(elements ? exitSuccess : elements.failure().status,
+              *c.message == '\0' ? exitSuccess : exitFailure);
   }
 }
 
