@@ -14,7 +14,7 @@ TagTable& TagTable::operator=(const TagTable& other) {
   return *this;
 }
 
-TagTable::TagTable(TagTable&& other) noexcept
+TagTable::TagTable(TagTable&& other)
     : texts_(std::move(other.texts_)),
       ids_(std::move(other.ids_)),
       indexed_(std::exchange(other.indexed_, 0)) {

@@ -24,7 +24,9 @@ class TagTable {
   TagTable() = default;
   TagTable(const TagTable& other);
   TagTable& operator=(const TagTable& other);
-  TagTable(TagTable&& other) noexcept;
+  // May throw std::bad_alloc: a deque moved into a new one takes a map of
+  // its own first, so that the moved-from stays usable.
+  TagTable(TagTable&& other);
   TagTable& operator=(TagTable&& other) noexcept;
 
   // The id of `text`, added if new. Ids are dense from 0 in order of first use.

@@ -86,7 +86,8 @@ Outcome<void> AtomicOutput::open(const std::shared_ptr<const OutputFolder>& fold
     return Failure::ofRun(shownName_ +
                           ": cannot create a file in its folder: " + std::strerror(errno));
   }
-  temporary_ = temporary;
+  // Moved, not copied: an allocation that fails now would leave the file unremoved.
+  temporary_ = std::move(temporary);
   stream_.clear();
   buffer_.attach(fd_);
   buffer_.writeBehind(writeBehindBytes);

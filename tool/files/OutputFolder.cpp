@@ -49,7 +49,8 @@ int OutputFolder::createWatched(std::string* pattern, int* slot) const {
   if (fd_ < 0) {
     std::string path = pathOf(*pattern);
     const int fd = PendingFiles::createWatched(&path, slot);
-    if (fd >= 0) *pattern = path.substr(path.size() - pattern->size());
+    // The name made, in the pattern's own room: no allocation once the file is there.
+    if (fd >= 0) pattern->assign(path, path.size() - pattern->size(), std::string::npos);
     return fd;
   }
   return PendingFiles::createWatchedIn(fd_, pattern, slot);

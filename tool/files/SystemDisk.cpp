@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -68,8 +69,14 @@ Outcome<std::shared_ptr<InputFile>> SystemDisk::open(const std::string& path) {
   std::optional<FileIdentity> identity;
   FileIdentity opened;
   if (FileIdentity::of(fd, &opened)) identity = opened;
-  return std::shared_ptr<InputFile>(
-      std::make_shared<DescriptorInput>(std::move(name), fd, status, identity, standardInput));
+  // The descriptor closed when memory runs out before the input holds it.
+  try {
+    return std::shared_ptr<InputFile>(
+        std::make_shared<DescriptorInput>(std::move(name), fd, status, identity, standardInput));
+  } catch (const std::bad_alloc&) {
+    if (!standardInput) ::close(fd);
+    throw;
+  }
 }
 
 }  // namespace tool

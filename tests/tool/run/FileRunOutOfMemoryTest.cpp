@@ -1,0 +1,211 @@
+// One input file's run when memory runs out at any allocation: the run ends
+// with the file's own failure (status 1, naming the file), told once, and
+// leaves no temporary file behind and no descriptor open.
+//
+// The binary replaces the global allocation operators: while armed, the
+// k-th allocation of the calling process throws std::bad_alloc (the
+// plug-in's too, which binds the same operators).
+#include "tool/run/FileRun.h"
+#include "tool/run/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/CommandLine.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WorkingFolder.h"
+#include "threads/ThreadPool.h"
+#include "tool/run/OutputPlan.h"
+
+namespace {
+
+// Allocations still to pass before one fails; negative: none fails.
+std::atomic<long> allocationsToPass{-1};
+
+void* allocate(std::size_t size) {
+  if (allocationsToPass.load() >= 0 && allocationsToPass.fetch_sub(1) == 0) {
+    throw std::bad_alloc();
+  }
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+
+namespace tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two triangles apart, the second named by its user:
+//
+//   2            5
+//   | \        / |
+//   0--1      3--4     (group "lid")
+const char* const twoTriangles =
+    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 3 0 0\nv 4 0 0\nv 4 1 0\n"
+    "f 1 2 3\ng lid\nf 4 5 6\n";
+
+class FileRunOutOfMemory : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.emplace("autoparts-filerun-memory");
+    std::ofstream("in.obj", std::ios::binary) << twoTriangles;
+    module_ = testsupport::loadBuiltModule();
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override { folder_.reset(); }
+
+  struct Ran {
+    int status = -1;
+    bool failed = false;   // an allocation was made to fail
+    std::string messages;  // what the run and its caller told
+  };
+
+  // The first input of `line` run with the `pass`-th allocation of the
+  // run failing (negative: none).
+  Ran run(const std::string& line, long pass) const {
+    const testsupport::CommandLine words(line);
+    Ran ran;
+    const Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
+    if (!parsed) {
+      ADD_FAILURE() << parsed.failure().message;
+      return ran;
+    }
+    Outcome<OutputPlan> planned = OutputPlan::make(*parsed);
+    if (!planned) {
+      ADD_FAILURE() << planned.failure().message;
+      return ran;
+    }
+    std::ostringstream messages;
+    std::ostringstream data;
+    threads::ThreadPool pool(FileRun::poolWorkersOf(*parsed));
+    FileRun file(*parsed, *planned, *module_, 0, messages, data, pool);
+    allocationsToPass = pass;
+    Outcome<std::string> result = file.run();
+    ran.failed = pass >= 0 && allocationsToPass.load() < 0;
+    allocationsToPass = -1;
+    ran.status = result ? int{exitSuccess} : fail(messages, result.failure());
+    ran.messages = messages.str();
+    return ran;
+  }
+
+  // The descriptors open in the process; 0 where the system does not list them.
+  static size_t openDescriptors() {
+    if (!fs::exists("/proc/self/fd")) return 0;
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+      count += entry.exists() ? 1 : 0;
+    return count;
+  }
+
+  static std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(".")) {
+      if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(".").string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static std::string contentOf(const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::optional<testsupport::WorkingFolder> folder_;
+  std::unique_ptr<standin::Module> module_;
+};
+
+// Each command line is run once whole, then again with each of its
+// allocations failing in turn, until one runs without reaching the failure.
+TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndLeavesNothingOpen) {
+  const struct {
+    const char* line;
+    const char* result;  // the file the run writes
+  } cases[] = {
+      {"in.obj -o out.obj --threads 1", "out.obj"},
+      {"in.obj -o out.obj --threads 1 --weld 0", "out.obj"},
+      {"in.obj -o out.obj --threads 1 --report r.json", "out.obj"},
+      {"in.obj -o out.obj --threads 1 --split parts", "out.obj"},
+      {"in.obj -o out.obj --threads 1 --preview p.png", "out.obj"},
+      {"in.obj --in-place --threads 1", "in.obj"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Ran whole = run(c.line, -1);
+    ASSERT_EQ(whole.status, 0) << whole.messages;
+    for (long pass = 0;; ++pass) {
+      SCOPED_TRACE(pass);
+      fs::remove_all("parts");
+      fs::remove("out.obj");
+      fs::remove("p.png");
+      std::ofstream("in.obj", std::ios::binary) << twoTriangles;
+      const size_t open = openDescriptors();
+      const Ran ran = run(c.line, pass);
+      EXPECT_EQ(openDescriptors(), open) << ran.messages;
+      if (!ran.failed) break;
+      // The run met the failure and went on (the plug-in's caught memory is the file's failure).
+      if (ran.status == 0) continue;
+      EXPECT_EQ(ran.status, 1) << ran.messages;
+      const std::string told = "autoparts: in.obj: out of memory";
+      const size_t at = ran.messages.find(told);
+      EXPECT_NE(at, std::string::npos) << ran.messages;
+      EXPECT_EQ(ran.messages.find(told, at + 1), std::string::npos) << ran.messages;
+      for (const std::string& name : files()) {
+        EXPECT_EQ(name.find(".autoparts-"), std::string::npos) << name;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace tool
