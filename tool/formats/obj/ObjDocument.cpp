@@ -99,12 +99,7 @@ void ObjDocument::releaseInput() {
 
 Outcome<std::vector<double>> ObjDocument::pointPositions() const {
   if (positions_) return *positions_;
-  std::vector<double> xyz;
-  std::string error;
-  if (!ObjRescanner(source_).positions(mesh_.pointCount(), &xyz, &error, pool_, threads_)) {
-    return Failure::ofRun(std::move(error));
-  }
-  return xyz;
+  return ObjRescanner(source_).positions(mesh_.pointCount(), pool_, threads_);
 }
 
 Outcome<std::vector<double>> ObjDocument::takePointPositions() {

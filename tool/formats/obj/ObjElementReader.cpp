@@ -64,12 +64,11 @@ Outcome<ObjElements> ObjElementReader::read() const {
   elements.corners.reserve(static_cast<size_t>(mesh_.positionCount()));
   Pass pass;
   pass.elements = &elements;
-  std::string error;
-  const bool ok = ObjRescanner(source_).rescan(
-      [this, &pass](const ObjStatement& statement) { return take(statement, &pass); }, &error);
+  Outcome<void> rescanned = ObjRescanner(source_).rescan(
+      [this, &pass](const ObjStatement& statement) { return take(statement, &pass); });
   // The pass's own fault first, then the rescan's, then a file that ended early.
   if (!pass.fault.empty()) return Failure::ofRun(std::move(pass.fault));
-  if (!ok) return Failure::ofRun(std::move(error));
+  if (!rescanned) return std::move(rescanned).failure();
   if (pass.polygon != mesh_.polygonCount()) return Failure::ofRun(ObjRescanner(source_).changed());
   Outcome<void> highest = checkHighest(pass);
   if (!highest) return std::move(highest).failure();

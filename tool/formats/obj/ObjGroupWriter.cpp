@@ -15,23 +15,20 @@ Outcome<void> ObjGroupWriter::write(std::ostream& out) const {
   pending.reserve(flushBytes + (size_t{1} << 16));
   // Every statement stepped in order, the output handed on once a piece is full.
   std::optional<Failure> fault;
-  std::string error;
-  const bool read = ObjRescanner(source_).rescan(
-      [&](const ObjStatement& statement) {
-        Outcome<void> taken = step.take(statement, &state, &pending);
-        if (!taken) {
-          fault = std::move(taken).failure();
-          return false;
-        }
-        if (pending.size() >= flushBytes) {
-          out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
-          pending.clear();
-        }
-        return true;
-      },
-      &error);
+  Outcome<void> read = ObjRescanner(source_).rescan([&](const ObjStatement& statement) {
+    Outcome<void> taken = step.take(statement, &state, &pending);
+    if (!taken) {
+      fault = std::move(taken).failure();
+      return false;
+    }
+    if (pending.size() >= flushBytes) {
+      out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
+      pending.clear();
+    }
+    return true;
+  });
   if (fault) return std::move(*fault);
-  if (!read) return Failure::ofRun(std::move(error));
+  if (!read) return read;
   out.write(pending.data(), static_cast<std::streamsize>(pending.size()));
   // Every polygon written, and the stream still good.
   Outcome<void> finished = step.finish(state);

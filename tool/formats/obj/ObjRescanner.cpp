@@ -1,8 +1,8 @@
 #include "tool/formats/obj/ObjRescanner.h"
-#include "tool/files/Failure.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "threads/ThreadPool.h"
 #include "tool/files/FileStatus.h"
@@ -37,39 +37,32 @@ std::string ObjRescanner::changed() const {
   return changedWhileWorkedOn(source_.name);
 }
 
-bool ObjRescanner::rewindUnchanged(std::string* error) const {
+Outcome<void> ObjRescanner::rewindUnchanged() const {
   const Outcome<FileStatus> status = source_.input->statusNow();
   if (!status) {
-    *error = source_.name + ": cannot tell whether it changed before reading it again: " +
-             status.failure().message;
-    return false;
+    return Failure::ofRun(
+        source_.name +
+        ": cannot tell whether it changed before reading it again: " + status.failure().message);
   }
   if (static_cast<size_t>(status->size) != source_.size || status->modified != source_.modified) {
-    *error = changed();
-    return false;
+    return Failure::ofRun(changed());
   }
+  // A failure to go back is the run's: the file was read once already.
   Outcome<void> rewound = source_.input->rewind();
-  if (!rewound) *error = rewound.failure().message;
-  return rewound.ok();
+  if (!rewound) return Failure::ofRun(std::move(rewound).failure().message);
+  return {};
 }
 
-bool ObjRescanner::readable(std::string* error) const {
-  if (!source_.released) return true;
-  *error = source_.name + ": cannot read it again: the file was let go";
-  return false;
+Outcome<void> ObjRescanner::readable() const {
+  if (!source_.released) return {};
+  return Failure::ofRun(source_.name + ": cannot read it again: the file was let go");
 }
 
-bool ObjRescanner::passEnded(const ObjStatementReader& reader, std::string* error) const {
-  if (!reader.error().empty()) {
-    *error = reader.error();
-    return false;
-  }
+Outcome<void> ObjRescanner::passEnded(const ObjStatementReader& reader) const {
+  if (!reader.error().empty()) return Failure::ofRun(reader.error());
   // Whatever was made of changed bytes is discarded with the failure.
-  if (reader.contentHash() != source_.contentHash) {
-    *error = changed();
-    return false;
-  }
-  return true;
+  if (reader.contentHash() != source_.contentHash) return Failure::ofRun(changed());
+  return {};
 }
 
 // The pass's state: its threads, the pieces' coordinates (their room kept
@@ -81,30 +74,30 @@ struct ObjRescanner::PositionsPass {
   std::vector<double>* xyz;                 // the coordinates placed, in order
 };
 
-bool ObjRescanner::positions(uint32_t points, std::vector<double>* xyz, std::string* error,
-                             threads::ThreadPool* pool, unsigned threads) const {
-  if (!readable(error)) return false;
-  xyz->clear();
-  xyz->reserve(size_t{3} * points);
-  PositionsPass pass{pool, pool == nullptr ? 1u : std::max(threads, 1u), {}, xyz};
+Outcome<std::vector<double>> ObjRescanner::positions(uint32_t points, threads::ThreadPool* pool,
+                                                     unsigned threads) const {
+  Outcome<void> ready = readable();
+  if (!ready) return std::move(ready).failure();
+  std::vector<double> xyz;
+  xyz.reserve(size_t{3} * points);
+  PositionsPass pass{pool, pool == nullptr ? 1u : std::max(threads, 1u), {}, &xyz};
   // Bytes in memory are one stretch; a file is read again a stretch at a time.
   bool ok = true;
   if (source_.input == nullptr) {
     ok = stretchPositions(source_.bytes, source_.size, 0, &pass);
-  } else if (!filePositions(&pass, error)) {
-    return false;
+  } else {
+    Outcome<void> read = filePositions(&pass);
+    if (!read) return std::move(read).failure();
   }
   // Reading found three numbers on every point: otherwise the bytes changed since.
-  if (!ok || xyz->size() != size_t{3} * points) {
-    *error = changed();
-    return false;
-  }
-  return true;
+  if (!ok || xyz.size() != size_t{3} * points) return Failure::ofRun(changed());
+  return xyz;
 }
 
-bool ObjRescanner::filePositions(PositionsPass* pass, std::string* error) const {
+Outcome<void> ObjRescanner::filePositions(PositionsPass* pass) const {
   // The same open file from its start; it must still hold the bytes read.
-  if (!rewindUnchanged(error)) return false;
+  Outcome<void> rewound = rewindUnchanged();
+  if (!rewound) return rewound;
   ByteSource& bytes = source_.input->bytes();
   ContentHash hash;
   // A stretch per thread, or the whole file and a byte to see its end where that is less.
@@ -115,28 +108,21 @@ bool ObjRescanner::filePositions(PositionsPass* pass, std::string* error) const 
     if (stretch.size() < kept + chunkBytes) stretch.resize(2 * stretch.size());
     Outcome<size_t> got = bytes.read(stretch.data() + kept, stretch.size() - kept);
     if (!got) {
-      *error = source_.name + ": cannot read it again: " + got.failure().message;
-      return false;
+      return Failure::ofRun(source_.name + ": cannot read it again: " + got.failure().message);
     }
     hash.add(stretch.data() + kept, *got);
     atEnd = *got == 0;
     const size_t filled = kept + *got;
     // Whole statements of it parsed; the one it ends in waits for the next.
     const size_t end = atEnd ? filled : ObjStatementCuts::lastEnd(stretch.data(), filled);
-    if (!stretchPositions(stretch.data(), end, done, pass)) {
-      *error = changed();
-      return false;
-    }
+    if (!stretchPositions(stretch.data(), end, done, pass)) return Failure::ofRun(changed());
     done += end;
     kept = filled - end;
     std::memmove(stretch.data(), stretch.data() + end, kept);
   }
   // Whatever was made of changed bytes is discarded with the failure.
-  if (hash.value() != source_.contentHash) {
-    *error = changed();
-    return false;
-  }
-  return true;
+  if (hash.value() != source_.contentHash) return Failure::ofRun(changed());
+  return {};
 }
 
 bool ObjRescanner::stretchPositions(const char* data, size_t end, uint64_t done,
