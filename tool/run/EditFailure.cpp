@@ -31,6 +31,13 @@ Failure EditFailure::outOfMemory(const std::string& input) {
                         "was not written");
 }
 
+Failure EditFailure::outOfMemoryAfterWriting(const std::string& input, const std::string& output) {
+  return Failure::ofRun(input +
+                        ": out of memory: the file needs more than the system gives; its result "
+                        "was written to " +
+                        output + ", but not what the run found");
+}
+
 const char* EditFailure::errorName(EDError error) {
   switch (error) {
     case EDERR_NOMEMORY:

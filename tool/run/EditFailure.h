@@ -21,6 +21,8 @@ class EditFailure {
   static Failure of(const standin::ActivationReport& report, const std::string& input);
   // The file's failure for want of memory, the tool's or the stand-in host's.
   static Failure outOfMemory(const std::string& input);
+  // The same once its result was written, to `output` (as messages show it).
+  static Failure outOfMemoryAfterWriting(const std::string& input, const std::string& output);
   // What the host's error code `error` means ("no memory", "bad layer", ...).
   static const char* errorName(EDError error);
 };

@@ -110,7 +110,8 @@ double boxDiagonal(const std::vector<double>& positions) {
 }
 
 // The merged corners in a mesh for as long as the guard lives, the file's
-// own back in it afterwards, whatever the steps between gave.
+// own back in it afterwards, whatever the steps between gave, and the
+// merged ones' memory let go.
 class MergedCorners {
  public:
   // `corners` null: the mesh keeps its own.
@@ -119,7 +120,10 @@ class MergedCorners {
     if (corners_ != nullptr) mesh_.swapPolygonPoints(corners_);
   }
   ~MergedCorners() {
-    if (corners_ != nullptr) mesh_.swapPolygonPoints(corners_);
+    if (corners_ == nullptr) return;
+    mesh_.swapPolygonPoints(corners_);
+    // The merged corners let go: nothing after the activation reads them.
+    *corners_ = std::vector<uint32_t>();
   }
   MergedCorners(const MergedCorners&) = delete;
   MergedCorners& operator=(const MergedCorners&) = delete;
@@ -215,7 +219,7 @@ Outcome<std::string> FileRun::runStages() {
   if (result->hasPositions()) timings.noteWeldingChecked();
   // An input that --in-place would replace with itself is not written.
   const std::string output = options_.inPlace && !result->tagsChanged() ? "" : target_.path;
-  const Checked checked = checkParts(document, *result, *weld, output);
+  Checked checked = checkParts(document, *result, *weld, output);
   timings.note(Timings::result, checkTimer.finish());
   const StepTimer previewTimer;
   Outcome<void> drawn = drawPreview(document, *result);
@@ -226,15 +230,18 @@ Outcome<std::string> FileRun::runStages() {
   Outcome<size_t> parts = splitParts(document, *result, progress);
   if (!parts) return std::move(parts).failure();
   if (!splitFolder_.path.empty()) timings.note(Timings::split, splitTimer.finish());
+  // What the weld and the check found, made before the result is written.
+  const std::string told = (*weld ? (*weld)->line : "") + checked.warning;
   // Writing needs no position.
   result->releasePositions();
   const StepTimer writeTimer;
   Outcome<void> written = writeOutput(document, output, inputBytes, progress);
   if (!written) return std::move(written).failure();
   timings.note(Timings::write, writeTimer.finish());
-  summarise(document, *result, output, (*weld ? (*weld)->line : "") + checked.warning, *parts,
-            timings);
-  return checked.reportEntry;
+  Outcome<void> summarised = summariseWritten(document, *result, output, told, *parts, timings);
+  if (!summarised) return std::move(summarised).failure();
+  // Moved: a copy could run out of memory once the result is written.
+  return std::move(checked.reportEntry);
 }
 
 // The mesh, and the polygons the user selected.
@@ -545,6 +552,20 @@ void FileRun::warnIfUnwritable(const MeshDocument& document) const {
   if (writable) return;
   messages_ << forStandardError("autoparts: warning: " + writable.failure().message +
                                 "; writing the result would fail\n");
+}
+
+// The summary once the result is written: memory that runs out now is
+// told with the result where it went.
+Outcome<void> FileRun::summariseWritten(const MeshDocument& document, const RunResult& result,
+                                        const std::string& output, const std::string& told,
+                                        size_t partsWritten, const Timings& timings) const {
+  try {
+    summarise(document, result, output, told, partsWritten, timings);
+  } catch (const std::bad_alloc&) {
+    if (output.empty()) throw;
+    return EditFailure::outOfMemoryAfterWriting(shownInput(input_), shownPath(output));
+  }
+  return {};
 }
 
 // What the run did (`told`: the weld's and the welding hint's lines), what

@@ -95,7 +95,8 @@ class FileRun {
   using Positions = std::optional<std::vector<double>>;
   // --weld: the corners the run sees, each point merged into the one it joins.
   struct Weld {
-    std::vector<uint32_t> corners;  // one per polygon corner, as Mesh::swapPolygonPoints takes
+    std::vector<uint32_t> corners;  // one per polygon corner, as Mesh::swapPolygonPoints
+                                    // takes; empty once the activation is over
     double distance = 0;            // the distance merged by (a share of the box worked out)
     std::string line;               // what the merge did, for the summary
   };
@@ -146,6 +147,9 @@ class FileRun {
   static std::vector<FileIdentity> keptOff(const MeshDocument& document,
                                            const std::vector<FileIdentity>& planned);
   void warnIfUnwritable(const MeshDocument& document) const;
+  Outcome<void> summariseWritten(const MeshDocument& document, const RunResult& result,
+                                 const std::string& output, const std::string& told,
+                                 size_t partsWritten, const Timings& timings) const;
   void summarise(const MeshDocument& document, const RunResult& result, const std::string& output,
                  const std::string& told, size_t partsWritten, const Timings& timings) const;
   void printWhereWritten(const MeshDocument& document, const RunResult& result,

@@ -1,6 +1,7 @@
 // One input file's run when memory runs out at any allocation: the run ends
-// with the file's own failure (status 1, naming the file), told once, and
-// leaves no temporary file behind and no descriptor open.
+// with the file's own failure (status 1, naming the file), told once, says
+// whether the result was written (which is then whole), and leaves no
+// temporary file behind and no descriptor open.
 //
 // The binary replaces the global allocation operators: while armed, the
 // k-th allocation of the calling process throws std::bad_alloc (the
@@ -165,7 +166,7 @@ class FileRunOutOfMemory : public testing::Test {
 
 // Each command line is run once whole, then again with each of its
 // allocations failing in turn, until one runs without reaching the failure.
-TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndLeavesNothingOpen) {
+TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndSaysWhatWasWritten) {
   const struct {
     const char* line;
     const char* result;  // the file the run writes
@@ -181,6 +182,7 @@ TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndLeavesNothingOpen) {
     SCOPED_TRACE(c.line);
     const Ran whole = run(c.line, -1);
     ASSERT_EQ(whole.status, 0) << whole.messages;
+    const std::string result = contentOf(c.result);
     for (long pass = 0;; ++pass) {
       SCOPED_TRACE(pass);
       fs::remove_all("parts");
@@ -198,6 +200,13 @@ TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndLeavesNothingOpen) {
       const size_t at = ran.messages.find(told);
       EXPECT_NE(at, std::string::npos) << ran.messages;
       EXPECT_EQ(ran.messages.find(told, at + 1), std::string::npos) << ran.messages;
+      // The result is where the message says: written whole, or not at all.
+      const bool written = contentOf(c.result) == result;
+      const std::string where = std::string("its result was written to ") + c.result;
+      EXPECT_EQ(ran.messages.find(where) != std::string::npos, written) << ran.messages;
+      if (!written) {
+        EXPECT_EQ(contentOf("in.obj"), twoTriangles);
+      }
       for (const std::string& name : files()) {
         EXPECT_EQ(name.find(".autoparts-"), std::string::npos) << name;
       }
