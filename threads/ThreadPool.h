@@ -202,11 +202,14 @@ class ThreadPool {
   };
 
   // Queues `entry` for a worker, started now if every one is busy; a queue
-  // that cannot grow leaves the work to the caller.
-  void post(std::function<void()> entry) {
+  // that cannot grow, or an entry that cannot be made, leaves the work to the
+  // caller. Never throws: a job whose caller left while helpers had its
+  // ranges would run work that is gone.
+  template <typename Entry>
+  void post(Entry entry) noexcept {
     try {
       const std::lock_guard<std::mutex> lock(mutex_);
-      queue_.push_back(std::move(entry));
+      queue_.emplace_back(std::move(entry));
       if (queue_.size() > idle_ && workers_.size() < limit_.load()) startWorker();
     } catch (const std::exception&) {
       return;

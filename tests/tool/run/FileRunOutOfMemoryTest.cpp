@@ -177,6 +177,8 @@ TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndSaysWhatWasWritten) {
       {"in.obj -o out.obj --threads 1 --split parts", "out.obj"},
       {"in.obj -o out.obj --threads 1 --preview p.png", "out.obj"},
       {"in.obj --in-place --threads 1", "in.obj"},
+      // Memory that runs out on the pool's workers is the file's failure too.
+      {"in.obj -o out.obj --threads 3", "out.obj"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
