@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 #include <utility>
 
 #include "tool/files/AtomicOutput.h"
@@ -12,11 +13,24 @@ namespace tool::preview {
 
 namespace {
 
-// Collects the encoder's output, which it hands over in pieces.
+// The encoder's output, which it hands over in pieces, and whether memory
+// for a piece ran out: the encoder is C, so no exception may leave the
+// callback through it (its own buffers would be lost); it is raised again
+// once the encoder has returned.
+struct EncodedBytes {
+  std::vector<unsigned char> bytes;
+  bool outOfMemory = false;
+};
+
 void appendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<unsigned char>*>(context);
+  auto* out = static_cast<EncodedBytes*>(context);
+  if (out->outOfMemory) return;
   const auto* bytes = static_cast<const unsigned char*>(data);
-  out->insert(out->end(), bytes, bytes + size);
+  try {
+    out->bytes.insert(out->bytes.end(), bytes, bytes + size);
+  } catch (const std::bad_alloc&) {
+    out->outOfMemory = true;
+  }
 }
 
 }  // namespace
@@ -57,13 +71,13 @@ void PreviewImage::fillRect(int x0, int y0, int x1, int y1, Rgb colour) {
 }
 
 std::vector<unsigned char> PreviewImage::encodePng() const {
-  std::vector<unsigned char> png;
-  if (pixels_.empty()) return png;
-  if (stbi_write_png_to_func(appendBytes, &png, width_, height_, 3, pixels_.data(), width_ * 3) ==
-      0) {
-    png.clear();
-  }
-  return png;
+  EncodedBytes png;
+  if (pixels_.empty()) return {};
+  const int encoded =
+      stbi_write_png_to_func(appendBytes, &png, width_, height_, 3, pixels_.data(), width_ * 3);
+  if (png.outOfMemory) throw std::bad_alloc();
+  if (encoded == 0) return {};
+  return std::move(png.bytes);
 }
 
 Outcome<void> PreviewImage::writePng(const std::string& path) const {

@@ -45,7 +45,8 @@ class PreviewImage {
   uint8_t* data() { return pixels_.data(); }
 
   // The picture as the bytes of a PNG file; empty when the encoder fails
-  // (it only fails when memory runs out) or the picture is empty.
+  // (its own memory ran out) or the picture is empty. std::bad_alloc when
+  // memory for the bytes runs out, raised after the encoder has returned.
   std::vector<unsigned char> encodePng() const;
   // Saves the picture as a PNG file at `path`, under a temporary name
   // renamed at the end (AtomicOutput). A failure (status 1) naming the
