@@ -179,9 +179,16 @@ TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndSaysWhatWasWritten) {
       {"in.obj --in-place --threads 1", "in.obj"},
       // Memory that runs out on the pool's workers is the file's failure too.
       {"in.obj -o out.obj --threads 3", "out.obj"},
+      // Every stage at once, and the options that narrow or rename.
+      {"in.obj -o out.obj --threads 3 --weld 0 --report r.json --split parts --preview p.png "
+       "--parts --timings",
+       "out.obj"},
+      {"in.obj --in-place --threads 3 --weld 1% --report r.csv --rename-all", "in.obj"},
+      {"in.obj -o out.obj --threads 3 --select 1 --layers 1", "out.obj"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
+    std::ofstream("in.obj", std::ios::binary) << twoTriangles;
     const Ran whole = run(c.line, -1);
     ASSERT_EQ(whole.status, 0) << whole.messages;
     const std::string result = contentOf(c.result);
