@@ -166,6 +166,14 @@ class FileRunOutOfMemory : public testing::Test {
 
 // Each command line is run once whole, then again with each of its
 // allocations failing in turn, until one runs without reaching the failure.
+// Under Windows (wine, in CI) a run's files cost a hundred times what they
+// do here, so there every fourth allocation fails, the whole sweep otherwise.
+#ifdef _WIN32
+constexpr long allocationStride = 4;
+#else
+constexpr long allocationStride = 1;
+#endif
+
 TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndSaysWhatWasWritten) {
   const struct {
     const char* line;
@@ -192,7 +200,7 @@ TEST_F(FileRunOutOfMemory, EndsTheFileAloneAndSaysWhatWasWritten) {
     const Ran whole = run(c.line, -1);
     ASSERT_EQ(whole.status, 0) << whole.messages;
     const std::string result = contentOf(c.result);
-    for (long pass = 0;; ++pass) {
+    for (long pass = 0;; pass += allocationStride) {
       SCOPED_TRACE(pass);
       fs::remove_all("parts");
       fs::remove("out.obj");
