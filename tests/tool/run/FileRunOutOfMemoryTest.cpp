@@ -26,6 +26,7 @@
 #include "tests/support/CommandLine.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WorkingFolder.h"
+#include "tests/tool/run/FileRunFolder.h"
 #include "threads/ThreadPool.h"
 #include "tool/run/OutputPlan.h"
 
@@ -84,24 +85,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two triangles apart, the second named by its user:
-//
-//   2            5
-//   | \        / |
-//   0--1      3--4     (group "lid")
-const char* const twoTriangles =
-    "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 3 0 0\nv 4 0 0\nv 4 1 0\n"
-    "f 1 2 3\ng lid\nf 4 5 6\n";
-
-class FileRunOutOfMemory : public testing::Test {
+class FileRunOutOfMemory : public FileRunFolder {
  protected:
-  void SetUp() override {
-    folder_.emplace("autoparts-filerun-memory");
-    std::ofstream("in.obj", std::ios::binary) << twoTriangles;
-    module_ = testsupport::loadBuiltModule();
-    ASSERT_NE(module_, nullptr);
-  }
-  void TearDown() override { folder_.reset(); }
+  FileRunOutOfMemory() : FileRunFolder("autoparts-filerun-memory") {}
 
   struct Ran {
     int status = -1;
@@ -112,30 +98,25 @@ class FileRunOutOfMemory : public testing::Test {
   // The first input of `line` run with the `pass`-th allocation of the
   // run failing (negative: none).
   Ran run(const std::string& line, long pass) const {
-    const testsupport::CommandLine words(line);
+    pass_ = pass;
+    const Outcome whole = FileRunFolder::run(line);
     Ran ran;
-    const Outcome<Options> parsed = parseOptions(words.argc(), words.argv());
-    if (!parsed) {
-      ADD_FAILURE() << parsed.failure().message;
-      return ran;
-    }
-    Outcome<OutputPlan> planned = OutputPlan::make(*parsed);
-    if (!planned) {
-      ADD_FAILURE() << planned.failure().message;
-      return ran;
-    }
-    std::ostringstream messages;
-    std::ostringstream data;
-    threads::ThreadPool pool(FileRun::poolWorkersOf(*parsed));
-    FileRun file(*parsed, *planned, *module_, 0, messages, data, pool);
-    allocationsToPass = pass;
-    Outcome<std::string> result = file.run();
-    ran.failed = pass >= 0 && allocationsToPass.load() < 0;
-    allocationsToPass = -1;
-    ran.status = result ? int{exitSuccess} : fail(messages, result.failure());
-    ran.messages = messages.str();
+    ran.failed = failed_;
+    ran.status = whole.status;
+    ran.messages = whole.messages;
     return ran;
   }
+
+  // Only the file's run itself meets the failing allocation: armed just
+  // before it, disarmed as soon as it returns.
+  void beforeRun() const override { allocationsToPass = pass_; }
+  void afterRun() const override {
+    failed_ = pass_ >= 0 && allocationsToPass.load() < 0;
+    allocationsToPass = -1;
+  }
+
+  mutable long pass_ = -1;       // the allocation of the next run that fails; negative: none
+  mutable bool failed_ = false;  // the last run met its failing allocation
 
   // The descriptors open in the process; 0 where the system does not list them.
   static size_t openDescriptors() {
@@ -145,23 +126,6 @@ class FileRunOutOfMemory : public testing::Test {
       count += entry.exists() ? 1 : 0;
     return count;
   }
-
-  static std::vector<std::string> files() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(".")) {
-      if (!entry.is_directory()) names.push_back(entry.path().lexically_relative(".").string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string contentOf(const char* file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::optional<testsupport::WorkingFolder> folder_;
-  std::unique_ptr<standin::Module> module_;
 };
 
 // Each command line is run once whole, then again with each of its
