@@ -20,21 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/obj/InProcessClock.h"
 #include "threads/ThreadPool.h"
 #include "tool/formats/obj/ObjDocument.h"
 
 namespace {
 
-double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
+using bench::processSeconds;
 
 }  // namespace
 

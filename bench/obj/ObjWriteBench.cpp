@@ -25,10 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/obj/InProcessClock.h"
 #include "threads/ThreadPool.h"
 #include "tool/formats/obj/ObjDocument.h"
 
 namespace {
+
+using bench::median;
+using bench::processSeconds;
 
 constexpr const char* usage =
     "usage: autoparts-obj-write-bench FILE [--threads N] [--runs R] [--block B]\n"
@@ -55,17 +59,6 @@ class DiscardingStreambuf : public std::streambuf {
  private:
   uint64_t bytes_ = 0;  // bytes written so far
 };
-
-double processSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 struct Options {
   std::string path;
